@@ -1,0 +1,32 @@
+#pragma once
+// Image blocks drawn back onto pages: tiles, cursor, intro letters and the full-screen effects.
+// All clipped drawing obeys the one clip rectangle; pages are drawn at offset 0.
+#include <array>
+#include <cstdint>
+
+#include "gfx/page.h"
+
+namespace zulan {
+
+// 256 x cos(2 pi i / 256), rounded: the angle is in 256ths of a turn.
+extern const std::array<int16_t, 256> CosTable;
+
+// Cuts (x1, y1)-(x2, y2) of `source` (a page address) into an image block at `destination`.
+void CaptureImage(const uint8_t* source, uint8_t* destination, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+void PutImage(const ClipRect& clip, uint8_t* page, const uint8_t* image, int16_t x, int16_t y, uint8_t transparent);
+void PutImageScaled(const ClipRect& clip, uint8_t* page, const uint8_t* image, int16_t x, int16_t y, int16_t dw,
+                    int16_t dh, uint8_t transparent);
+void PutImageRotated(const ClipRect& clip, uint8_t* page, const uint8_t* image, int16_t x, int16_t y, int16_t angle,
+                     int16_t zoom, uint8_t transparent);
+// In place on `page` (a whole page, 64,006 bytes): decay -1 averages the eight neighbours, any
+// other decay is the fire rule.
+void SmoothArea(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t passes, int16_t decay);
+// `table` has `tableSize` entries (the game's wave table has 321).
+void PutImageDisplaced(const ClipRect& clip, uint8_t* page, const uint8_t* image, const int16_t* table,
+                       int tableSize, int16_t x, int16_t y, int16_t mode);
+void RecolourImage(const uint8_t* source, uint8_t* destination, uint8_t from, uint8_t to);
+void RemapImage(uint8_t* destination, const uint8_t* source, const uint16_t* offsets, int16_t n);
+void CopyRect(const ClipRect& clip, const uint8_t* source, uint8_t* destination, int16_t dx, int16_t dy, int16_t x1,
+              int16_t y1, int16_t x2, int16_t y2, uint8_t transparent);
+
+}  // namespace zulan

@@ -1,0 +1,44 @@
+#pragma once
+// The proportional bitmap font that every graphics-mode text is drawn with.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "gfx/page.h"
+#include "platform/machine.h"
+
+namespace zulan {
+
+constexpr int FontGlyphBytes = 2048;
+constexpr int FontFileBytes = 2305;
+
+struct InstalledFont {
+    InstalledFont() { widths.fill(8); }
+    std::array<uint8_t, FontGlyphBytes> glyphs{};
+    std::array<uint8_t, 256> widths{};
+    uint8_t height = 0;
+};
+
+namespace TextStyle {
+constexpr uint8_t Opaque = 1;
+constexpr uint8_t Bold = 2;
+constexpr uint8_t Italic = 4;
+constexpr uint8_t Underline = 8;
+constexpr uint8_t Shaded = 32;
+}  // namespace TextStyle
+
+// x = CentreText centres the text between the clip columns.
+constexpr int16_t CentreText = -32768;
+
+// Reads the whole font resource into `fontData` and installs it. 0, or the OpenResource error
+// with "Error on loading font file " and the name on the text console; a file shorter than the
+// 2,048 glyph bytes installs nothing and gives -5.
+int16_t LoadFont(Machine& machine, InstalledFont& font, std::string& fontData, const std::string& name);
+void InstallFont(InstalledFont& font, const std::string& fontData);
+
+void DrawText(const ClipRect& clip, const InstalledFont& font, uint8_t* page, std::string_view text, int16_t x,
+              int16_t y, uint8_t colour, uint8_t style);
+int16_t TextWidth(const InstalledFont& font, std::string_view text, uint8_t style);
+
+}  // namespace zulan

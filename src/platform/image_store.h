@@ -1,0 +1,61 @@
+#pragma once
+// The image store: pictures that are put back onto a page again and again (the status-bar strip,
+// the tile and item sheets, the ready picture, the lens table, the menu background) and every
+// text of the language file. Once extended memory; here two ordinary buffers of 512 KB and 256 KB.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace zulan {
+
+struct ImageSlot {
+    int32_t offset = 0;
+    int32_t size = 0;
+};
+
+class ImageStore {
+public:
+    static constexpr int SlotCount = 11;
+    static constexpr int SectionCount = 16;
+    static constexpr int RecordBytes = 128;
+    // Records each text section has room for.
+    static constexpr std::array<int16_t, SectionCount> SectionCapacity = {100, 100, 100, 20, 50, 50, 50, 50,
+                                                                           50,  0,   0,   0,  0,  0,  0,  0};
+
+    // Store level: -1 when the store is usable (always, here), with the free memory in KB.
+    int16_t OpenImageStore(uint16_t& largestFreeKb, uint16_t& totalFreeKb, uint8_t& driverVersion);
+    uint16_t AllocateBlock(uint16_t kb);  // a handle, 0 when refused
+    void ReleaseBlock(uint16_t handle);
+    void CloseImageStore() { inUse = 0; }
+    uint16_t LastStoreError() const { return lastError; }
+
+    // Lays out the eleven slots and the section starts as the game uses them.
+    void LayOutSlots();
+    void LayOutSections();
+
+    // Page-sized pictures in and out of a slot; the page holds at least 64,006 bytes.
+    void SaveSlot(int slot, const uint8_t* page);
+    void LoadSlot(int slot, uint8_t* page, uint16_t pageOffset = 0);
+
+    // Texts: 128-character records, padded with blanks; a full section takes no more.
+    void AppendText(std::string& text, int section);
+    std::string GetText(int index, int section) const;
+
+    int16_t inUse = 0;
+    uint8_t lastError = 0x80;
+    uint16_t imageBlock = 0;
+    uint16_t textBlock = 0;
+    std::array<ImageSlot, SlotCount> slots{};
+    std::array<int32_t, SectionCount> sectionStart{};
+    std::array<int16_t, SectionCount> sectionCount{};
+
+private:
+    std::vector<uint8_t>* Block(uint16_t handle);
+    const std::vector<uint8_t>* Block(uint16_t handle) const {
+        return const_cast<ImageStore*>(this)->Block(handle);
+    }
+    std::array<std::vector<uint8_t>, 2> blocks_;
+};
+
+}  // namespace zulan
