@@ -3,6 +3,6 @@
 namespace zulan {
 
 inline constexpr const char* VersionText = "0.42";
-inline constexpr const char* CreditLine = "a two-worm duel, ported by the Zulan team";
+inline constexpr const char* CreditLine = "by the Zulan team 2026";
 
 }  // namespace zulan
