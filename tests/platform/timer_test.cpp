@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "platform/scripted_machine.h"
+#include "platform/timer.h"
+
+namespace zulan {
+namespace {
+
+TEST(Random, SequenceFromStateZero) {
+    test::ScriptedMachine machine;
+    RandomGenerator random{machine};
+    random.Seed(0);
+    EXPECT_EQ(random.Random(65535), 13849);
+    EXPECT_EQ(random.State(), 0x62E93619u);
+    EXPECT_EQ(random.Random(65535), 3485);
+    EXPECT_EQ(random.State(), 0xA5820D9Du);
+    EXPECT_EQ(random.Random(65535), 40098);
+}
+
+TEST(Random, SmallRangesStillAdvance) {
+    test::ScriptedMachine machine;
+    RandomGenerator random{machine};
+    random.Seed(0);
+    EXPECT_EQ(random.Random(0), 0);            // m = 1
+    EXPECT_EQ(random.Random(1), 3485 % 2);     // m = 2
+    EXPECT_EQ(random.Random(10), 40098 % 10);
+}
+
+TEST(Random, SeedsFromTheTimeOfDayOnFirstUse) {
+    test::ScriptedMachine machine;
+    machine.timeOfDay = {12, 34, 56, 78};
+    RandomGenerator random{machine};
+    random.Random(2);
+    RandomGenerator fixed{machine};
+    fixed.Seed((12u << 24) | (34u << 16) | (56u << 8) | 78u);
+    fixed.Random(2);
+    EXPECT_EQ(random.State(), fixed.State());
+}
+
+TEST(ReadTimeStamp, CountsTicksSinceMidnightTimes256) {
+    test::ScriptedMachine machine;
+    machine.timeOfDay = {1, 0, 0, 0};
+    machine.nanos = 5'000'000'000ull;
+    Clock clock{machine};
+    int32_t start = clock.ReadTimeStamp();
+    // One hour is 65,543.4 ticks.
+    EXPECT_NEAR(start, 3600.0 * 1193182.0 / 256.0, 1.0);
+    machine.nanos += 1'000'000'000ull;
+    EXPECT_EQ(clock.ReadTimeStamp() - start, 4660);  // 4660.87 units in one second
+    machine.nanos += 2'000'000'000ull;
+    EXPECT_EQ(clock.ReadTimeStamp() - start, 13982);
+}
+
+TEST(ScatterSpeckles, WritesPairsOfBaseColours) {
+    test::ScriptedMachine machine;
+    RandomGenerator random{machine};
+    random.Seed(0);
+    std::array<uint8_t, 64006> page{};
+    ScatterSpeckles(random, page.data(), 4804, 64000, 40, 178);
+    int written = 0;
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (page[i] == 0) continue;
+        ++written;
+        EXPECT_GE(page[i], 178);
+        EXPECT_LE(page[i], 193);
+        EXPECT_GE(i, 4804u);
+        EXPECT_LE(i, 64001u);
+    }
+    EXPECT_GT(written, 1000);
+}
+
+TEST(ScatterSpeckles, StartPastEndWritesNothing) {
+    test::ScriptedMachine machine;
+    RandomGenerator random{machine};
+    random.Seed(0);
+    std::array<uint8_t, 64006> page{};
+    ScatterSpeckles(random, page.data(), 100, 50, 5, 178);
+    for (uint8_t b : page) ASSERT_EQ(b, 0);
+}
+
+TEST(ScatterSpeckles, StartAtEndWritesOnePairWhenTheGapIsZero) {
+    test::ScriptedMachine machine;
+    RandomGenerator random{machine};
+    random.Seed(0);
+    std::array<uint8_t, 64006> page{};
+    // From state 0 the first gap drawn is 13849 mod 2 = 1, landing exactly on the end.
+    ScatterSpeckles(random, page.data(), 63999, 64000, 1, 178);
+    EXPECT_GE(page[64000], 178);
+    EXPECT_GE(page[64001], 178);
+    EXPECT_EQ(page[63999], 0);
+    EXPECT_EQ(page[64002], 0);
+}
+
+TEST(DelayMs, WaitsWholePeriodsAndNothingForZero) {
+    test::ScriptedMachine machine;
+    DelayMs(machine, 0);
+    DelayMs(machine, -3);
+    EXPECT_EQ(machine.slept, 0u);
+    DelayMs(machine, 1000);
+    EXPECT_NEAR(static_cast<double>(machine.slept), 997.33e6, 0.01e6);
+}
+
+}  // namespace
+}  // namespace zulan
