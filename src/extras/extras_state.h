@@ -1,8 +1,11 @@
 #pragma once
 // State of the scores, the message line and the screen effects of the extras.
-// (Filled in by the extras.)
+#include "extras/high_scores.h"
+
 namespace zulan {
 
-struct ExtrasState {};
+struct ExtrasState {
+    HighScoreTable scores;
+};
 
 }  // namespace zulan

@@ -1,6 +1,8 @@
 #pragma once
 // The high-score table "zulan.hi" and its screen.
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace zulan {
 
@@ -11,7 +13,44 @@ constexpr int16_t Save = 1;          // write the table when the screen is left
 constexpr int16_t EnterResults = 2;  // enter both players' results first
 }  // namespace HighScoreFlags
 
+// One row, 18 bytes in the file: name, score, kills, deaths, newMark (little-endian).
+struct HighScoreEntry {
+    std::array<char, 8> name{};  // blank-padded, no terminator
+    int32_t score = 0;
+    int16_t kills = 0;
+    int16_t deaths = 0;
+    uint16_t newMark = 0;  // 1 or 2: entered from that player's result of the last game
+};
+
+constexpr int HighScoreRows = 15;       // shown and saved
+constexpr int HighScoreEntryBytes = 18;
+constexpr int HighScoreHeaderBytes = 9;
+constexpr int HighScoreFileBytes = HighScoreHeaderBytes + HighScoreRows * HighScoreEntryBytes;  // 279
+constexpr const char* HighScoreFileName = "zulan.hi";
+
+struct HighScoreTable {
+    // Rows 0..14 are the table; row 15 catches the row an insertion pushes out and takes part
+    // in the sort, but is never shown or saved.
+    std::array<HighScoreEntry, HighScoreRows + 1> rows{};
+    std::string HighScoreHeader = "zulnscore";
+};
+
 void ShowHighScores(Zulan& z, int16_t& flags);
 void SortHighScores(Zulan& z);
+void SortHighScores(HighScoreTable& table);
+
+// The steps of the screen, for the screen itself and its tests.
+// Reads rows 0..14 from "zulan.hi" (creating an empty file when there is none); false when the
+// file does not start with the header, and the rows are then the default table.
+bool LoadHighScores(HighScoreTable& table, const std::string& fileName);
+void DefaultHighScores(HighScoreTable& table);
+// Player k (1 or 2) with the player's name, score of the last game and run totals.
+void EnterHighScore(HighScoreTable& table, int16_t k, const std::array<char, 8>& name, int16_t score,
+                    int16_t kills, int16_t deaths);
+// Writes the 279 bytes through a temporary file and a rename, so the old table survives a crash
+// half-way; on failure says why on standard error and returns false.
+bool SaveHighScores(const HighScoreTable& table, const std::string& fileName);
+// The bytes of the file: header and rows 0..14.
+std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable& table);
 
 }  // namespace zulan

@@ -1,0 +1,175 @@
+// The table and its file: loading, the default table, entering results, the sort, saving.
+#include "extras/high_scores.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "zulan.h"
+
+namespace zulan {
+
+namespace {
+
+constexpr int RowBytes = HighScoreRows * HighScoreEntryBytes;  // 270
+
+void PutRow(const HighScoreEntry& e, uint8_t* p) {
+    std::memcpy(p, e.name.data(), 8);
+    uint32_t s = static_cast<uint32_t>(e.score);
+    for (int i = 0; i < 4; ++i) p[8 + i] = static_cast<uint8_t>(s >> (8 * i));
+    WriteWord(p + 12, static_cast<uint16_t>(e.kills));
+    WriteWord(p + 14, static_cast<uint16_t>(e.deaths));
+    WriteWord(p + 16, e.newMark);
+}
+
+HighScoreEntry GetRow(const uint8_t* p) {
+    HighScoreEntry e;
+    std::memcpy(e.name.data(), p, 8);
+    uint32_t s = 0;
+    for (int i = 0; i < 4; ++i) s |= static_cast<uint32_t>(p[8 + i]) << (8 * i);
+    e.score = static_cast<int32_t>(s);
+    e.kills = static_cast<int16_t>(ReadWord(p + 12));
+    e.deaths = static_cast<int16_t>(ReadWord(p + 14));
+    e.newMark = ReadWord(p + 16);
+    return e;
+}
+
+void PutRows(const HighScoreTable& table, uint8_t* p) {
+    for (int i = 0; i < HighScoreRows; ++i) PutRow(table.rows[i], p + i * HighScoreEntryBytes);
+}
+
+// The directory part of a file name, for making the temporary file beside it.
+std::string DirectoryOf(const std::string& fileName) {
+    auto slash = fileName.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return fileName.substr(0, slash);
+}
+
+bool WriteAll(int fd, const uint8_t* p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+void ReportNotSaved(const std::string& fileName, int error) {
+    std::fprintf(stderr, "zulan: the high scores were not saved to %s: %s\n", fileName.c_str(),
+                 std::strerror(error));
+}
+
+}  // namespace
+
+void DefaultHighScores(HighScoreTable& table) {
+    for (int i = 0; i < HighScoreRows; ++i) {
+        HighScoreEntry& e = table.rows[i];
+        std::memcpy(e.name.data(), "No Name ", 8);
+        e.score = 1400 - 100 * i;
+        e.kills = static_cast<int16_t>(70 - 5 * i);
+        e.deaths = static_cast<int16_t>(28 - 2 * i);
+        e.newMark = 0;
+    }
+}
+
+bool LoadHighScores(HighScoreTable& table, const std::string& fileName) {
+    // The file exists from the first visit on; an existing one is left as it is. Where it
+    // cannot be made (a read-only directory) the table is still shown, and saving says why.
+    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) ::close(fd);
+
+    std::string header(HighScoreHeaderBytes, ' ');
+    std::FILE* f = std::fopen(fileName.c_str(), "rb");
+    if (f) {
+        size_t got = std::fread(header.data(), 1, header.size(), f);
+        (void)got;  // a shorter file leaves the rest of the header blank
+    }
+    bool ours = header == table.HighScoreHeader;
+    if (ours) {
+        // A file cut short leaves the rows beyond its end as they were.
+        uint8_t bytes[RowBytes];
+        PutRows(table, bytes);
+        size_t got = std::fread(bytes, 1, sizeof bytes, f);
+        (void)got;
+        for (int i = 0; i < HighScoreRows; ++i) table.rows[i] = GetRow(bytes + i * HighScoreEntryBytes);
+    } else {
+        DefaultHighScores(table);
+    }
+    if (f) std::fclose(f);
+    return ours;
+}
+
+void EnterHighScore(HighScoreTable& table, int16_t k, const std::array<char, 8>& name, int16_t score,
+                    int16_t kills, int16_t deaths) {
+    int32_t s = score;
+    int p = 0;
+    // Rows with an equal score stay above the new one.
+    while (p < HighScoreRows && table.rows[p].score >= s) ++p;
+    if (p == HighScoreRows) return;
+    for (int j = HighScoreRows; j > p; --j) table.rows[j] = table.rows[j - 1];
+    HighScoreEntry& e = table.rows[p];
+    e.name = name;
+    e.score = s;
+    e.kills = kills;
+    e.deaths = deaths;
+    e.newMark = static_cast<uint16_t>(k);
+}
+
+void SortHighScores(HighScoreTable& table) {
+    // A plain exchange sort over all sixteen rows, the spare one included; it is not stable.
+    for (int i = 0; i < HighScoreRows; ++i)
+        for (int j = i + 1; j <= HighScoreRows; ++j)
+            if (table.rows[i].score < table.rows[j].score) std::swap(table.rows[i], table.rows[j]);
+}
+
+void SortHighScores(Zulan& z) { SortHighScores(z.extras.scores); }
+
+std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable& table) {
+    std::array<uint8_t, HighScoreFileBytes> bytes{};
+    std::string header = table.HighScoreHeader;
+    header.resize(HighScoreHeaderBytes, ' ');
+    std::memcpy(bytes.data(), header.data(), HighScoreHeaderBytes);
+    PutRows(table, bytes.data() + HighScoreHeaderBytes);
+    return bytes;
+}
+
+bool SaveHighScores(const HighScoreTable& table, const std::string& fileName) {
+    const auto bytes = HighScoreFileImage(table);
+    const std::string temporary = fileName + ".new";
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        ReportNotSaved(fileName, errno);
+        return false;
+    }
+    bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written || ::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        if (written) error = errno;
+        ::unlink(temporary.c_str());
+        ReportNotSaved(fileName, error);
+        return false;
+    }
+    // The rename itself must reach the disk too, or a crash could bring the old table back.
+    int dir = ::open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+}  // namespace zulan
