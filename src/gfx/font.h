@@ -33,10 +33,16 @@ constexpr int16_t CentreText = -32768;
 
 // Reads the whole font resource into `fontData` and installs it. 0, or the OpenResource error
 // with "Error on loading font file " and the name on the text console; a file shorter than the
-// 2,048 glyph bytes installs nothing and gives -5.
+// 2,048 glyph bytes gives FontTooShort, with the same line, and installs nothing (the previous
+// font stays).
+constexpr int16_t FontTooShort = -6;
 int16_t LoadFont(Machine& machine, InstalledFont& font, std::string& fontData, const std::string& name);
+// Glyphs, widths and height from font data; data shorter than 2,048 bytes change nothing. A
+// 2,048-byte font (or one cut short before its height byte) draws with height 8 and, where the
+// widths are missing, width 8. A height above 8 is taken as 8, the rows a glyph has.
 void InstallFont(InstalledFont& font, const std::string& fontData);
 
+// Clipped by `clip`; a font of height 0 (none installed) draws nothing.
 void DrawText(const ClipRect& clip, const InstalledFont& font, uint8_t* page, std::string_view text, int16_t x,
               int16_t y, uint8_t colour, uint8_t style);
 int16_t TextWidth(const InstalledFont& font, std::string_view text, uint8_t style);

@@ -9,6 +9,10 @@
 
 namespace zulan {
 
+// The grey that "BW" gives a colour: 0.30 R + 0.59 G + 0.11 B, in the VGA BIOS's 8-bit fixed
+// point (77, 151, 28 / 256) rounded to the nearest step.
+uint8_t GreyShade(uint8_t red, uint8_t green, uint8_t blue);
+
 void PaletteEffect(Machine& machine, std::string_view command, int16_t delay, Palette& palette);
 
 }  // namespace zulan

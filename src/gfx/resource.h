@@ -13,7 +13,9 @@ constexpr int32_t ResourceMissing = -1;        // the plain file or the archive 
 constexpr int32_t ResourceNoMember = -2;       // the archive holds no member of that name
 constexpr int32_t ResourceNotArchive = -3;     // the archive does not begin with "QBr~"
 constexpr int32_t ResourceOldVersion = -4;     // the archive's version is below 31
-constexpr int32_t ResourceDamaged = -5;        // a member's size runs past the end of the archive, or is negative
+constexpr int32_t ResourceDamaged = -5;        // a member runs past the end of the archive (its size or
+                                               // extra field), its size is negative, or the archive's
+                                               // header is cut short
 
 constexpr const char* ArchiveSuffix = "|zulan.dat";
 
@@ -61,10 +63,16 @@ struct LineReader {
 };
 
 // mode -1 closes; with nothing open `text` names the resource to open (-1 on failure);
-// otherwise the next line without its line end: 0, or 2 at the end of the resource.
+// otherwise the next line without its line end: 0, or 2 at the end of the resource (the text
+// returned with 2 is still the last line). A line without a line end in its first 512 bytes gives
+// LineTooLong: `text` holds its first 510 characters and the rest of that line is skipped.
+constexpr int16_t LineTooLong = -3;
 int16_t ReadLine(std::string& text, LineReader& reader, int16_t mode);
 
 // Whole-table reads and writes for the high-score file (operation 0 close, 1 read, 2 write).
+// The result is the number of bytes moved; BlockFileMissing when the file cannot be opened (it is
+// never created here).
+constexpr int16_t BlockFileMissing = -1;
 struct BlockFileHandle {
     std::FILE* file = nullptr;
 };

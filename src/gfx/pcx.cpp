@@ -1,0 +1,135 @@
+#include "gfx/pcx.h"
+
+#include <algorithm>
+#include <array>
+
+#include "gfx/resource.h"
+
+namespace zulan {
+
+namespace {
+
+constexpr int PcxHeaderBytes = 128;
+constexpr int PcxHeaderFieldBytes = 68;  // manufacturer .. bytes per line
+constexpr int PcxPaletteBytes = 768;
+constexpr uint8_t PcxManufacturer = 10;
+constexpr uint8_t PcxVersion = 5;
+// Pictures lose their rows from 199 on: the bottom row of the screen is never loaded.
+constexpr int PcxMaxRows = 199;
+constexpr int ReaderBufferBytes = 2000;
+constexpr int EndOfResource = -4;
+
+// Hands out the resource's bytes one at a time, reading the file 2,000 bytes at a go.
+class ResourceReader {
+public:
+    ResourceReader(ResourceFile& file, int32_t first, int32_t end) : file_(file), next_(first), end_(end) {}
+
+    int ReadResourceByte() {
+        if (index_ == filled_) {
+            int32_t count = std::min<int32_t>(ReaderBufferBytes, end_ - next_);
+            if (count <= 0) return EndOfResource;
+            size_t got = file_.ReadAt(next_, buffer_.data(), static_cast<size_t>(count));
+            if (got == 0) return EndOfResource;
+            next_ += static_cast<int32_t>(got);
+            filled_ = static_cast<int>(got);
+            index_ = 0;
+        }
+        return buffer_[index_++];
+    }
+
+private:
+    ResourceFile& file_;
+    int32_t next_;
+    int32_t end_;
+    std::array<uint8_t, ReaderBufferBytes> buffer_{};
+    int index_ = 0;
+    int filled_ = 0;
+};
+
+int16_t Fail(Machine& machine, const char* message, int16_t result) {
+    machine.PrintText(message);
+    machine.EndTextLine();
+    return result;
+}
+
+int HeaderWord(const uint8_t* header, int at) {
+    return static_cast<int16_t>(static_cast<uint16_t>(header[at] | header[at + 1] << 8));
+}
+
+}  // namespace
+
+int16_t LoadPcx(Machine& machine, const std::string& name, uint8_t* page, uint16_t offset, Palette& palette,
+                uint16_t flags) {
+    ResourceFile file;
+    int32_t size = 0;
+    int32_t first = OpenResource(name, file, size);
+    if (first < 0) return static_cast<int16_t>(first);
+
+    std::array<uint8_t, PcxHeaderFieldBytes> header{};
+    size_t got = file.ReadAt(first, header.data(), static_cast<size_t>(std::min(size, PcxHeaderFieldBytes)));
+    if (header[0] != PcxManufacturer) return Fail(machine, "Not a PCX.", -2);
+    if (header[1] != PcxVersion) return Fail(machine, "This version of PCX is not supported", -3);
+    if (got < header.size() || size < PcxHeaderBytes) return PcxDoesNotFit;
+
+    const int width = HeaderWord(header.data(), 8) - HeaderWord(header.data(), 4) + 1;
+    const int scanLine = header[65] * static_cast<uint16_t>(HeaderWord(header.data(), 66));
+    const int height = std::min(HeaderWord(header.data(), 10) - HeaderWord(header.data(), 6) + 1, PcxMaxRows);
+    const bool block = flags & LoadFlags::Block;
+
+    // The sizes come from the file: the picture has to fit where it is going before anything is
+    // touched.
+    if (width < 1 || height < 1 || scanLine < width) return PcxDoesNotFit;
+    if (!block && width > ScreenWidth) return PcxDoesNotFit;
+    if (block && (width * 8 > 0xFFFF || offset + ImageHeaderBytes + int64_t{width} * height > PageBytes))
+        return PcxDoesNotFit;
+
+    if (flags & (LoadFlags::SetPalette | LoadFlags::ReturnPalette)) {
+        if (size < PcxHeaderBytes + PcxPaletteBytes) return PcxDoesNotFit;
+        if (file.ReadAt(first + size - PcxPaletteBytes, palette.data(), palette.size()) < palette.size())
+            return PcxDoesNotFit;
+        for (int e = 0; e < 256; ++e) {
+            uint8_t* rgb = &palette[e * 3];
+            uint8_t r = rgb[0] / 4, g = rgb[1] / 4, b = rgb[2] / 4;
+            if (flags & LoadFlags::SetPalette) machine.SetPaletteEntry(static_cast<uint8_t>(e), r, g, b);
+            if (flags & LoadFlags::ReturnPalette) {
+                rgb[0] = r;
+                rgb[1] = g;
+                rgb[2] = b;
+            }
+        }
+    }
+
+    uint8_t* row = page;
+    int pitch = ScreenWidth;
+    if (block) {
+        SetImageSize(page + offset, static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+        row = page + offset + ImageHeaderBytes;
+        pitch = width;
+    }
+
+    // Run-length decoding: scan lines of `scanLine` bytes, of which the first `width` are pixels;
+    // a run may carry on into the next scan line.
+    ResourceReader reader(file, first + PcxHeaderBytes, first + size);
+    int x = 0, y = 0;
+    while (y < height) {
+        int b = reader.ReadResourceByte();
+        if (b == EndOfResource) return PcxDoesNotFit;
+        int count = 1;
+        if ((b & 0xC0) == 0xC0) {
+            count = b & 0x3F;
+            b = reader.ReadResourceByte();
+            if (b == EndOfResource) return PcxDoesNotFit;
+        }
+        for (; count > 0 && y < height; --count) {
+            if (x < width) row[x] = static_cast<uint8_t>(b);
+            if (++x == scanLine) {
+                x = 0;
+                ++y;
+                row += pitch;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace zulan

@@ -1,0 +1,249 @@
+#include "gfx/resource.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace zulan {
+
+namespace {
+
+constexpr char ArchiveMagic[4] = {'Q', 'B', 'r', '~'};
+constexpr int16_t OldestArchiveVersion = 31;
+constexpr int ArchiveHeaderBytes = 8;
+constexpr int ArchiveBlockBytes = 40;  // follows the header when flags bit 1 is set
+constexpr int MemberHeaderBytes = 19;
+constexpr int MemberNameBytes = 13;
+
+// A line reader takes the resource in pieces of 128 bytes, four at most per line: a line holds up
+// to 510 characters before its carriage return and line feed.
+constexpr int32_t LineChunkBytes = 128;
+constexpr int LineChunks = 4;
+constexpr size_t LongestLine = 510;
+
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+int32_t ReadInt32(const uint8_t* p) {
+    uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+    return static_cast<int32_t>(v);
+}
+
+int16_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
+
+std::string& FallbackDirectory() {
+    static std::string directory;
+    return directory;
+}
+
+// The archive in the current directory, else the one beside the executable; empty when neither.
+std::string FindArchive(const std::string& archive) {
+    if (FileExists(archive)) return archive;
+    const std::string& directory = FallbackDirectory();
+    if (directory.empty() || archive.empty()) return {};
+    std::string beside = (std::filesystem::path(directory) / archive).string();
+    return FileExists(beside) ? beside : std::string{};
+}
+
+bool OpenFile(ResourceFile& file, const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return false;
+    file.Attach(f);
+    return true;
+}
+
+// Walks the member chain of an open archive. The sizes come from the file, so each member must
+// lie inside the archive: a chain that points outside it is a damaged archive, not a missing member.
+int32_t FindMember(ResourceFile& file, const std::string& member, int32_t& size) {
+    uint8_t header[ArchiveHeaderBytes];
+    size_t got = file.ReadAt(1, header, sizeof header);
+    if (got < sizeof ArchiveMagic || std::memcmp(header, ArchiveMagic, sizeof ArchiveMagic) != 0)
+        return ResourceNotArchive;
+    if (got < sizeof header) return ResourceDamaged;
+    if (ReadInt16(header + 4) < OldestArchiveVersion) return ResourceOldVersion;
+    uint16_t flags = static_cast<uint16_t>(ReadInt16(header + 6));
+
+    int64_t length = file.Length();
+    int64_t position = 1 + ArchiveHeaderBytes;
+    if (flags & 2) position += ArchiveBlockBytes;
+    for (;;) {
+        uint8_t entry[MemberHeaderBytes];
+        if (position > length || file.ReadAt(static_cast<int32_t>(position), entry, sizeof entry) < sizeof entry)
+            return ResourceNoMember;
+        position += MemberHeaderBytes;
+        int32_t memberSize = ReadInt32(entry + MemberNameBytes);
+        uint16_t memberFlags = static_cast<uint16_t>(ReadInt16(entry + 17));
+        if (memberFlags & 1) {
+            uint8_t extra = 0;
+            if (file.ReadAt(static_cast<int32_t>(position), &extra, 1) < 1) return ResourceDamaged;
+            position += 1 + extra;
+        }
+        // Data run from `position` to position + size - 1, which must not pass the archive's end.
+        if (memberSize < 0 || position - 1 + memberSize > length) return ResourceDamaged;
+        std::string name(reinterpret_cast<const char*>(entry), MemberNameBytes);
+        if (TrimSpaces(name) == member) {
+            size = memberSize;
+            return static_cast<int32_t>(position);
+        }
+        position += memberSize;
+    }
+}
+
+}  // namespace
+
+void ResourceFile::Close() {
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+}
+
+size_t ResourceFile::ReadAt(int32_t position, void* buffer, size_t count) {
+    if (!file_ || position < 1 || count == 0) return 0;
+    if (std::fseek(file_, static_cast<long>(position) - 1, SEEK_SET) != 0) return 0;
+    return std::fread(buffer, 1, count, file_);
+}
+
+int64_t ResourceFile::Length() {
+    if (!file_) return 0;
+    if (std::fseek(file_, 0, SEEK_END) != 0) return 0;
+    long end = std::ftell(file_);
+    return end < 0 ? 0 : end;
+}
+
+void SetArchiveFallbackDirectory(const std::string& directory) { FallbackDirectory() = directory; }
+
+const std::string& ArchiveFallbackDirectory() { return FallbackDirectory(); }
+
+int16_t FileExists(const std::string& name) {
+    if (name.empty()) return 0;
+    std::error_code error;
+    return std::filesystem::is_regular_file(name, error) ? 1 : 0;
+}
+
+std::string TrimSpaces(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+int32_t OpenResource(const std::string& name, ResourceFile& file, int32_t& size) {
+    file.Close();
+    size_t bar = name.find('|');
+    if (bar == std::string::npos) {
+        if (!FileExists(name) || !OpenFile(file, name)) return ResourceMissing;
+        int64_t length = file.Length();
+        if (length > INT32_MAX) {
+            file.Close();
+            return ResourceDamaged;
+        }
+        size = static_cast<int32_t>(length);
+        return 1;
+    }
+
+    std::string member = TrimSpaces(UpperCase(name.substr(0, bar)));
+    std::string archive = FindArchive(name.substr(bar + 1));
+    if (archive.empty() || !OpenFile(file, archive)) return ResourceMissing;
+    if (file.Length() > INT32_MAX) {
+        file.Close();
+        return ResourceDamaged;
+    }
+    int32_t memberSize = 0;
+    int32_t first = FindMember(file, member, memberSize);
+    if (first < 0) {
+        file.Close();
+        return first;
+    }
+    size = memberSize;
+    return first;
+}
+
+int16_t ReadLine(std::string& text, LineReader& reader, int16_t mode) {
+    if (mode == -1) {
+        reader.file.Close();
+        reader.fileNumber = 0;
+        return 0;
+    }
+
+    if (reader.fileNumber == 0) {
+        int32_t size = 0;
+        int32_t first = OpenResource(text, reader.file, size);
+        if (first < 0) return -1;
+        reader.fileNumber = 1;
+        reader.position = first;
+        reader.endPosition = first + size;
+        return 0;
+    }
+
+    // Up to four pieces, until one holds a line feed or the resource ends.
+    const int32_t start = reader.position;
+    text.clear();
+    size_t lastPiece = 0;
+    int32_t lastCount = 0;
+    bool atEnd = false;
+    for (int piece = 0; piece < LineChunks; ++piece) {
+        int32_t count = std::clamp(reader.endPosition - reader.position, int32_t{0}, LineChunkBytes);
+        char buffer[LineChunkBytes];
+        size_t got = reader.file.ReadAt(reader.position, buffer, static_cast<size_t>(count));
+        lastPiece = text.size();
+        lastCount = count;
+        text.append(buffer, got);
+        reader.position += static_cast<int32_t>(got);
+        atEnd = got < static_cast<size_t>(count) || reader.position >= reader.endPosition;
+        if (std::memchr(buffer, '\n', got) || atEnd) break;
+    }
+
+    size_t feed = text.find('\n', lastPiece);
+    if (feed != std::string::npos) {
+        // Drop the line feed, the carriage return before it and everything read past it.
+        reader.position = start + static_cast<int32_t>(feed) + 1;
+        text.resize(feed == 0 ? 0 : feed - 1);
+        return 0;
+    }
+    if (lastCount == 0 || atEnd) return 2;
+
+    // No line end within 512 bytes: keep the first 510 characters and skip to the line's end, so
+    // the next call reads the next line.
+    text.resize(LongestLine);
+    while (reader.position < reader.endPosition) {
+        int32_t count = std::min(reader.endPosition - reader.position, LineChunkBytes);
+        char buffer[LineChunkBytes];
+        size_t got = reader.file.ReadAt(reader.position, buffer, static_cast<size_t>(count));
+        if (got == 0) {
+            reader.position = reader.endPosition;
+            break;
+        }
+        const void* lf = std::memchr(buffer, '\n', got);
+        if (lf) {
+            reader.position += static_cast<int32_t>(static_cast<const char*>(lf) - buffer) + 1;
+            break;
+        }
+        reader.position += static_cast<int32_t>(got);
+    }
+    return LineTooLong;
+}
+
+int16_t BlockFile(int16_t operation, const std::string& name, BlockFileHandle& handle, int32_t& position,
+                  uint8_t* buffer, int32_t& count) {
+    if (!handle.file) {
+        handle.file = std::fopen(name.c_str(), "r+b");
+        if (!handle.file) return BlockFileMissing;
+    }
+    if (operation == 0) {
+        std::fclose(handle.file);
+        handle.file = nullptr;
+        return 0;
+    }
+    if (operation != 1 && operation != 2) return 0;
+    if (std::fseek(handle.file, static_cast<long>(position), SEEK_SET) != 0) return 0;
+    position += count;
+    size_t bytes = static_cast<uint16_t>(count);
+    size_t done = operation == 1 ? std::fread(buffer, 1, bytes, handle.file) : std::fwrite(buffer, 1, bytes, handle.file);
+    if (operation == 2) std::fflush(handle.file);
+    return static_cast<int16_t>(static_cast<uint16_t>(done));
+}
+
+}  // namespace zulan

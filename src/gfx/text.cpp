@@ -1,0 +1,97 @@
+#include "gfx/text.h"
+
+namespace zulan {
+
+namespace {
+
+std::string LowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+std::string WithoutLeadingSpaces(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string{} : text.substr(first);
+}
+
+}  // namespace
+
+int16_t ReadSetting(const std::string& key, std::string& value, LineReader& reader, int16_t mode) {
+    // With nothing open a line read would take the key for a resource name.
+    if (reader.fileNumber == 0) return 0;
+    const std::string keyEquals = key + "=";
+    for (;;) {
+        std::string line;
+        int16_t result = ReadLine(line, reader, 0);
+        if (result != 0 && result != 2 && result != LineTooLong) return 0;
+        line = WithoutLeadingSpaces(line);
+        // The line returned with the end of the resource still counts.
+        if (!line.empty() && line[0] != ';') {
+            switch (mode) {
+                case 1:
+                    if (LowerCase(line) == key) return 1;
+                    break;
+                case 2:
+                    if (LowerCase(line.substr(0, keyEquals.size())) == keyEquals) {
+                        value = WithoutLeadingSpaces(line.substr(keyEquals.size()));
+                        return 1;
+                    }
+                    break;
+                case 0:
+                    if (line[0] == '[') return 0;
+                    value = line;
+                    return 1;
+                default:
+                    break;
+            }
+        }
+        if (result == 2) return 0;
+    }
+}
+
+void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement) {
+    if (find.empty()) return;
+    size_t at = 0;
+    while ((at = text.find(find, at)) != std::string::npos) {
+        text.replace(at, find.size(), replacement);
+        at += replacement.size();
+    }
+}
+
+std::string NumberText(int16_t n) { return std::to_string(n); }
+
+std::string PadNumber(int16_t n, int16_t width) {
+    std::string digits = NumberText(n);
+    if (static_cast<int>(digits.size()) < width) digits.insert(0, static_cast<size_t>(width) - digits.size(), '0');
+    return digits;
+}
+
+std::string HexText(int32_t value, int16_t digits) {
+    if (digits <= 0) return {};
+    std::string text(static_cast<size_t>(digits), ' ');
+    // Eight digits are all a 32-bit value has; a longer request stays blank.
+    if (digits > 8) return text;
+    uint32_t v = static_cast<uint32_t>(value);
+    for (int i = digits - 1; i >= 0; --i) {
+        text[static_cast<size_t>(i)] = "0123456789ABCDEF"[v & 0xF];
+        v >>= 4;
+    }
+    return text;
+}
+
+std::string SplitPath(const std::string& path, std::string& directory) {
+    size_t slash = path.find_last_of('\\');
+    if (slash == std::string::npos) {
+        directory.clear();
+        return path;
+    }
+    directory = path.substr(0, slash + 1);
+    return path.substr(slash + 1);
+}
+
+std::string KeyText(Keyboard& keyboard) { return std::string(1, static_cast<char>(keyboard.KeyChar())); }
+
+int32_t UnsignedWord(int16_t n) { return n < 0 ? int32_t{n} + 65536 : int32_t{n}; }
+
+}  // namespace zulan

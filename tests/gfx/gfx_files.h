@@ -1,0 +1,146 @@
+#pragma once
+// Files the graphics tests make for themselves: a scratch directory, resource archives and PCX
+// pictures built byte by byte.
+#include <stdlib.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace zulan::gfxtest {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zulan-gfx-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string{};
+    }
+    ~ScratchDir() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    std::string Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(File(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return File(name);
+    }
+
+private:
+    std::string path_;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void AppendWord(std::string& out, uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+inline void AppendLong(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+struct MemberSpec {
+    std::string name;  // written upper case as given, padded with spaces to 13
+    std::string data;
+    uint16_t flags = 0;
+    std::string extra;  // written after its length byte when flags bit 0 is set
+    bool overrideSize = false;
+    int32_t size = 0;  // the size field, when overridden
+};
+
+struct ArchiveSpec {
+    std::string magic = "QBr~";
+    int16_t version = 31;
+    uint16_t flags = 0;
+    std::vector<MemberSpec> members;
+};
+
+inline std::string BuildArchive(const ArchiveSpec& spec) {
+    std::string out = spec.magic;
+    AppendWord(out, static_cast<uint16_t>(spec.version));
+    AppendWord(out, spec.flags);
+    if (spec.flags & 2) out.append(40, '\x55');
+    for (const MemberSpec& m : spec.members) {
+        std::string name = m.name;
+        name.resize(13, ' ');
+        out += name;
+        AppendLong(out, static_cast<uint32_t>(m.overrideSize ? m.size : static_cast<int32_t>(m.data.size())));
+        AppendWord(out, m.flags);
+        if (m.flags & 1) {
+            out.push_back(static_cast<char>(m.extra.size()));
+            out += m.extra;
+        }
+        out += m.data;
+    }
+    return out;
+}
+
+struct PcxSpec {
+    int width = 1, height = 1;
+    int bytesPerLine = 0;  // 0: the width rounded up to even, as encoders write it
+    int planes = 1;
+    uint8_t manufacturer = 10, version = 5;
+    int xMin = 0, yMin = 0;
+};
+
+inline std::string PcxHeader(const PcxSpec& spec) {
+    std::string h(128, '\0');
+    int bpl = spec.bytesPerLine ? spec.bytesPerLine : (spec.width + 1) / 2 * 2;
+    auto word = [&h](int at, int v) {
+        h[at] = static_cast<char>(v & 0xFF);
+        h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+    };
+    h[0] = static_cast<char>(spec.manufacturer);
+    h[1] = static_cast<char>(spec.version);
+    h[2] = 1;
+    h[3] = 8;
+    word(4, spec.xMin);
+    word(6, spec.yMin);
+    word(8, spec.xMin + spec.width - 1);
+    word(10, spec.yMin + spec.height - 1);
+    h[65] = static_cast<char>(spec.planes);
+    word(66, bpl);
+    return h;
+}
+
+// Run-length encoding of one stream of bytes, runs never longer than 63 and a data byte with its
+// two top bits set always written as a run.
+inline std::string EncodeRuns(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        size_t run = 1;
+        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 63) ++run;
+        if (run > 1 || (bytes[i] & 0xC0) == 0xC0) out.push_back(static_cast<char>(0xC0 | run));
+        out.push_back(static_cast<char>(bytes[i]));
+        i += run;
+    }
+    return out;
+}
+
+// 256 entries of 8-bit components, preceded by the usual 12 marker byte.
+inline std::string PcxPalette(const std::array<uint8_t, 768>& rgb) {
+    std::string out(1, '\x0C');
+    out.append(reinterpret_cast<const char*>(rgb.data()), rgb.size());
+    return out;
+}
+
+inline std::array<uint8_t, 768> RampPalette() {
+    std::array<uint8_t, 768> p{};
+    for (int i = 0; i < 768; ++i) p[i] = static_cast<uint8_t>((i * 37 + i / 3) & 0xFF);
+    return p;
+}
+
+}  // namespace zulan::gfxtest

@@ -1,0 +1,84 @@
+#pragma once
+// A machine for unit tests: no window, a virtual clock that only moves when the program sleeps,
+// waits for a retrace or the test advances it, and a record of what the program did to the
+// palette, the clock and the text console. Key bytes and mouse moves are queued by the test and
+// handed over when the program pumps its events, as the real machines do.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/machine_base.h"
+
+namespace zulan {
+
+class TestMachine : public MachineBase {
+public:
+    // The display's refresh rate in VGA mode 13h.
+    static constexpr uint64_t RetraceMilliHz = 70086;
+
+    explicit TestMachine(std::string commandLine = "", bool mousePresent = false, std::FILE* textEcho = nullptr);
+
+    // Machine
+    void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override;
+    void WaitRetrace() override;
+    void FrameShown() override { ++framesShown; }
+    void PrintText(std::string_view text) override;
+    void EndTextLine() override;
+    uint8_t LockLights() override { return lockLights; }
+    void Pump() override;
+    uint64_t MonotonicNanos() override { return now_; }
+    TimeOfDay GetTimeOfDay() override;
+    void SleepNanos(uint64_t nanos) override;
+
+    // Time: the clock starts at 0 ns, at the time of day `startTime`.
+    uint64_t Now() const { return now_; }
+    void Advance(uint64_t nanos) { now_ += nanos; }
+    void AdvanceMs(uint64_t ms) { now_ += ms * 1000000ull; }
+
+    // Input. A byte queued for a moment in the future is delivered by the first Pump at or after it.
+    void QueueScanByte(uint8_t byte, uint64_t atNanos = 0);
+    void PressKey(int code, uint64_t atNanos = 0) { QueueScanByte(static_cast<uint8_t>(code & 0x7F), atNanos); }
+    void ReleaseKey(int code, uint64_t atNanos = 0) {
+        QueueScanByte(static_cast<uint8_t>((code & 0x7F) | 0x80), atNanos);
+    }
+    // The next Pump throws QuitRequest, once, as a closed window does.
+    void RequestQuit() { quitRequested_ = true; }
+    void MoveMouse(int driverX, int driverY) { MouseMovedTo(driverX, driverY); }
+    void SetMouseButton(int button, bool down) { MouseButton(button, down); }
+
+    // The text console: row (from 0) without trailing blanks, and every line ended so far.
+    std::string TextRow(int row) const;
+    const std::vector<std::string>& PrintedLines() const { return printedLines_; }
+
+    // Settings a test may change.
+    TimeOfDay startTime{12, 0, 0, 0};
+    uint8_t lockLights = 0;
+
+    // What happened.
+    struct PaletteWrite {
+        uint8_t index, red, green, blue;
+    };
+    std::vector<PaletteWrite> paletteWrites;
+    // The whole 6-bit palette at the start of every sleep, and each sleep's length.
+    std::vector<std::array<uint8_t, 768>> paletteAtSleep;
+    std::vector<uint64_t> sleeps;
+    int retraces = 0;
+    int framesShown = 0;
+    int pumps = 0;
+
+private:
+    struct QueuedByte {
+        uint64_t at;
+        uint8_t byte;
+    };
+    uint64_t now_ = 0;
+    std::deque<QueuedByte> input_;
+    bool quitRequested_ = false;
+    std::vector<std::string> printedLines_;
+    std::string currentLine_;
+};
+
+}  // namespace zulan
