@@ -12,5 +12,7 @@ struct Zulan;
 // A failure that was not handled where it happened: prints "Abort! We have an error" and the code
 // and ends without saving the configuration.
 [[noreturn]] void ErrorTrap(Zulan& z, int16_t code);
+// A start-up or language failure whose line has been printed: Shutdown, ending with status 1.
+[[noreturn]] void FailStartUp(Zulan& z);
 
 }  // namespace zulan

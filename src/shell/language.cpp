@@ -1,0 +1,238 @@
+#include "shell/language.h"
+
+#include "gfx/font.h"
+#include "gfx/resource.h"
+#include "gfx/text.h"
+#include "shell/console_log.h"
+#include "shell/game_error.h"
+#include "shell/shutdown.h"
+#include "zulan.h"
+
+namespace zulan {
+
+namespace {
+
+constexpr const char* Indent = "     ";
+
+// The language reader: one open language file, and whether the log is on screen to write to.
+struct LanguageReader {
+    LanguageReader(Zulan& game, bool textMode) : z(game), logging(textMode) {}
+
+    Zulan& z;
+    bool logging;
+    LineReader reader;
+    int32_t start = 0;
+    std::string value;  // the text read last, as the old reader's one shared variable
+
+    void Log(std::string_view text) {
+        if (logging) LogText(z.machine, text);
+    }
+    void LogEnd(std::string_view text = {}) {
+        if (logging) LogLine(z.machine, text);
+    }
+    void LogCount(int count) {
+        Log(PrintedNumber(count + 1));
+        LogEnd("total.");
+    }
+    bool Open(int16_t n) {
+        std::string name = LanguageFileName(n);
+        return ReadLine(name, reader, 0) == 0;
+    }
+    void Close() {
+        std::string ignored;
+        ReadLine(ignored, reader, -1);
+    }
+    void Rewind() { reader.position = start; }
+    // A missing key or section ends the program; nothing is printed for it.
+    void Require(bool found) {
+        if (!found) {
+            Close();
+            FailStartUp(z);
+        }
+    }
+    bool FindSection(const char* section) {
+        std::string found;
+        return ReadSetting(section, found, reader, 1) == 1;
+    }
+    bool FindKey(const char* key) {
+        std::string found;
+        if (ReadSetting(key, found, reader, 2) != 1) return false;
+        value = found;
+        return true;
+    }
+    // The next entry of the current section; false at the next "[" line or the end of the file,
+    // and `value` then keeps the text read before.
+    bool NextEntry() {
+        std::string found;
+        if (ReadSetting("", found, reader, 0) != 1) return false;
+        value = found;
+        return true;
+    }
+};
+
+void EnumerateLanguages(Zulan& z, LanguageReader& lr) {
+    // The count is never reset, so a later reload finds no new files and the names of start-up stay.
+    std::string name;
+    for (int16_t n = z.shell.LanguageCount; lr.Open(n); ++n) {
+        std::string found;
+        if (ReadSetting("language", found, lr.reader, 2) == 1) name = found;
+        std::string record = name;
+        z.platform.store.AppendText(record, TextSection::LanguageNames);
+        lr.Close();
+        ++z.shell.LanguageCount;
+    }
+}
+
+void ReadInfoMessages(Zulan& z, LanguageReader& lr) {
+    lr.Log(std::string(Indent) + "Info msgs:");
+    lr.Require(lr.FindSection("[info]"));
+    int count = 0;
+    while (lr.NextEntry()) {
+        std::string record = lr.value;
+        z.platform.store.AppendText(record, TextSection::InfoMessages);
+        ++count;
+    }
+    lr.LogCount(count);
+}
+
+void ReadGameMessages(Zulan& z, LanguageReader& lr) {
+    lr.Rewind();
+    lr.Log(std::string(Indent) + "Game msgs:");
+    lr.Require(lr.FindSection("[msg0]"));
+    int count = 0;
+    // Four groups, each ended by a line that begins with "[".
+    for (int g = 0; g < 4; ++g) {
+        while (lr.NextEntry()) {
+            std::string record = lr.value;
+            z.platform.store.AppendText(record, TextSection::GameMessages);
+            ++count;
+        }
+        z.shell.MessageGroupEnd[g] = static_cast<int16_t>(count - 1);
+    }
+    lr.LogCount(count);
+}
+
+void ReadMenuLines(Zulan& z, LanguageReader& lr) {
+    lr.Log(std::string(Indent) + "Menu text:");
+    lr.Rewind();
+    lr.Require(lr.FindSection("[menu]"));
+    int count = 0;
+    int line = 1;
+    z.shell.MenuLineEnd[0] = 0;
+    ItemList items;
+    while (lr.NextEntry()) {
+        int16_t last = -1;
+        SplitItems(lr.value, items, last);
+        for (int i = 0; i <= last; ++i) z.platform.store.AppendText(items[i], TextSection::MenuItems);
+        count += last + 1;
+        if (line > MaxMenuLines) throw GameError{ErrorCode::IndexOutOfRange};
+        z.shell.MenuLineEnd[line] = static_cast<int16_t>(count);
+        ++line;
+    }
+    lr.LogCount(count);
+}
+
+void ReadKeyNames(Zulan& z, LanguageReader& lr) {
+    lr.Rewind();
+    lr.Require(lr.FindSection("[keys]"));
+    ItemList items;
+    while (lr.NextEntry()) {
+        int16_t last = -1;
+        SplitItems(lr.value, items, last);
+        for (int i = 0; i <= last; ++i) z.platform.store.AppendText(items[i], TextSection::KeyNames);
+    }
+}
+
+void ReadMiscTexts(Zulan& z, LanguageReader& lr) {
+    lr.Rewind();
+    lr.Require(lr.FindSection("[misc]"));
+    for (auto& text : z.shell.MiscText) {
+        lr.NextEntry();
+        text = lr.value;
+    }
+}
+
+}  // namespace
+
+std::string LanguageFileName(int16_t n) { return "zulnlng." + PadNumber(n, 2) + ArchiveSuffix; }
+
+void ResetTextCounts(Zulan& z) {
+    for (int s = 0; s <= 14; ++s) z.platform.store.sectionCount[s] = 0;
+}
+
+void SplitItems(const std::string& line, ItemList& items, int16_t& last) {
+    last = -1;
+    bool itemOpen = false;
+    bool quoted = false;
+    size_t quoteStart = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == ' ') {
+            if (!quoted) itemOpen = false;
+            continue;
+        }
+        if (c == '"') {
+            if (quoted) {
+                // A closing quote with no item before it names item -1.
+                if (last < 0) throw GameError{ErrorCode::IndexOutOfRange};
+                items[last] = line.substr(quoteStart, i - quoteStart);
+                quoted = false;
+            } else {
+                quoted = true;
+                quoteStart = i + 1;
+            }
+            continue;
+        }
+        if (!itemOpen) {
+            if (last + 1 >= MaxItems) throw GameError{ErrorCode::IndexOutOfRange};
+            ++last;
+            items[last].clear();
+            itemOpen = true;
+        }
+        if (quoted) {
+            items[last] += c;
+        } else if (c == ',') {
+            itemOpen = false;
+        } else {
+            items[last] += c;
+        }
+    }
+}
+
+void LoadLanguage(Zulan& z) {
+    int16_t columns = 0;
+    LanguageReader lr(z, z.machine.GetVideoMode(columns) == TextMode);
+    lr.LogEnd("Init language file:");
+
+    EnumerateLanguages(z, lr);
+    int16_t& language = z.game.settings.language;
+    if (z.shell.LanguageCount > 0 && (language < 0 || language >= z.shell.LanguageCount)) {
+        // A configuration from a set with more languages: fall back rather than refuse to start.
+        lr.LogEnd(std::string(Indent) + "Language" + JoinedNumber(language) + " not found, using language 0.");
+        language = 0;
+    }
+    std::string name;
+    if (language >= 0 && language < z.shell.LanguageCount)
+        name = z.platform.store.GetText(language, TextSection::LanguageNames);
+    lr.LogEnd(std::string(Indent) + "Using language: " + name);
+
+    if (!lr.Open(language)) FailStartUp(z);
+    lr.start = lr.reader.position;
+
+    lr.Require(lr.FindKey("font"));
+    std::string font = lr.value;
+    if (LoadFont(z.machine, z.gfx.font, z.shell.fontData, font + ArchiveSuffix) < 0) {
+        lr.Close();
+        FailStartUp(z);
+    }
+    lr.LogEnd(std::string(Indent) + "Using font: " + font);
+
+    ReadInfoMessages(z, lr);
+    ReadGameMessages(z, lr);
+    ReadMenuLines(z, lr);
+    ReadKeyNames(z, lr);
+    ReadMiscTexts(z, lr);
+    lr.Close();
+}
+
+}  // namespace zulan

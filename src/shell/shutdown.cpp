@@ -1,0 +1,44 @@
+#include "shell/shutdown.h"
+
+#include "shell/configuration.h"
+#include "shell/console_log.h"
+#include "shell/game_error.h"
+#include "zulan.h"
+
+namespace zulan {
+
+void Shutdown(Zulan& z) {
+    // Files are closed by their owners as they go out of scope; none stays open across screens.
+    z.platform.keyboard.RemoveKeyboard();
+    int16_t columns = 0;
+    if (z.machine.GetVideoMode(columns) != TextMode) z.machine.SetVideoMode(TextMode);
+    z.machine.SetTextColour(7, 0);
+
+    ImageStore& store = z.platform.store;
+    store.ReleaseBlock(store.imageBlock);
+    store.ReleaseBlock(store.textBlock);
+    store.CloseImageStore();
+    if (store.LastStoreError() != 0) LogLine(z.machine, "Error" + PrintedNumber(store.LastStoreError()));
+
+    if (z.shell.pendingError != 0) {
+        LogLine(z.machine, "Abort! We have an error" + PrintedNumber(z.shell.pendingError));
+        throw ProgramExit{ExitFailure};
+    }
+    if (z.shell.configurationLoaded) {
+        int16_t mode = ConfigMode::Save;
+        Configuration(z, mode);
+    }
+    throw ProgramExit{z.shell.exitStatus};
+}
+
+void ErrorTrap(Zulan& z, int16_t code) {
+    z.shell.pendingError = code != 0 ? code : ErrorCode::Internal;
+    Shutdown(z);
+}
+
+void FailStartUp(Zulan& z) {
+    z.shell.exitStatus = ExitFailure;
+    Shutdown(z);
+}
+
+}  // namespace zulan

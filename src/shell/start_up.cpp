@@ -1,0 +1,324 @@
+// The start-up log: platform services, tables, configuration, language and every picture, then the
+// switch to the game's 256-colour mode. Each step below is one step of the log, in its order.
+#include "shell/start_up.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "extras/message_line.h"
+#include "gfx/blits.h"
+#include "gfx/font.h"
+#include "gfx/palette_effects.h"
+#include "gfx/pcx.h"
+#include "gfx/resource.h"
+#include "gfx/stars.h"
+#include "gfx/text.h"
+#include "shell/configuration.h"
+#include "shell/console_log.h"
+#include "shell/language.h"
+#include "shell/main_flow.h"
+#include "shell/player_colours.h"
+#include "shell/shutdown.h"
+#include "shell/time_stamps.h"
+#include "version.h"
+#include "zulan.h"
+
+namespace zulan {
+
+namespace {
+
+constexpr const char* Indent = "     ";
+constexpr int32_t LogWaitUnits = 9000;  // about 1.93 seconds for reading the log
+
+// The archive lies in the current directory or beside the executable; when it is in neither place
+// no resource can load, and the player is told where it was looked for.
+void ReportMissingArchive(Zulan& z) {
+    const std::string archive = std::string(ArchiveSuffix).substr(1);
+    std::string beside = ArchiveFallbackDirectory();
+    if (FileExists(archive)) return;
+    if (!beside.empty()) {
+        std::string path = beside + (beside.back() == '/' ? "" : "/") + archive;
+        if (FileExists(path)) return;
+    }
+    LogLine(z.machine, "Cannot find " + archive + " in the current directory" +
+                           (beside.empty() ? std::string() : " nor in " + beside) + ".");
+}
+
+[[noreturn]] void FailResource(Zulan& z) {
+    ReportMissingArchive(z);
+    FailStartUp(z);
+}
+
+std::string Resource(const std::string& name) { return name + ArchiveSuffix; }
+
+void TitleBar(Zulan& z) {
+    Machine& m = z.machine;
+    m.ClearText();
+    m.SetTextColour(15, 1);
+    LogText(m, std::string(80, ' '));
+    m.SetTextCursor(1, 35);
+    LogLine(m, std::string("ZULAN v") + VersionText);
+    m.SetTextCursor(1, 57);
+    LogLine(m, CreditLine);
+    m.SetTextColour(7, 0);
+    LogLine(m, "");
+}
+
+void InitMouse(Zulan& z) {
+    LogText(z.machine, "Mouse init... ");
+    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    z.platform.mouse.MouseCall(ax, bx, cx, dx);
+    z.platform.mouse.MousePresent = ax;
+    if (ax == 0) {
+        LogLine(z.machine, "No mouse found!  Who needs mouse anyway :)?");
+        return;
+    }
+    LogLine(z.machine, "Found mouse with" + PrintedNumber(bx) + "buttons.");
+    // The cursor passes through the sheet page, which is scratch until the tiles are cut.
+    Palette unused{};
+    uint8_t* sheet = z.SheetPage.data();
+    if (LoadPcx(z.machine, Resource("cursor.pcx"), sheet, 0, unused, LoadFlags::Block) < 0) FailResource(z);
+    size_t bytes = ImageHeaderBytes + size_t{ImageWidth(sheet)} * ImageHeight(sheet);
+    if (bytes > z.shell.CursorImage.size()) {
+        LogLine(z.machine, "Cannot load " + Resource("cursor.pcx"));
+        FailStartUp(z);
+    }
+    std::memcpy(z.shell.CursorImage.data(), sheet, bytes);
+}
+
+void OpenStore(Zulan& z) {
+    LogText(z.machine, "XMS...");
+    uint16_t largest = 0, total = 0;
+    uint8_t version = 0;
+    ImageStore& store = z.platform.store;
+    if (store.OpenImageStore(largest, total, version) != -1) {
+        LogLine(z.machine, "not available.");
+        LogLine(z.machine, "Try to add this line to CONFIG.SYS: DEVICE=C:\\WINDOWS\\HIMEM.SYS");
+        LogLine(z.machine, "Error" + PrintedNumber(store.LastStoreError()));
+        FailStartUp(z);
+    }
+    LogLine(z.machine, JoinedNumber(total) + " kb available.");
+    store.imageBlock = store.AllocateBlock(512);
+    store.textBlock = store.AllocateBlock(256);
+    // The figure is the fixed sum, whatever the two allocations granted.
+    LogLine(z.machine, "Allocated" + PrintedNumber(768) + "kb of XMS");
+    store.LayOutSlots();
+    store.LayOutSections();
+}
+
+void SetTables(Zulan& z) {
+    z.shell.StarCount = 180;
+    z.shell.StarCentreX = 160;
+    z.shell.StarCentreY = 100;
+    z.shell.StarInterval = 250;
+    ComputeStartUpWave(z.game.WaveTable);
+}
+
+void LoadLensTable(Zulan& z) {
+    LogLine(z.machine, "Lenz table...");
+    ResourceFile file;
+    int32_t size = 0;
+    int32_t at = OpenResource(Resource("lenz.dat"), file, size);
+    if (at <= 1) {
+        LogLine(z.machine, "No lens data file!");
+        FailResource(z);
+    }
+    uint8_t head[4] = {};
+    bool whole = size >= 4 && file.ReadAt(at, head, 4) == 4;
+    int32_t n = static_cast<int16_t>(ReadWord(head + 2));
+    int64_t tableBytes = int64_t{n} * n * 2;
+    // The table is read into the work page: a side that would not fit it, or a file shorter than
+    // its side claims, is a damaged file rather than something to read past.
+    whole = whole && n >= 0 && tableBytes <= PageBytes && tableBytes <= int64_t{size} - 4;
+    if (!whole || file.ReadAt(at + 4, z.WorkPage.data(), static_cast<size_t>(tableBytes)) !=
+                      static_cast<size_t>(tableBytes)) {
+        LogLine(z.machine, "Lens data file is damaged!");
+        FailStartUp(z);
+    }
+    file.Close();
+    z.shell.LensSize = static_cast<int16_t>(n);
+    z.platform.store.SaveSlot(5, z.WorkPage.data());
+}
+
+void LoadItemPictures(Zulan& z) {
+    LogLine(z.machine, "Loading GFX:");
+    LogText(z.machine, std::string(Indent) + "Stuff...");
+    Palette unused{};
+    uint8_t* sheet = z.SheetPage.data();
+    for (int16_t i = 0; i <= 8; ++i) {
+        std::string name = Resource("stuf" + PadNumber(i, 2) + ".pcx");
+        auto offset = static_cast<uint16_t>(110 * i);
+        if (LoadPcx(z.machine, name, sheet, offset, unused, LoadFlags::Block) != 0) {
+            LogLine(z.machine, "Cannot load " + name);
+            FailResource(z);
+        }
+        // widthBits / 40: the picture's width in arena cells of 5 pixels.
+        z.game.ItemCellWidth[i] = static_cast<int16_t>(ReadWord(sheet + offset) / 40);
+    }
+    z.platform.store.SaveSlot(6, sheet);
+}
+
+void LoadWormTiles(Zulan& z) {
+    LogLine(z.machine, "Wormz...");
+    uint8_t* work = z.WorkPage.data();
+    uint8_t* sheet = z.SheetPage.data();
+    if (LoadPcx(z.machine, Resource("wormz.pcx"), work, 0, z.shell.ReferencePalette, LoadFlags::ReturnPalette) != 0)
+        FailResource(z);
+    // Eight 5 x 5 tiles per worm. The second worm's set starts as a copy of the first; the picture's
+    // colours 25..32 then become the first worm's ramp 150..157 and the second's 159..166.
+    for (int u = 0; u < 8; ++u) {
+        auto x1 = static_cast<int16_t>(6 * u + 1);
+        auto x2 = static_cast<int16_t>(6 * u + 5);
+        uint8_t* first = sheet + 30 * u;
+        uint8_t* second = first + 240;
+        CaptureImage(work, first, x1, 0, x2, 4);
+        CaptureImage(work, second, x1, 0, x2, 4);
+        for (int v = 25; v <= 32; ++v) {
+            RecolourImage(first, second, static_cast<uint8_t>(v), static_cast<uint8_t>(v + 134));
+            RecolourImage(first, first, static_cast<uint8_t>(v), static_cast<uint8_t>(v + 125));
+        }
+    }
+    z.platform.store.SaveSlot(4, sheet);
+}
+
+void LoadReadyPicture(Zulan& z) {
+    Palette unused{};
+    if (LoadPcx(z.machine, Resource("ready.pcx"), z.WorkPage.data(), 0, unused, LoadFlags::Block) != 0)
+        FailResource(z);
+    z.platform.store.SaveSlot(7, z.WorkPage.data());
+}
+
+void MemoryReport(Zulan& z) {
+    // Once the free far heap, the heap size and the free stack of the DOS process; here the
+    // allocator's free and total bytes and what is left of the stack limit.
+    struct mallinfo2 heap = mallinfo2();
+    rlimit limit{};
+    uint64_t stackLimit = 8u << 20;
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) stackLimit = limit.rlim_cur;
+    int marker = 0;
+    auto here = reinterpret_cast<uintptr_t>(&marker);
+    uint64_t used = z.shell.stackTop > here ? z.shell.stackTop - here : 0;
+    int64_t freeStack = static_cast<int64_t>(stackLimit) - static_cast<int64_t>(used);
+    LogLine(z.machine, "Free far memory  :" + PrintedNumber(static_cast<int64_t>(heap.fordblks)) + "bytes");
+    LogLine(z.machine, "Far heap size    :" + PrintedNumber(static_cast<int64_t>(heap.arena)) + "bytes");
+    LogLine(z.machine, "Free stack memory:" + PrintedNumber(freeStack) + "bytes");
+}
+
+void WaitForReader(Zulan& z) {
+    int32_t since = z.platform.ReadTimeStamp();
+    while (UnitsBetween(since, z.platform.ReadTimeStamp()) <= LogWaitUnits) {
+        if (z.platform.keyboard.AnyKeyDown()) break;
+        z.platform.DelayMs(1);
+    }
+}
+
+void SwitchToGraphics(Zulan& z) {
+    Machine& m = z.machine;
+    LogLine(m, "Switching to mode 13h...");
+    PaletteEffect(m, "fadeout", 15, z.shell.ReferencePalette);
+    m.SetVideoMode(GraphicsMode);
+    FillBytes(m.DisplayPage(), 0, 0);
+    m.FrameShown();
+    // The reference palette holds the worm picture's palette at this moment.
+    PaletteEffect(m, "Restore", 0, z.shell.ReferencePalette);
+
+    // Nine-step ramps: grey (black at 191), red, green, blue, yellow, magenta, cyan and orange.
+    for (int i = 0; i <= 8; ++i) {
+        auto g = static_cast<uint8_t>(7 * i);
+        auto v = static_cast<uint8_t>(7 * i + 7);
+        m.SetPaletteEntry(static_cast<uint8_t>(191 - i), g, g, g);
+        m.SetPaletteEntry(static_cast<uint8_t>(201 - i), v, 0, 0);
+        m.SetPaletteEntry(static_cast<uint8_t>(210 - i), 0, v, 0);
+        m.SetPaletteEntry(static_cast<uint8_t>(219 - i), 0, 0, v);
+        m.SetPaletteEntry(static_cast<uint8_t>(228 - i), v, v, 0);
+        m.SetPaletteEntry(static_cast<uint8_t>(237 - i), v, 0, v);
+        m.SetPaletteEntry(static_cast<uint8_t>(246 - i), static_cast<uint8_t>(2 * i), v, v);
+        m.SetPaletteEntry(static_cast<uint8_t>(255 - i), v, static_cast<uint8_t>(5 * i), static_cast<uint8_t>(2 * i));
+    }
+    // Entries 168..182 keep the picture's first fifteen colours.
+    for (int i = 1; i <= 15; ++i) {
+        uint8_t r = 0, g = 0, b = 0;
+        m.GetPaletteEntry(static_cast<uint8_t>(i), r, g, b);
+        m.SetPaletteEntry(static_cast<uint8_t>(167 + i), r, g, b);
+    }
+    // A cyan ramp over 0..63 and a grey one down from 63 to 126; entry 63 ends cyan.
+    for (int i = 0; i <= 63; ++i) {
+        auto c = static_cast<uint8_t>(i);
+        auto d = static_cast<uint8_t>(63 - i);
+        m.SetPaletteEntry(c, static_cast<uint8_t>(i / 3), c, c);
+        m.SetPaletteEntry(static_cast<uint8_t>(63 + i), d, d, d);
+    }
+    ApplyPlayerColours(z, PlayerColourMode::SaveReference | PlayerColourMode::RestoreReference);
+}
+
+void BuildStatusBar(Zulan& z) {
+    uint8_t* work = z.WorkPage.data();
+    FillBytes(work, 0, 0);
+    Palette unused{};
+    if (LoadPcx(z.machine, Resource("zuln.pcx"), work, 0, unused, 0) != 0) FailResource(z);
+    const ClipRect& clip = z.gfx.clip;
+    // The line under the bar: brightest at the centre, darkening towards both edges.
+    for (int i = 0; i <= 7; ++i) {
+        FillSpan(clip, work, static_cast<int16_t>(160 + 20 * i), 14, 20, static_cast<uint8_t>(238 + i));
+        FillSpan(clip, work, static_cast<int16_t>(20 * i), 14, 20, static_cast<uint8_t>(245 - i));
+    }
+    InstallFont(z.gfx.font, z.shell.fontData);
+    constexpr uint8_t LabelStyle = TextStyle::Shaded | TextStyle::Italic;
+    DrawText(clip, z.gfx.font, work, "Lives:", 0, 0, 220, LabelStyle);
+    DrawText(clip, z.gfx.font, work, "Score:", 0, 7, 220, LabelStyle);
+    DrawText(clip, z.gfx.font, work, "Lives:", 250, 0, 220, LabelStyle);
+    DrawText(clip, z.gfx.font, work, "Score:", 250, 7, 220, LabelStyle);
+    z.platform.store.SaveSlot(3, work);
+}
+
+}  // namespace
+
+void ComputeStartUpWave(std::array<int16_t, WaveTableSize>& wave) {
+    for (int i = 0; i < WaveTableSize; ++i) {
+        double a = i / 51.0;
+        wave[i] = static_cast<int16_t>(std::floor(35.0 * std::sin(a) * std::cos(a)));
+    }
+}
+
+bool MoreSwitch(const std::string& commandLine) {
+    std::string upper = commandLine;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper.find("-MORE") != std::string::npos;
+}
+
+void StartUp(Zulan& z) {
+    // The error trap is Main's: every failure thrown from here on reaches it.
+    Machine& m = z.machine;
+    TitleBar(z);
+    LogLine(m, "Keyboard handler...");
+    z.platform.keyboard.InstallKeyboard();
+    InitMouse(z);
+    OpenStore(z);
+    SetTables(z);
+    LoadLensTable(z);
+    // DirectionStep and CornerTable are constant tables of the game state.
+    int16_t mode = ConfigMode::Load;
+    Configuration(z, mode);
+    z.shell.configurationLoaded = true;
+    LoadLanguage(z);
+    LoadItemPictures(z);
+    LoadWormTiles(z);
+    LoadReadyPicture(z);
+    DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), z.shell.StarCentreX,
+              z.shell.StarCentreY, z.shell.StarCount, static_cast<uint16_t>(z.shell.StarInterval), 0, 184,
+              StarFlags::Start);
+    if (MoreSwitch(m.CommandLine())) MemoryReport(z);
+    WaitForReader(z);
+    SwitchToGraphics(z);
+    BuildStatusBar(z);
+    std::string greeting = std::string("Welcome to Zulan v.") + VersionText;
+    ShowMessage(z, greeting, 192, 1, 0);
+}
+
+}  // namespace zulan

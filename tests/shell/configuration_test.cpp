@@ -1,0 +1,237 @@
+#include "shell/configuration.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "shell/shell_files.h"
+#include "support/test_machine.h"
+#include "zulan.h"
+
+namespace zulan {
+namespace {
+
+using shelltest::ReadBytes;
+using shelltest::ScratchDir;
+using shelltest::WriteBytes;
+
+std::string Name(const PlayerRecord& p) { return std::string(p.name.begin(), p.name.end()); }
+
+void SetName(PlayerRecord& p, const char* name) {
+    p.name.fill(' ');
+    std::memcpy(p.name.data(), name, std::strlen(name));
+}
+
+std::string Bytes(const std::array<uint8_t, ConfigFileBytes>& b) { return std::string(b.begin(), b.end()); }
+
+class ConfigurationTest : public ::testing::Test {
+protected:
+    ScratchDir dir;
+    TestMachine machine;
+    std::unique_ptr<Zulan> z = MakeZulan(machine);
+
+    int16_t Load() {
+        int16_t mode = ConfigMode::Load;
+        Configuration(*z, mode);
+        return mode;
+    }
+    void Save() {
+        int16_t mode = ConfigMode::Save;
+        Configuration(*z, mode);
+    }
+};
+
+TEST_F(ConfigurationTest, FirstRunWritesTheDefaults) {
+    z->game.settings.language = 0;
+    EXPECT_EQ(Load(), ConfigMode::Save);
+    std::string file = ReadBytes(ConfigFileName);
+    ASSERT_EQ(file.size(), 69u);
+    std::string expected = "zulncfg";
+    for (int v : {7, 2, 8, 7, 3, 64, 50, 6, 0, 72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56})
+        shelltest::AppendWord(expected, static_cast<uint16_t>(v));
+    expected += "Player 1";
+    shelltest::AppendWord(expected, 4);
+    expected += "Player 2";
+    shelltest::AppendWord(expected, 11);
+    EXPECT_EQ(file, expected);
+    EXPECT_EQ(Name(z->game.players[0]), "Player 1");
+    EXPECT_EQ(z->game.players[1].colour, 11);
+    EXPECT_EQ(z->game.settings.options, 6);
+}
+
+TEST_F(ConfigurationTest, DefaultsKeepTheLanguage) {
+    z->game.settings.language = 2;
+    Load();
+    EXPECT_EQ(z->game.settings.language, 2);
+    EXPECT_EQ(ReadBytes(ConfigFileName)[7 + 16], 2);
+}
+
+TEST_F(ConfigurationTest, SaveAndLoadKeepEveryField) {
+    GameSettings& s = z->game.settings;
+    s.reserved = {1, -2, 3, 400, 5, 6, 32767};
+    s.options = 0x8009;
+    s.language = 1;
+    for (int i = 0; i < 12; ++i) s.keys[i] = static_cast<int16_t>(i + 2);
+    SetName(z->game.players[0], "Ann");
+    SetName(z->game.players[1], "Bertolt8");
+    z->game.players[0].colour = 12;
+    z->game.players[1].colour = -1;
+    Save();
+    std::string file = ReadBytes(ConfigFileName);
+    ASSERT_EQ(file.size(), 69u);
+    // A short name is padded with blanks.
+    EXPECT_EQ(file.substr(49, 8), "Ann     ");
+
+    TestMachine other;
+    auto y = MakeZulan(other);
+    int16_t mode = ConfigMode::Load;
+    Configuration(*y, mode);
+    EXPECT_EQ(mode, ConfigMode::Load);
+    EXPECT_EQ(y->game.settings.reserved, s.reserved);
+    EXPECT_EQ(y->game.settings.options, 0x8009);
+    EXPECT_EQ(y->game.settings.language, 1);
+    EXPECT_EQ(y->game.settings.keys, s.keys);
+    EXPECT_EQ(Name(y->game.players[0]), "Ann     ");
+    EXPECT_EQ(Name(y->game.players[1]), "Bertolt8");
+    EXPECT_EQ(y->game.players[0].colour, 12);
+    EXPECT_EQ(y->game.players[1].colour, -1);
+    EXPECT_EQ(Bytes(ConfigurationBytes(*y)), file);
+}
+
+// Files that are not a whole configuration are replaced by the defaults.
+TEST_F(ConfigurationTest, BadFilesAreReplacedByTheDefaults) {
+    std::string good;
+    {
+        TestMachine m;
+        auto d = MakeZulan(m);
+        SetDefaultConfiguration(*d);
+        SetName(d->game.players[0], "Keeper");
+        good = Bytes(ConfigurationBytes(*d));
+    }
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::string capitals = good;
+    capitals[0] = 'Z';
+    std::vector<Case> cases = {
+        {"header differing in letter case", capitals},
+        {"right header, cut short", good.substr(0, 68)},
+        {"header only", "zulncfg"},
+        {"empty file", ""},
+        {"another program's file", std::string(200, 'x')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(ConfigFileName, c.bytes);
+        SetName(z->game.players[0], "Someone");
+        EXPECT_EQ(Load(), ConfigMode::Save);
+        EXPECT_EQ(Name(z->game.players[0]), "Player 1");
+        std::string file = ReadBytes(ConfigFileName);
+        EXPECT_EQ(file.size(), 69u);
+        EXPECT_EQ(file.substr(49, 8), "Player 1");
+    }
+}
+
+TEST_F(ConfigurationTest, ALongerFileLoadsAndShrinksOnSave) {
+    SetDefaultConfiguration(*z);
+    SetName(z->game.players[1], "Longer");
+    WriteBytes(ConfigFileName, Bytes(ConfigurationBytes(*z)) + std::string(31, '!'));
+    SetDefaultConfiguration(*z);
+    EXPECT_EQ(Load(), ConfigMode::Load);
+    EXPECT_EQ(Name(z->game.players[1]), "Longer  ");
+    Save();
+    EXPECT_EQ(ReadBytes(ConfigFileName).size(), 69u);
+}
+
+TEST_F(ConfigurationTest, ASaveAfterTheFileVanishedKeepsThePlayersChanges) {
+    Load();
+    SetName(z->game.players[0], "Changed");
+    std::filesystem::remove(ConfigFileName);
+    Save();
+    EXPECT_EQ(ReadBytes(ConfigFileName).substr(49, 8), "Changed ");
+}
+
+TEST_F(ConfigurationTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
+    Load();
+    std::string old = ReadBytes(ConfigFileName);
+    SetName(z->game.players[0], "Lost");
+    // The temporary file cannot be made: a directory stands in its way.
+    std::string temp = std::string(ConfigFileName) + "." + std::to_string(getpid()) + ".tmp";
+    std::filesystem::create_directory(temp);
+    testing::internal::CaptureStderr();
+    Save();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("zulan.cfg"), std::string::npos) << said;
+    EXPECT_EQ(ReadBytes(ConfigFileName), old);
+}
+
+TEST_F(ConfigurationTest, AFullDiskKeepsTheOldFile) {
+    Load();
+    std::string old = ReadBytes(ConfigFileName);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only 20 bytes may be written: the save runs out of room half-way.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{20, 20};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        SetName(z->game.players[0], "TooMuch");
+        int16_t mode = ConfigMode::Save;
+        if (!std::freopen("/dev/null", "w", stderr)) _exit(2);
+        Configuration(*z, mode);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(ReadBytes(ConfigFileName), old);
+    // Nothing is left behind but the configuration.
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
+    EXPECT_EQ(files, 1);
+}
+
+// Killed at any moment of a save, the program leaves the old file or the new one, whole.
+TEST_F(ConfigurationTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
+    SetDefaultConfiguration(*z);
+    std::array<std::string, 2> versions;
+    for (int v = 0; v < 2; ++v) {
+        SetName(z->game.players[0], v == 0 ? "AAAAAAAA" : "BBBBBBBB");
+        versions[v] = Bytes(ConfigurationBytes(*z));
+    }
+    WriteBytes(ConfigFileName, versions[0]);
+
+    std::mt19937 random(20240601);
+    std::uniform_int_distribution<int> pause(0, 4000);
+    bool sawChange = false;
+    for (int round = 0; round < 150; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (unsigned n = 0;; ++n) {
+                SetName(z->game.players[0], n % 2 ? "AAAAAAAA" : "BBBBBBBB");
+                int16_t mode = ConfigMode::Save;
+                Configuration(*z, mode);
+            }
+        }
+        usleep(static_cast<useconds_t>(pause(random)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        std::string file = ReadBytes(ConfigFileName);
+        ASSERT_TRUE(file == versions[0] || file == versions[1]) << "round " << round << ", " << file.size() << " bytes";
+        sawChange = sawChange || file == versions[1];
+    }
+    // The loop did get to save.
+    EXPECT_TRUE(sawChange);
+}
+
+}  // namespace
+}  // namespace zulan

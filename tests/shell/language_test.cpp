@@ -1,0 +1,233 @@
+#include "shell/language.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/game_error.h"
+#include "shell/shell_files.h"
+#include "support/test_machine.h"
+#include "zulan.h"
+
+namespace zulan {
+namespace {
+
+using shelltest::GameData;
+using shelltest::Lines;
+using shelltest::MakeLanguage;
+
+std::vector<std::string> Split(const std::string& line) {
+    ItemList items;
+    int16_t last = -1;
+    SplitItems(line, items, last);
+    return {items.begin(), items.begin() + (last + 1)};
+}
+
+TEST(SplitItemsTest, BlanksCommasAndQuotes) {
+    using V = std::vector<std::string>;
+    struct Case {
+        const char* line;
+        V items;
+    };
+    const Case cases[] = {
+        {"", V{}},
+        {"   ", V{}},
+        {"one", V{"one"}},
+        {"Play,Options,\"Key setup\",Quit", V{"Play", "Options", "Key setup", "Quit"}},
+        {"a,,b", V{"a", "", "b"}},
+        {"a ,b", V{"a", "", "b"}},  // a comma after a blank opens an empty item
+        {"two words", V{"two", "words"}},
+        {"a,b,", V{"a", "b"}},
+        {",a", V{"", "a"}},
+        {"\"x, y\" z", V{"x, y", "z"}},
+        {"\" lead\"", V{" lead"}},  // the blank inside the quotes stays in the text taken
+        {"Esc 1 2", V{"Esc", "1", "2"}},
+        {"x \"\"", V{""}},  // a quote pair names the last item: an empty text over "x"
+    };
+    for (const Case& c : cases) EXPECT_EQ(Split(c.line), c.items) << c.line;
+}
+
+TEST(SplitItemsTest, TooManyItemsOrAQuoteBeforeAnyItemIsAnIndexFailure) {
+    std::string line;
+    for (int i = 0; i < 31; ++i) line += "k" + std::to_string(i) + ",";
+    EXPECT_EQ(Split(line).size(), 31u);
+    line += "k31";
+    try {
+        Split(line);
+        FAIL() << "32 items";
+    } catch (const GameError& e) {
+        EXPECT_EQ(e.code, ErrorCode::IndexOutOfRange);
+    }
+    try {
+        Split("\"\" a");
+        FAIL() << "empty quote first";
+    } catch (const GameError& e) {
+        EXPECT_EQ(e.code, ErrorCode::IndexOutOfRange);
+    }
+}
+
+class LanguageTest : public ::testing::Test {
+protected:
+    shelltest::ScratchDir dir;
+    GameData data;
+    TestMachine machine;
+    std::unique_ptr<Zulan> z = MakeZulan(machine);
+
+    void SetUp() override {
+        uint16_t largest, total;
+        uint8_t version;
+        ImageStore& store = z->platform.store;
+        store.OpenImageStore(largest, total, version);
+        store.imageBlock = store.AllocateBlock(512);
+        store.textBlock = store.AllocateBlock(256);
+        store.LayOutSlots();
+        store.LayOutSections();
+    }
+    void Load() {
+        data.WriteArchive("zulan.dat");
+        LoadLanguage(*z);
+    }
+    // Runs the load expecting it to end the program; returns the exit status.
+    int LoadEnds() {
+        try {
+            Load();
+        } catch (const ProgramExit& e) {
+            return e.status;
+        }
+        ADD_FAILURE() << "the language load did not end the program";
+        return -1;
+    }
+    std::string Text(int index, int section) { return z->platform.store.GetText(index, section); }
+    std::vector<std::string> Log() const {
+        std::vector<std::string> lines = machine.PrintedLines();
+        return lines;
+    }
+};
+
+TEST_F(LanguageTest, LogLinesAndTables) {
+    data.members["ZULNLNG.00"] = MakeLanguage("English", "test.fnt", 12);
+    Load();
+    const std::vector<std::string> expected = {
+        "Init language file:",           "     Using language: English", "     Using font: test.fnt",
+        "     Info msgs: 13 total.",     "     Game msgs: 7 total.",     "     Menu text: 6 total.",
+    };
+    EXPECT_EQ(Log(), expected);
+    EXPECT_EQ(z->shell.LanguageCount, 1);
+    EXPECT_EQ(Text(0, 3), "English");
+    EXPECT_EQ(Text(11, 4), "Info 11");
+    // Groups: 2 messages, 1, none, 3.
+    EXPECT_EQ(z->shell.MessageGroupEnd[0], 1);
+    EXPECT_EQ(z->shell.MessageGroupEnd[1], 2);
+    EXPECT_EQ(z->shell.MessageGroupEnd[2], 2);
+    EXPECT_EQ(z->shell.MessageGroupEnd[3], 5);
+    EXPECT_EQ(Text(5, 0), "Kill c");
+    EXPECT_EQ(z->shell.MenuLineEnd[0], 0);
+    EXPECT_EQ(z->shell.MenuLineEnd[1], 3);
+    EXPECT_EQ(z->shell.MenuLineEnd[2], 5);
+    EXPECT_EQ(Text(3, 1), "Back");
+    // Key names: item k names key code k + 1, across lines.
+    EXPECT_EQ(Text(0, 2), "Esc");
+    EXPECT_EQ(Text(4, 2), "4");
+    EXPECT_EQ(z->shell.MiscText[0], "off");
+    EXPECT_EQ(z->shell.MiscText[1], "on");
+    EXPECT_EQ(z->gfx.font.height, 7);
+    EXPECT_EQ(z->gfx.font.widths['A'], 6);
+}
+
+TEST_F(LanguageTest, NothingIsPrintedInGraphicsMode) {
+    machine.SetVideoMode(GraphicsMode);
+    Load();
+    EXPECT_TRUE(Log().empty());
+    EXPECT_EQ(Text(0, 4), "Info 0");
+}
+
+TEST_F(LanguageTest, SectionsAndKeysAreFoundInAnyCaseAndIndent) {
+    data.members["ZULNLNG.00"] = Lines({"  LANGUAGE=   Suomi", "Font=test.fnt", "   [INFO]", "eka", "[Msg0]", "m",
+                                        "[", "[", "[", "[MENU]", "a b", "  [keys]", "k", "[misc]", "pois", "[x]"});
+    Load();
+    EXPECT_EQ(Text(0, 3), "Suomi");
+    EXPECT_EQ(Text(0, 4), "eka");
+    EXPECT_EQ(z->shell.MessageGroupEnd[0], 0);
+    EXPECT_EQ(z->shell.MessageGroupEnd[3], 0);
+    EXPECT_EQ(z->shell.MenuLineEnd[1], 2);
+    // A failed entry read keeps the text read before.
+    EXPECT_EQ(z->shell.MiscText[0], "pois");
+    EXPECT_EQ(z->shell.MiscText[1], "pois");
+}
+
+TEST_F(LanguageTest, ASectionLineWithATrailingBlankIsNoSection) {
+    data.members["ZULNLNG.00"] = Lines({"language=X", "font=test.fnt", "[info] ", "a", "[msg0]", "[menu]", "[keys]",
+                                        "[misc]"});
+    EXPECT_EQ(LoadEnds(), ExitFailure);
+    EXPECT_EQ(Log().back(), "     Using font: test.fnt") << "nothing is printed for a missing section";
+}
+
+TEST_F(LanguageTest, ABlankBeforeTheEqualsSignHidesTheKey) {
+    data.members["ZULNLNG.00"] = Lines({"language=X", "font =test.fnt", "[info]", "[msg0]", "[menu]", "[keys]", "[misc]"});
+    EXPECT_EQ(LoadEnds(), ExitFailure);
+}
+
+TEST_F(LanguageTest, TheFontMustComeBeforeTheInfoSection) {
+    data.members["ZULNLNG.00"] = Lines({"language=X", "[info]", "a", "font=test.fnt", "[msg0]", "[menu]", "[keys]",
+                                        "[misc]"});
+    EXPECT_EQ(LoadEnds(), ExitFailure);
+}
+
+TEST_F(LanguageTest, NoLanguageFileEndsTheProgram) {
+    data.members.erase("ZULNLNG.00");
+    EXPECT_EQ(LoadEnds(), ExitFailure);
+    EXPECT_EQ(z->shell.LanguageCount, 0);
+    EXPECT_EQ(Log().back(), "     Using language: ");
+}
+
+TEST_F(LanguageTest, AMissingFontEndsTheProgram) {
+    data.members.erase("TEST.FNT");
+    EXPECT_EQ(LoadEnds(), ExitFailure);
+    EXPECT_EQ(Log().back(), "Error on loading font file test.fnt|zulan.dat");
+}
+
+TEST_F(LanguageTest, MoreThanTenMenuLinesIsAnIndexFailure) {
+    std::vector<std::string> lines = {"language=X", "font=test.fnt", "[info]", "[msg0]", "[menu]"};
+    for (int i = 0; i < 11; ++i) lines.push_back("m" + std::to_string(i));
+    lines.insert(lines.end(), {"[keys]", "[misc]"});
+    data.members["ZULNLNG.00"] = Lines(lines);
+    try {
+        Load();
+        FAIL();
+    } catch (const GameError& e) {
+        EXPECT_EQ(e.code, ErrorCode::IndexOutOfRange);
+    }
+}
+
+TEST_F(LanguageTest, ALanguageBeyondTheFilesFallsBackToTheFirst) {
+    data.members["ZULNLNG.01"] = MakeLanguage("Svenska", "test.fnt");
+    z->game.settings.language = 5;
+    Load();
+    EXPECT_EQ(z->game.settings.language, 0);
+    EXPECT_EQ(z->shell.LanguageCount, 2);
+    const auto log = Log();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[1], "     Language 5 not found, using language 0.");
+    EXPECT_EQ(log[2], "     Using language: English");
+    EXPECT_EQ(Text(1, 3), "Svenska");
+}
+
+TEST_F(LanguageTest, AReloadKeepsTheNamesAndRefillsTheOtherSections) {
+    data.members["ZULNLNG.01"] = MakeLanguage("Svenska", "test.fnt", 4);
+    data.members["ZULNLNG.02"] = Lines({"font=test.fnt", "[info]", "[msg0]", "[menu]", "[keys]", "[misc]"});
+    Load();
+    EXPECT_EQ(z->shell.LanguageCount, 3);
+    // A file without a name repeats the name read before it.
+    EXPECT_EQ(Text(2, 3), "Svenska");
+
+    machine.SetVideoMode(GraphicsMode);
+    z->game.settings.language = 1;
+    ResetTextCounts(*z);
+    LoadLanguage(*z);
+    EXPECT_EQ(z->shell.LanguageCount, 3);
+    EXPECT_EQ(z->platform.store.sectionCount[3], 0) << "the names stay from start-up, uncounted";
+    EXPECT_EQ(Text(0, 3), "English");
+    EXPECT_EQ(z->platform.store.sectionCount[4], 4);
+    EXPECT_EQ(Text(3, 4), "Info 3");
+}
+
+}  // namespace
+}  // namespace zulan

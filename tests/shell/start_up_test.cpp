@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+
+#include "gfx/page.h"
+#include "shell/configuration.h"
+#include "shell/main_flow.h"
+#include "shell/shell_files.h"
+#include "shell/start_up.h"
+#include "support/test_machine.h"
+#include "version.h"
+#include "zulan.h"
+
+namespace zulan {
+namespace {
+
+using shelltest::GameData;
+using shelltest::ReadBytes;
+
+struct Rgb {
+    int r, g, b;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Rgb& c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+constexpr uint64_t Ms = 1000000ull;
+
+class StartUpTest : public ::testing::Test {
+protected:
+    shelltest::ScratchDir dir;
+    GameData data;
+    std::unique_ptr<TestMachine> machine;
+    std::unique_ptr<Zulan> z;
+
+    void Make(const std::string& commandLine = "zulan", bool mouse = false) {
+        machine = std::make_unique<TestMachine>(commandLine, mouse);
+        z = MakeZulan(*machine);
+    }
+    // Start-up, or the program's end when it fails: the exit status, or -1 when it went through.
+    int Run(const std::string& commandLine = "zulan", bool mouse = false) {
+        if (!machine) Make(commandLine, mouse);
+        data.WriteArchive("zulan.dat");
+        try {
+            StartUp(*z);
+        } catch (const ProgramExit& e) {
+            return e.status;
+        }
+        return -1;
+    }
+    int RunMain() {
+        if (!machine) Make();
+        data.WriteArchive("zulan.dat");
+        try {
+            Main(*z);
+        } catch (const ProgramExit& e) {
+            return e.status;
+        }
+        return -1;
+    }
+    Rgb Display(int e) {
+        uint8_t r, g, b;
+        machine->GetPaletteEntry(static_cast<uint8_t>(e), r, g, b);
+        return {r, g, b};
+    }
+    Rgb Worm(int e) {
+        return {data.wormPalette8[3 * e] / 4, data.wormPalette8[3 * e + 1] / 4, data.wormPalette8[3 * e + 2] / 4};
+    }
+    std::vector<std::string> LogAfterTitle() const {
+        const auto& lines = machine->PrintedLines();
+        return {lines.begin() + std::min<size_t>(3, lines.size()), lines.end()};
+    }
+};
+
+TEST_F(StartUpTest, TheLogLineByLine) {
+    ASSERT_EQ(Run(), -1);
+    std::string bar(80, ' ');
+    bar.replace(34, 11, std::string("ZULAN v") + VersionText);
+    bar.replace(56, std::string(CreditLine).size(), CreditLine);
+    bar.erase(bar.find_last_not_of(' ') + 1);
+    EXPECT_EQ(machine->TextRow(0), bar);
+    for (int c = 0; c < 80; ++c) ASSERT_EQ(machine->Text().Cell(0, c).attribute, 0x1F) << "column " << c;
+    EXPECT_EQ(machine->TextRow(1), "");
+    EXPECT_EQ(machine->Text().Cell(2, 0).attribute, 0x07);
+
+    auto log = LogAfterTitle();
+    ASSERT_EQ(log.size(), 14u);
+    EXPECT_EQ(log[0], "Keyboard handler...");
+    EXPECT_EQ(log[1], "Mouse init... No mouse found!  Who needs mouse anyway :)?");
+    EXPECT_TRUE(std::regex_match(log[2], std::regex(R"(XMS\.\.\. [0-9]+ kb available\.)"))) << log[2];
+    const std::vector<std::string> rest = {
+        "Allocated 768 kb of XMS",   "Lenz table...",         "Init language file:",
+        "     Using language: English", "     Using font: test.fnt", "     Info msgs: 4 total.",
+        "     Game msgs: 7 total.",  "     Menu text: 6 total.", "Loading GFX:",
+        "     Stuff...Wormz...",     "Switching to mode 13h...",
+    };
+    EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()), rest);
+    int16_t columns = 0;
+    EXPECT_EQ(machine->GetVideoMode(columns), GraphicsMode);
+}
+
+TEST_F(StartUpTest, ThePaletteAfterStartUp) {
+    ASSERT_EQ(Run(), -1);
+    EXPECT_EQ(Display(63), (Rgb{21, 63, 63}));
+    EXPECT_EQ(Display(192), Worm(192)) << "192 keeps the worm picture's colour";
+    EXPECT_EQ(Display(0), (Rgb{0, 0, 0}));
+    EXPECT_EQ(Display(62), (Rgb{20, 62, 62}));
+    EXPECT_EQ(Display(100), (Rgb{26, 26, 26}));
+    EXPECT_EQ(Display(126), (Rgb{0, 0, 0}));
+    EXPECT_EQ(Display(127), Worm(127));
+    for (int i = 1; i <= 15; ++i) EXPECT_EQ(Display(167 + i), Worm(i)) << i;
+    EXPECT_EQ(Display(191), (Rgb{0, 0, 0}));
+    EXPECT_EQ(Display(183), (Rgb{56, 56, 56}));
+    EXPECT_EQ(Display(201), (Rgb{7, 0, 0}));
+    EXPECT_EQ(Display(193), (Rgb{63, 0, 0}));
+    EXPECT_EQ(Display(202), (Rgb{0, 63, 0}));
+    EXPECT_EQ(Display(219), (Rgb{0, 0, 7}));
+    EXPECT_EQ(Display(220), (Rgb{63, 63, 0}));
+    EXPECT_EQ(Display(229), (Rgb{63, 0, 63}));
+    EXPECT_EQ(Display(238), (Rgb{16, 63, 63}));
+    EXPECT_EQ(Display(246), (Rgb{0, 7, 7}));
+    EXPECT_EQ(Display(247), (Rgb{63, 40, 16}));
+    EXPECT_EQ(Display(255), (Rgb{7, 0, 0}));
+    // The worms' ramps reach the screen only with the new-game setup: start-up's call of the
+    // player colours takes the display palette as it stands.
+    EXPECT_EQ(Display(149), Worm(149));
+    EXPECT_EQ(Display(150), Worm(150));
+    EXPECT_EQ(Display(166), Worm(166));
+    EXPECT_EQ(z->shell.ReferencePalette, machine->Dac());
+}
+
+TEST_F(StartUpTest, TheTablesAndTheImageStore) {
+    ASSERT_EQ(Run(), -1);
+    const auto& w = z->game.WaveTable;
+    const std::vector<int16_t> first = {0, 0, 1, 2, 2, 3, 4, 4, 5, 6};
+    EXPECT_EQ(std::vector<int16_t>(w.begin(), w.begin() + 10), first);
+    for (int i = 35; i <= 44; ++i) EXPECT_EQ(w[i], 17) << i;
+    EXPECT_EQ(w[160], -1);
+    EXPECT_EQ(w[320], -1);
+    EXPECT_EQ(*std::min_element(w.begin(), w.end()), -18);
+
+    // Pictures 10, 12 and 15 pixels wide cover 2, 2 and 3 cells.
+    const std::array<int16_t, 10> cells = {2, 2, 2, 2, 3, 2, 2, 2, 2, 0};
+    EXPECT_EQ(z->game.ItemCellWidth, cells);
+    EXPECT_EQ(z->shell.StarCount, 180);
+    EXPECT_EQ(z->shell.StarCentreX, 160);
+    EXPECT_EQ(z->shell.StarCentreY, 100);
+    EXPECT_EQ(z->shell.StarInterval, 250);
+    EXPECT_EQ(z->shell.LensSize, 50);
+
+    ScreenPage page{};
+    ImageStore& store = z->platform.store;
+    store.LoadSlot(5, page.data());
+    EXPECT_EQ(ReadWord(&page[0]), 0);
+    EXPECT_EQ(ReadWord(&page[2 * 51]), 52);
+    EXPECT_EQ(ReadWord(&page[2 * 2499]), 2499 + 49);
+
+    // The worm tiles: colours 25..32 became 150..157 for the first worm and 159..166 for the second.
+    page.fill(0);
+    store.LoadSlot(4, page.data());
+    for (int u = 0; u < 8; ++u) {
+        SCOPED_TRACE(u);
+        const uint8_t* first = &page[30 * u];
+        const uint8_t* second = &page[30 * u + 240];
+        EXPECT_EQ(ImageWidth(first), 5);
+        EXPECT_EQ(ImageHeight(first), 5);
+        EXPECT_EQ(ImageWidth(second), 5);
+        EXPECT_EQ(first[4 + 0], 7);
+        EXPECT_EQ(first[4 + 1], 150 + u);
+        EXPECT_EQ(second[4 + 0], 7);
+        EXPECT_EQ(second[4 + 1], 159 + u);
+    }
+
+    // The item pictures at 110-byte steps, and the ready picture.
+    page.fill(0);
+    store.LoadSlot(6, page.data());
+    EXPECT_EQ(ImageWidth(&page[110 * 4]), 15);
+    EXPECT_EQ(page[110 * 4 + 4], 104);
+    page.fill(0);
+    store.LoadSlot(7, page.data());
+    EXPECT_EQ(ImageWidth(&page[0]), 60);
+    EXPECT_EQ(page[4], 220);
+
+    // The status bar: the picture, the line under it and the labels.
+    page.fill(0);
+    store.LoadSlot(3, page.data());
+    EXPECT_EQ(page[3 * 320 + 150], 150);
+    EXPECT_EQ(page[14 * 320 + 0], 245);
+    EXPECT_EQ(page[14 * 320 + 159], 238);
+    EXPECT_EQ(page[14 * 320 + 160], 238);
+    EXPECT_EQ(page[14 * 320 + 319], 245);
+    EXPECT_GT(std::count(&page[0], &page[320 * 7], 221), 0) << "the labels' top rows";
+}
+
+TEST_F(StartUpTest, TheFirstRunWritesTheDefaultConfiguration) {
+    ASSERT_EQ(Run(), -1);
+    std::string file = ReadBytes(ConfigFileName);
+    ASSERT_EQ(file.size(), 69u);
+    EXPECT_EQ(file.substr(0, 7), "zulncfg");
+    EXPECT_EQ(file.substr(49, 8), "Player 1");
+}
+
+TEST_F(StartUpTest, WithAMouse) {
+    ASSERT_EQ(Run("zulan", true), -1);
+    EXPECT_EQ(LogAfterTitle()[1], "Mouse init... Found mouse with 2 buttons.");
+    EXPECT_EQ(z->platform.mouse.MousePresent, -1);
+    EXPECT_EQ(ImageWidth(z->shell.CursorImage.data()), 8);
+    EXPECT_EQ(ImageHeight(z->shell.CursorImage.data()), 8);
+    EXPECT_EQ(z->shell.CursorImage[4], 15);
+    EXPECT_EQ(z->shell.CursorImage[5], 180);
+}
+
+TEST_F(StartUpTest, WithoutAMouseTheCursorStaysEmpty) {
+    ASSERT_EQ(Run(), -1);
+    EXPECT_EQ(z->platform.mouse.MousePresent, 0);
+    EXPECT_EQ(ReadWord(z->shell.CursorImage.data()), 0);
+}
+
+TEST_F(StartUpTest, TheMemoryReportInAnyCase) {
+    for (const char* line : {"zulan -MORE", "zulan --scale 2 -mOrE", "zulan x-morex"}) {
+        SCOPED_TRACE(line);
+        machine.reset();
+        ASSERT_EQ(Run(line), -1);
+        auto log = LogAfterTitle();
+        ASSERT_EQ(log.size(), 17u);
+        EXPECT_EQ(log[12], "     Stuff...Wormz...");
+        EXPECT_TRUE(std::regex_match(log[13], std::regex(R"(Free far memory  : [0-9]+ bytes)"))) << log[13];
+        EXPECT_TRUE(std::regex_match(log[14], std::regex(R"(Far heap size    : [0-9]+ bytes)"))) << log[14];
+        EXPECT_TRUE(std::regex_match(log[15], std::regex(R"(Free stack memory: [0-9]+ bytes)"))) << log[15];
+        EXPECT_EQ(log[16], "Switching to mode 13h...");
+    }
+    EXPECT_FALSE(MoreSwitch("zulan -mor e"));
+}
+
+// The rests of about a millisecond (DelayMs(1)) that the wait for the reader takes.
+int LogWaitSteps(const TestMachine& m) {
+    return static_cast<int>(
+        std::count_if(m.sleeps.begin(), m.sleeps.end(), [](uint64_t n) { return n > 900000 && n < 1100000; }));
+}
+
+TEST_F(StartUpTest, TheLogStaysAboutTwoSecondsUnlessAKeyIsDown) {
+    ASSERT_EQ(Run(), -1);
+    // 9000 units are 1.93 seconds of 1-ms rests.
+    EXPECT_NEAR(LogWaitSteps(*machine), 1933, 15);
+
+    machine.reset();
+    Make();
+    machine->PressKey(57, 0);
+    ASSERT_EQ(Run(), -1);
+    EXPECT_EQ(LogWaitSteps(*machine), 0);
+}
+
+TEST_F(StartUpTest, AMissingItemPictureNamesItAndKeepsTheConfiguration) {
+    data.members.erase("STUF05.PCX");
+    EXPECT_EQ(Run(), ExitFailure);
+    auto log = LogAfterTitle();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "     Stuff...Cannot load stuf05.pcx|zulan.dat");
+    EXPECT_EQ(z->game.ItemCellWidth[4], 3);
+    int16_t columns = 0;
+    EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+    // The configuration, loaded before, is written back as it was.
+    EXPECT_EQ(ReadBytes(ConfigFileName).size(), 69u);
+}
+
+TEST_F(StartUpTest, AMissingLensTableLeavesTheConfigurationAlone) {
+    data.members.erase("LENZ.DAT");
+    EXPECT_EQ(Run(), ExitFailure);
+    EXPECT_EQ(LogAfterTitle().back(), "No lens data file!");
+    EXPECT_FALSE(std::filesystem::exists(ConfigFileName));
+}
+
+TEST_F(StartUpTest, ADamagedLensTableIsRefused) {
+    std::string lens;
+    shelltest::AppendWord(lens, 0);
+    shelltest::AppendWord(lens, 200);  // 200 x 200 words would not fit the page
+    lens.append(5000, '\0');
+    data.members["LENZ.DAT"] = lens;
+    EXPECT_EQ(Run(), ExitFailure);
+    EXPECT_EQ(LogAfterTitle().back(), "Lens data file is damaged!");
+}
+
+TEST_F(StartUpTest, NoArchiveAnywhereSaysWhereItLooked) {
+    Make();
+    std::filesystem::remove("zulan.dat");
+    try {
+        StartUp(*z);
+        FAIL();
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, ExitFailure);
+    }
+    auto log = LogAfterTitle();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "No lens data file!");
+    EXPECT_EQ(log.back(), "Cannot find zulan.dat in the current directory.");
+}
+
+TEST_F(StartUpTest, MainRunsUntilEscAndSavesTheConfiguration) {
+    Make();
+    machine->PressKey(Key::Escape, 5000 * Ms);
+    EXPECT_EQ(RunMain(), ExitNormal);
+    int16_t columns = 0;
+    EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+    EXPECT_EQ(z->platform.keyboard.state.installed, 0);
+    EXPECT_EQ(machine->PrintedLines().back(), "Switching to mode 13h...") << "a normal end prints no Error line";
+    EXPECT_EQ(ReadBytes(ConfigFileName).size(), 69u);
+}
+
+TEST_F(StartUpTest, ClosingTheWindowEndsThroughShutdown) {
+    Make();
+    machine->RequestQuit();
+    EXPECT_EQ(RunMain(), ExitNormal);
+    int16_t columns = 0;
+    EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+    EXPECT_EQ(z->platform.keyboard.state.installed, 0);
+}
+
+TEST_F(StartUpTest, TheErrorTrapReportsAndDoesNotSave) {
+    // A valid configuration that a save would replace (a new file, so a new inode).
+    Make();
+    SetDefaultConfiguration(*z);
+    int16_t mode = ConfigMode::Save;
+    Configuration(*z, mode);
+    struct stat before {};
+    ASSERT_EQ(stat(ConfigFileName, &before), 0);
+    // Eleven menu lines: an index beyond the table of menu lines.
+    std::vector<std::string> lines = {"language=X", "font=test.fnt", "[info]", "[msg0]", "[menu]"};
+    for (int i = 0; i < 11; ++i) lines.push_back("m");
+    lines.insert(lines.end(), {"[keys]", "[misc]"});
+    data.members["ZULNLNG.00"] = shelltest::Lines(lines);
+    EXPECT_EQ(RunMain(), ExitFailure);
+    // The line the failure cut short goes on, as the old text screen did.
+    EXPECT_EQ(machine->PrintedLines().back(), "     Menu text:Abort! We have an error 9 ");
+    struct stat after {};
+    ASSERT_EQ(stat(ConfigFileName, &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the configuration was written";
+}
+
+}  // namespace
+}  // namespace zulan
