@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "extras/message_line.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/palette_effects.h"
@@ -116,6 +115,7 @@ void SetTables(Zulan& z) {
     z.shell.StarCentreX = 160;
     z.shell.StarCentreY = 100;
     z.shell.StarInterval = 250;
+    z.extras.scores.HighScoreHeader = "zulnscore";
     ComputeStartUpWave(z.game.WaveTable);
 }
 
@@ -317,8 +317,6 @@ void StartUp(Zulan& z) {
     WaitForReader(z);
     SwitchToGraphics(z);
     BuildStatusBar(z);
-    std::string greeting = std::string("Welcome to Zulan v.") + VersionText;
-    ShowMessage(z, greeting, 192, 1, 0);
 }
 
 }  // namespace zulan
