@@ -10,8 +10,12 @@ namespace zpack {
 struct LensShape {
     int size = 50;          // n, the entries the game uses: 2,500
     int blockWidth = 51;    // the captured block's width and height
-    double magnify = 2.0;   // magnification at the centre
-    double radius = 24.5;   // of the glass, in pixels around the block's centre
+    double magnify = 2.0;   // magnification at the middle of the glass
+    double radius = 24.0;   // of the glass, in pixels
+    // The middle of the glass. The table fills the output's first 49 rows and one pixel of
+    // the 50th; the rest of the block keeps what the game's sheet held before, so the glass
+    // stays within those rows.
+    double centreX = 25.0, centreY = 24.0;
 };
 
 Bytes LensTable(const LensShape& shape);

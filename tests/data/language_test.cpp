@@ -1,0 +1,254 @@
+// The two language files of the built archive, read with the game's line and setting readers in
+// the order the start-up reads them, and checked against what the menu, the message line and
+// the key menus ask of them.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "data/data_files.h"
+#include "gfx/font.h"
+#include "gfx/text.h"
+#include "support/test_machine.h"
+
+namespace zulan {
+namespace {
+
+using datatest::Resource;
+
+// A menu or key entry split into items: blanks and commas separate them, a quoted part keeps
+// its blanks and commas.
+std::vector<std::string> SplitItems(const std::string& line) {
+    std::vector<std::string> items;
+    bool open = false, quoted = false;
+    size_t quoteStart = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == ' ') {
+            if (!quoted) open = false;
+        } else if (c == '"') {
+            if (quoted) {
+                if (!items.empty()) items.back() = line.substr(quoteStart, i - quoteStart);
+                quoted = false;
+            } else {
+                quoted = true;
+                quoteStart = i + 1;
+            }
+        } else {
+            if (!open) {
+                items.emplace_back();
+                open = true;
+            }
+            if (!quoted && c == ',') open = false;
+            else items.back() += c;
+        }
+    }
+    return items;
+}
+
+struct LanguageFile {
+    std::string name, font;
+    std::vector<std::string> info;
+    std::vector<std::vector<std::string>> remarks;
+    std::vector<std::vector<std::string>> menus;
+    std::vector<std::string> keys;
+    std::string misc[2];
+    int infoCount = 0, remarkCount = 0, menuCount = 0;  // as the start-up log prints them
+};
+
+// Reads one language the way the start-up does; false where the start-up would stop.
+bool ReadLanguageFile(const std::string& resource, LanguageFile& lang) {
+    LineReader reader;
+    std::string text = resource;
+    if (ReadLine(text, reader, 0) != 0) return false;
+    const int32_t start = reader.position;
+    auto rewind = [&] { reader.position = start; };
+    bool ok = ReadSetting("language", lang.name, reader, 2) == 1;
+    rewind();
+    ok = ok && ReadSetting("font", lang.font, reader, 2) == 1;
+    ok = ok && ReadSetting("[info]", text, reader, 1) == 1;
+    while (ok && ReadSetting("", text, reader, 0) == 1) lang.info.push_back(text);
+    lang.infoCount = static_cast<int>(lang.info.size()) + 1;
+    rewind();
+    ok = ok && ReadSetting("[msg0]", text, reader, 1) == 1;
+    int count = 0;
+    for (int g = 0; ok && g < 4; ++g) {
+        lang.remarks.emplace_back();
+        while (ReadSetting("", text, reader, 0) == 1) {
+            lang.remarks.back().push_back(text);
+            ++count;
+        }
+    }
+    lang.remarkCount = count + 1;
+    rewind();
+    ok = ok && ReadSetting("[menu]", text, reader, 1) == 1;
+    count = 0;
+    while (ok && ReadSetting("", text, reader, 0) == 1) {
+        lang.menus.push_back(SplitItems(text));
+        count += static_cast<int>(lang.menus.back().size());
+    }
+    lang.menuCount = count + 1;
+    rewind();
+    ok = ok && ReadSetting("[keys]", text, reader, 1) == 1;
+    while (ok && ReadSetting("", text, reader, 0) == 1)
+        for (const std::string& item : SplitItems(text)) lang.keys.push_back(item);
+    rewind();
+    ok = ok && ReadSetting("[misc]", text, reader, 1) == 1;
+    for (int i = 0; ok && i < 2; ++i)
+        if (ReadSetting("", text, reader, 0) == 1) lang.misc[i] = text;
+    ReadLine(text, reader, -1);
+    return ok;
+}
+
+// The menu a title or jump item names in its third and fourth characters, or -1.
+int MenuNumber(const std::string& item) {
+    if (item.size() < 4 || !isdigit(static_cast<unsigned char>(item[2])) || !isdigit(static_cast<unsigned char>(item[3])))
+        return -1;
+    return (item[2] - '0') * 10 + (item[3] - '0');
+}
+
+bool IsJump(const std::string& item) { return item.rfind("^j", 0) == 0; }
+
+class Languages : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ReadLanguageFile(Resource(GetParam()), lang));
+        ASSERT_EQ(LoadFont(machine, font, fontData, Resource(lang.font)), 0);
+    }
+    TestMachine machine;
+    LanguageFile lang;
+    InstalledFont font;
+    std::string fontData;
+};
+
+TEST_P(Languages, ParseWithTheCountsTheStartUpLogShows) {
+    EXPECT_FALSE(lang.name.empty());
+    // Both languages log the same numbers: "Info msgs: 9 total." and so on.
+    EXPECT_EQ(lang.infoCount, 9);
+    EXPECT_EQ(lang.remarkCount, 20);
+    EXPECT_EQ(lang.menuCount, 35);
+    // Lines end in CR LF: a line ending in a line feed alone would lose its last character.
+    std::string bytes = datatest::MemberBytes(Resource(GetParam()));
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << i;
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    // Everything fits the text store's records and sections.
+    EXPECT_LE(lang.info.size(), 50u);
+    EXPECT_LE(lang.remarkCount - 1, 100);
+    EXPECT_LE(lang.menuCount - 1, 100);
+    EXPECT_LE(lang.keys.size(), 100u);
+    EXPECT_LE(lang.menus.size(), 10u);
+    for (const auto& menu : lang.menus) EXPECT_LE(menu.size(), 31u);
+}
+
+TEST_P(Languages, InformationMessagesNameTheWormTheyAreAbout) {
+    ASSERT_GE(lang.info.size(), 8u);
+    // 0..6 follow an item taken by the worm named in $1.
+    for (int n = 0; n <= 6; ++n) EXPECT_NE(lang.info[n].find("$1"), std::string::npos) << n;
+    // 7 comes with the length bonus, when the names may be left from an older event.
+    EXPECT_EQ(lang.info[7].find('$'), std::string::npos);
+}
+
+TEST_P(Languages, RemarkGroupsFitTheMessageLine) {
+    ASSERT_EQ(lang.remarks.size(), 4u);
+    for (int g = 0; g < 3; ++g) EXPECT_FALSE(lang.remarks[g].empty()) << g;
+    for (const auto& group : lang.remarks)
+        for (std::string remark : group) {
+            // Names are up to eight characters; the message line starts at x = 1.
+            ReplaceAll(remark, "$1", "WWWWWWWW");
+            ReplaceAll(remark, "$2", "WWWWWWWW");
+            EXPECT_LE(1 + TextWidth(font, remark, TextStyle::Shaded | TextStyle::Italic), 320) << remark;
+            EXPECT_LE(remark.size(), 128u) << remark;
+        }
+}
+
+TEST_P(Languages, EveryMenuActionStandsAtItsPosition) {
+    const std::vector<std::pair<int, int>> actions = {{0, 1}, {0, 3}, {0, 4}, {0, 5}, {2, 3}, {3, 1}, {3, 2},
+                                                      {3, 3}, {3, 4}, {3, 5}, {3, 6}, {4, 1}, {4, 2}, {4, 3},
+                                                      {4, 4}, {4, 5}, {4, 6}, {5, 1}, {5, 2}, {6, 1}, {6, 2}};
+    ASSERT_GE(lang.menus.size(), 7u);
+    for (auto [menu, position] : actions) {
+        ASSERT_LT(static_cast<size_t>(position), lang.menus[menu].size()) << menu << "/" << position;
+        EXPECT_FALSE(IsJump(lang.menus[menu][position])) << menu << "/" << position;
+    }
+    // The main menu's second item leads to the settings, and from there to the other menus.
+    ASSERT_TRUE(IsJump(lang.menus[0][2]));
+    std::set<int> reached = {0};
+    for (int pass = 0; pass < 10; ++pass)
+        for (int m : std::set<int>(reached))
+            for (size_t p = 1; p < lang.menus[m].size(); ++p)
+                if (IsJump(lang.menus[m][p])) reached.insert(MenuNumber(lang.menus[m][p]));
+    for (int m = 0; m < static_cast<int>(lang.menus.size()); ++m) EXPECT_TRUE(reached.count(m)) << m;
+    for (size_t m = 0; m < lang.menus.size(); ++m) {
+        const auto& items = lang.menus[m];
+        int back = MenuNumber(items[0]);
+        ASSERT_GE(back, 0) << m;
+        ASSERT_LT(back, static_cast<int>(lang.menus.size())) << m;
+        // Esc walks back towards the main menu.
+        EXPECT_TRUE(m == 0 ? back == 0 : back < static_cast<int>(m)) << m;
+        for (size_t p = 1; p < items.size(); ++p) {
+            if (IsJump(items[p])) EXPECT_LT(MenuNumber(items[p]), static_cast<int>(lang.menus.size()));
+            // The letters of an item climb 8 pixels each from y = 150 and stay below the title.
+            std::string shown = IsJump(items[p]) ? items[p].substr(4) : items[p];
+            EXPECT_FALSE(shown.empty());
+            EXPECT_GE(150 - 8 * (static_cast<int>(shown.size()) - 1), 30 + font.height) << shown;
+        }
+        EXPECT_LE(TextWidth(font, items[0].substr(4), TextStyle::Shaded), 318) << items[0];
+    }
+}
+
+TEST_P(Languages, EveryKeyTheKeyMenusCanShowHasAName) {
+    ASSERT_GE(lang.keys.size(), 88u);
+    std::vector<int> shown = {72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56};  // the defaults
+    for (int k = 1; k <= 86; ++k)
+        if (k != 41 && (k < 59 || k > 68)) shown.push_back(k);  // what a player can assign
+    for (int k : shown) {
+        const std::string& name = lang.keys[k - 1];
+        EXPECT_FALSE(name.empty()) << k;
+        // Drawn at x1 + 4 in a box 90 pixels wide.
+        EXPECT_LE(4 + TextWidth(font, name, TextStyle::Shaded | TextStyle::Bold), 89) << name;
+    }
+    EXPECT_EQ(lang.keys[0], "Esc");
+    EXPECT_EQ(lang.keys[87], "F12");
+    EXPECT_FALSE(lang.misc[0].empty());
+    EXPECT_FALSE(lang.misc[1].empty());
+    EXPECT_NE(lang.misc[0], lang.misc[1]);
+}
+
+TEST_P(Languages, EveryCharacterHasAGlyph) {
+    std::vector<std::string> texts = {lang.name, lang.misc[0], lang.misc[1]};
+    for (const auto& list : {lang.info, lang.keys}) texts.insert(texts.end(), list.begin(), list.end());
+    for (const auto& group : lang.remarks) texts.insert(texts.end(), group.begin(), group.end());
+    for (const auto& menu : lang.menus) texts.insert(texts.end(), menu.begin(), menu.end());
+    for (const std::string& text : texts)
+        for (char ch : text) {
+            auto c = static_cast<uint8_t>(ch);
+            if (c == ' ') continue;
+            bool drawn = false;
+            for (int r = 0; r < font.height; ++r) drawn = drawn || font.glyphs[c * 8 + r] != 0;
+            EXPECT_TRUE(drawn) << "character " << int(c) << " in " << text;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, Languages, ::testing::Values("zulnlng.00", "zulnlng.01"));
+
+TEST(Languages, AreNumberedWithoutGapsAndNamedApart) {
+    std::set<std::string> names;
+    for (const char* file : {"zulnlng.00", "zulnlng.01"}) {
+        LanguageFile lang;
+        ASSERT_TRUE(ReadLanguageFile(Resource(file), lang)) << file;
+        names.insert(lang.name);
+    }
+    EXPECT_EQ(names.size(), 2u);
+    // The start-up counts languages until a number is missing.
+    EXPECT_TRUE(datatest::MemberBytes(Resource("zulnlng.02")).empty());
+    // Swedish is written in code page 850: its own letters are single bytes.
+    std::string swedish = datatest::MemberBytes(Resource("zulnlng.01"));
+    EXPECT_NE(swedish.find('\x86'), std::string::npos);  // a with ring
+    EXPECT_NE(swedish.find('\x84'), std::string::npos);  // a with dots
+    EXPECT_NE(swedish.find('\x94'), std::string::npos);  // o with dots
+    EXPECT_EQ(swedish.find("\xC3"), std::string::npos);  // no UTF-8 left in it
+}
+
+}  // namespace
+}  // namespace zulan
