@@ -166,6 +166,28 @@ TEST_F(GameData, StatusBarIsAFullWidthStripThatStaysDarkUnderTheTexts) {
         for (int x = 0; x < ScreenWidth; ++x) ASSERT_NE(page[y * ScreenWidth + x], 0xEE) << x << "," << y;
 }
 
+TEST(GamePictures, AreStandardPcxFiles) {
+    // Any paint program can open them: ZSoft version 5, run-length encoded, one plane of 8 bits,
+    // an even number of bytes per scan line, and the palette behind its marker at the end.
+    for (const char* name : {"cursor.pcx", "stuf00.pcx", "stuf04.pcx", "stuf08.pcx", "wormz.pcx", "ready.pcx",
+                             "zuln.pcx", "help0.pcx"}) {
+        SCOPED_TRACE(name);
+        std::string pcx = datatest::MemberBytes(Resource(name));
+        ASSERT_GT(pcx.size(), 128u + 769u);
+        EXPECT_EQ(pcx[0], 10);
+        EXPECT_EQ(pcx[1], 5);
+        EXPECT_EQ(pcx[2], 1);
+        EXPECT_EQ(pcx[3], 8);
+        EXPECT_EQ(pcx[65], 1);
+        const int width = datatest::Word(pcx, 8) - datatest::Word(pcx, 4) + 1;
+        const int bytesPerLine = datatest::Word(pcx, 66);
+        EXPECT_EQ(bytesPerLine % 2, 0);
+        EXPECT_GE(bytesPerLine, width);
+        EXPECT_LE(bytesPerLine, width + 1);
+        EXPECT_EQ(static_cast<uint8_t>(pcx[pcx.size() - 769]), 0x0C);
+    }
+}
+
 TEST_F(GameData, HelpPageFillsTheSheetPageAsOneBlockWithItsOwnPalette) {
     ASSERT_EQ(LoadBlock("help0.pcx", LoadFlags::Block | LoadFlags::SetPalette), 0);
     EXPECT_EQ(BlockWidth(), 320);
