@@ -1,49 +1,25 @@
-// The two language files of the built archive, read with the game's line and setting readers in
-// the order the start-up reads them, and checked against what the menu, the message line and
-// the key menus ask of them.
+// The two language files of the built archive, loaded by the game's own language loader, and
+// checked against what the menu, the message line and the key menus ask of them.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include <filesystem>
+#include <memory>
+
 #include "data/data_files.h"
 #include "gfx/font.h"
 #include "gfx/text.h"
+#include "platform/machine.h"
+#include "shell/language.h"
+#include "shell/shell_files.h"
 #include "support/test_machine.h"
+#include "zulan.h"
 
 namespace zulan {
 namespace {
 
 using datatest::Resource;
-
-// A menu or key entry split into items: blanks and commas separate them, a quoted part keeps
-// its blanks and commas.
-std::vector<std::string> SplitItems(const std::string& line) {
-    std::vector<std::string> items;
-    bool open = false, quoted = false;
-    size_t quoteStart = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == ' ') {
-            if (!quoted) open = false;
-        } else if (c == '"') {
-            if (quoted) {
-                if (!items.empty()) items.back() = line.substr(quoteStart, i - quoteStart);
-                quoted = false;
-            } else {
-                quoted = true;
-                quoteStart = i + 1;
-            }
-        } else {
-            if (!open) {
-                items.emplace_back();
-                open = true;
-            }
-            if (!quoted && c == ',') open = false;
-            else items.back() += c;
-        }
-    }
-    return items;
-}
 
 struct LanguageFile {
     std::string name, font;
@@ -52,51 +28,52 @@ struct LanguageFile {
     std::vector<std::vector<std::string>> menus;
     std::vector<std::string> keys;
     std::string misc[2];
-    int infoCount = 0, remarkCount = 0, menuCount = 0;  // as the start-up log prints them
+    std::vector<std::string> log;
 };
 
-// Reads one language the way the start-up does; false where the start-up would stop.
-bool ReadLanguageFile(const std::string& resource, LanguageFile& lang) {
-    LineReader reader;
-    std::string text = resource;
-    if (ReadLine(text, reader, 0) != 0) return false;
-    const int32_t start = reader.position;
-    auto rewind = [&] { reader.position = start; };
-    bool ok = ReadSetting("language", lang.name, reader, 2) == 1;
-    rewind();
-    ok = ok && ReadSetting("font", lang.font, reader, 2) == 1;
-    ok = ok && ReadSetting("[info]", text, reader, 1) == 1;
-    while (ok && ReadSetting("", text, reader, 0) == 1) lang.info.push_back(text);
-    lang.infoCount = static_cast<int>(lang.info.size()) + 1;
-    rewind();
-    ok = ok && ReadSetting("[msg0]", text, reader, 1) == 1;
-    int count = 0;
-    for (int g = 0; ok && g < 4; ++g) {
+// Runs the game's own language loader on the built archive, in a scratch directory of its own,
+// as the start-up does (the log goes to the text screen), and reads back what it stored.
+bool LoadBuiltLanguage(int16_t language, LanguageFile& lang, InstalledFont* font = nullptr) {
+    shelltest::ScratchDir dir;
+    std::filesystem::copy_file(datatest::ArchivePath(), dir.File("zulan.dat"));
+    TestMachine machine;
+    std::unique_ptr<Zulan> z = MakeZulan(machine);
+    ImageStore& store = z->platform.store;
+    uint16_t largest, total;
+    uint8_t version;
+    store.OpenImageStore(largest, total, version);
+    store.imageBlock = store.AllocateBlock(512);
+    store.textBlock = store.AllocateBlock(256);
+    store.LayOutSlots();
+    store.LayOutSections();
+    z->game.settings.language = language;
+    try {
+        LoadLanguage(*z);
+    } catch (const ProgramExit&) {
+        return false;
+    }
+    lang.log = machine.PrintedLines();
+    lang.name = store.GetText(language, TextSection::LanguageNames);
+    for (int i = 0; i < store.sectionCount[TextSection::InfoMessages]; ++i)
+        lang.info.push_back(store.GetText(i, TextSection::InfoMessages));
+    int first = 0;
+    for (int g = 0; g < 4; ++g) {
         lang.remarks.emplace_back();
-        while (ReadSetting("", text, reader, 0) == 1) {
-            lang.remarks.back().push_back(text);
-            ++count;
-        }
+        for (int i = first; i <= z->shell.MessageGroupEnd[g]; ++i)
+            lang.remarks.back().push_back(store.GetText(i, TextSection::GameMessages));
+        first = z->shell.MessageGroupEnd[g] + 1;
     }
-    lang.remarkCount = count + 1;
-    rewind();
-    ok = ok && ReadSetting("[menu]", text, reader, 1) == 1;
-    count = 0;
-    while (ok && ReadSetting("", text, reader, 0) == 1) {
-        lang.menus.push_back(SplitItems(text));
-        count += static_cast<int>(lang.menus.back().size());
+    for (int m = 0; m < MaxMenuLines && z->shell.MenuLineEnd[m + 1] > z->shell.MenuLineEnd[m]; ++m) {
+        lang.menus.emplace_back();
+        for (int i = z->shell.MenuLineEnd[m]; i < z->shell.MenuLineEnd[m + 1]; ++i)
+            lang.menus.back().push_back(store.GetText(i, TextSection::MenuItems));
     }
-    lang.menuCount = count + 1;
-    rewind();
-    ok = ok && ReadSetting("[keys]", text, reader, 1) == 1;
-    while (ok && ReadSetting("", text, reader, 0) == 1)
-        for (const std::string& item : SplitItems(text)) lang.keys.push_back(item);
-    rewind();
-    ok = ok && ReadSetting("[misc]", text, reader, 1) == 1;
-    for (int i = 0; ok && i < 2; ++i)
-        if (ReadSetting("", text, reader, 0) == 1) lang.misc[i] = text;
-    ReadLine(text, reader, -1);
-    return ok;
+    for (int i = 0; i < store.sectionCount[TextSection::KeyNames]; ++i)
+        lang.keys.push_back(store.GetText(i, TextSection::KeyNames));
+    lang.misc[0] = z->shell.MiscText[0];
+    lang.misc[1] = z->shell.MiscText[1];
+    if (font) *font = z->gfx.font;
+    return true;
 }
 
 // The menu a title or jump item names in its third and fourth characters, or -1.
@@ -108,34 +85,30 @@ int MenuNumber(const std::string& item) {
 
 bool IsJump(const std::string& item) { return item.rfind("^j", 0) == 0; }
 
-class Languages : public ::testing::TestWithParam<const char*> {
+class Languages : public ::testing::TestWithParam<int16_t> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(ReadLanguageFile(Resource(GetParam()), lang));
-        ASSERT_EQ(LoadFont(machine, font, fontData, Resource(lang.font)), 0);
-    }
-    TestMachine machine;
+    void SetUp() override { ASSERT_TRUE(LoadBuiltLanguage(GetParam(), lang, &font)); }
+    std::string Member() const { return GetParam() == 0 ? "zulnlng.00" : "zulnlng.01"; }
     LanguageFile lang;
     InstalledFont font;
-    std::string fontData;
 };
 
-TEST_P(Languages, ParseWithTheCountsTheStartUpLogShows) {
-    EXPECT_FALSE(lang.name.empty());
-    // Both languages log the same numbers: "Info msgs: 9 total." and so on.
-    EXPECT_EQ(lang.infoCount, 9);
-    EXPECT_EQ(lang.remarkCount, 20);
-    EXPECT_EQ(lang.menuCount, 35);
+TEST_P(Languages, LoadWithTheCountsTheStartUpLogShows) {
+    // Both languages log the same numbers.
+    const std::vector<std::string> expected = {
+        "Init language file:",       "     Using language: " + lang.name, "     Using font: zulan.fnt",
+        "     Info msgs: 9 total.",  "     Game msgs: 20 total.",         "     Menu text: 35 total.",
+    };
+    EXPECT_EQ(lang.log, expected);
+    EXPECT_EQ(font.height, 7);
     // Lines end in CR LF: a line ending in a line feed alone would lose its last character.
-    std::string bytes = datatest::MemberBytes(Resource(GetParam()));
+    std::string bytes = datatest::MemberBytes(Resource(Member()));
     for (size_t i = 0; i < bytes.size(); ++i)
         if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << i;
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
-    // Everything fits the text store's records and sections.
+    // Everything fits the text store's sections and the menu table.
     EXPECT_LE(lang.info.size(), 50u);
-    EXPECT_LE(lang.remarkCount - 1, 100);
-    EXPECT_LE(lang.menuCount - 1, 100);
     EXPECT_LE(lang.keys.size(), 100u);
     EXPECT_LE(lang.menus.size(), 10u);
     for (const auto& menu : lang.menus) EXPECT_LE(menu.size(), 31u);
@@ -230,24 +203,23 @@ TEST_P(Languages, EveryCharacterHasAGlyph) {
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, Languages, ::testing::Values("zulnlng.00", "zulnlng.01"));
+INSTANTIATE_TEST_SUITE_P(BothLanguages, Languages, ::testing::Values(int16_t{0}, int16_t{1}));
 
 TEST(Languages, AreNumberedWithoutGapsAndNamedApart) {
-    std::set<std::string> names;
-    for (const char* file : {"zulnlng.00", "zulnlng.01"}) {
-        LanguageFile lang;
-        ASSERT_TRUE(ReadLanguageFile(Resource(file), lang)) << file;
-        names.insert(lang.name);
-    }
-    EXPECT_EQ(names.size(), 2u);
-    // The start-up counts languages until a number is missing.
+    LanguageFile english, swedish;
+    ASSERT_TRUE(LoadBuiltLanguage(0, english));
+    ASSERT_TRUE(LoadBuiltLanguage(1, swedish));
+    EXPECT_FALSE(english.name.empty());
+    EXPECT_NE(english.name, swedish.name);
+    // The start-up counts languages until a number is missing: the archive holds two.
     EXPECT_TRUE(datatest::MemberBytes(Resource("zulnlng.02")).empty());
     // Swedish is written in code page 850: its own letters are single bytes.
-    std::string swedish = datatest::MemberBytes(Resource("zulnlng.01"));
-    EXPECT_NE(swedish.find('\x86'), std::string::npos);  // a with ring
-    EXPECT_NE(swedish.find('\x84'), std::string::npos);  // a with dots
-    EXPECT_NE(swedish.find('\x94'), std::string::npos);  // o with dots
-    EXPECT_EQ(swedish.find("\xC3"), std::string::npos);  // no UTF-8 left in it
+    std::string bytes = datatest::MemberBytes(Resource("zulnlng.01"));
+    EXPECT_NE(bytes.find('\x86'), std::string::npos);  // a with ring
+    EXPECT_NE(bytes.find('\x84'), std::string::npos);  // a with dots
+    EXPECT_NE(bytes.find('\x94'), std::string::npos);  // o with dots
+    EXPECT_EQ(bytes.find("\xC3"), std::string::npos);  // no UTF-8 left in it
+    EXPECT_NE(swedish.misc[1].find('\x86'), std::string::npos);  // "on" is spelt with a ring
 }
 
 }  // namespace
