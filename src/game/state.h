@@ -102,6 +102,25 @@ struct GameSettings {
 
 constexpr int WaveTableSize = 321;
 
+// Time during which the game is held (the ready phase, the pause screen) is taken out of every
+// game timer afterwards; this is where the held period began, and where the pause screen's
+// circling star centre stands (it goes on where the last pause left it).
+struct HeldTime {
+    int32_t heldSince = 0;
+    float angle = 0;
+};
+
+// The effects pass's own 200-unit tick.
+struct EffectsTick {
+    int32_t nextTick = 0;
+};
+
+// The crash remarks draw from a generator of their own that is never seeded, so every run
+// makes the same remarks in the same order.
+struct RemarkGenerator {
+    uint32_t x = 0x50000;
+};
+
 struct GameState {
     std::array<PlayerRecord, 2> players{};
     ArenaGrid arena;
@@ -118,6 +137,9 @@ struct GameState {
     std::array<int16_t, WaveTableSize> WaveTable{};
     std::array<int16_t, 10> ItemCellWidth{};
     GameSettings settings;
+    HeldTime held;
+    EffectsTick effectsTick;
+    RemarkGenerator remarks;
 };
 
 }  // namespace zulan

@@ -1,0 +1,12 @@
+#pragma once
+// The full-screen effects that items start, the lens, and the game's 200-unit animation tick.
+namespace zulan {
+
+struct Zulan;
+
+// Once a frame after the arena is drawn, in the ready phase too.
+void DrawEffects(Zulan& z);
+// The striped lines on the puzzle's piece borders, drawn when a puzzle was shown this frame.
+void DrawGridLines(Zulan& z);
+
+}  // namespace zulan

@@ -1,0 +1,164 @@
+#include "game/round.h"
+
+#include <cmath>
+#include <string>
+
+#include "extras/message_line.h"
+#include "game/crashes.h"
+#include "game/drawing.h"
+#include "game/effects.h"
+#include "game/items.h"
+#include "game/movement.h"
+#include "game/pause.h"
+#include "game/time_stamps.h"
+#include "gfx/blits.h"
+#include "gfx/bmp.h"
+#include "gfx/stars.h"
+#include "platform/keyboard.h"
+#include "version.h"
+#include "zulan.h"
+
+namespace zulan {
+
+namespace {
+
+// The worms stand still for this long at the start of a round while the ready bar grows.
+constexpr int32_t ReadyUnits = 8000;
+constexpr int16_t EscResult = 27;
+constexpr int16_t StarCentreX = 160, StarCentreY = 100, StarCount = 180, StarInterval = 250;
+
+struct FrameRate {
+    int16_t frames = 0;
+    int16_t shown = 0;
+    float lastSecond = 0;
+};
+
+float SecondsOfDay(Machine& machine) {
+    TimeOfDay t = machine.GetTimeOfDay();
+    return static_cast<float>((t.hours * 60 + t.minutes) * 60 + t.seconds) + static_cast<float>(t.hundredths) / 100.0f;
+}
+
+void CountFrame(Zulan& z, FrameRate& rate) {
+    float now = SecondsOfDay(z.machine);
+    // (A count that began before midnight starts again instead of waiting for a second that
+    // never comes.)
+    if (now - rate.lastSecond >= 1.0f || now < rate.lastSecond) {
+        rate.shown = rate.frames;
+        rate.lastSecond = SecondsOfDay(z.machine);
+        rate.frames = 0;
+    } else {
+        rate.frames = static_cast<int16_t>(rate.frames + 1);
+    }
+}
+
+void Announce(Zulan& z, std::string text, int16_t colour) { ShowMessage(z, text, colour, 1, 0); }
+
+void HotKeys(Zulan& z, RoundOutcome& round) {
+    Keyboard& keys = z.platform.keyboard;
+    if (keys.KeyEvent(Key::Escape) == KeyPressed) {
+        round.quit = true;
+        round.result = EscResult;
+    }
+    if (keys.KeyEvent(Key::F1) == KeyPressed) z.game.FrameRateShown = z.game.FrameRateShown ? 0 : 1;
+    if (keys.KeyEvent(Key::F11) == KeyPressed)
+        Announce(z, std::string("Zulan v.") + VersionText + " " + CreditLine, 220);
+    if (keys.KeyEvent(Key::F12) == KeyPressed) {
+        // What is on the screen now: the frame before this one.
+        uint16_t offset = 0;
+        SaveBmp(z.machine, "Zulancap.bmp", nullptr, offset);
+        Announce(z, "Screenshot saved to zulancap.bmp", 201);
+    }
+    if (keys.KeyEvent(KeyPause) != KeyUp) PauseClock(z, HoldMode::Pause);
+    if (keys.KeyEvent(Key::LeftOfOne) == KeyPressed) Announce(z, "What!? Console?", 238);
+}
+
+// One worm's layer row by row; its head is drawn over its cell and tested there.
+void DrawLayer(Zulan& z, int p, RoundOutcome& round) {
+    const PlayerRecord& w = z.game.players[p];
+    const uint16_t* cells = z.game.arena.cells.data() + ArenaLayerCells * p;
+    for (int y = 0; y < ArenaRows; ++y) {
+        const uint16_t* row = cells + ArenaColumns * y;
+        for (int x = 0; x < ArenaColumns; ++x) {
+            if (row[x] != 0) DrawTile(z, p, TileForCell(row[x]), x, y);
+            if (x == w.x && y == w.y) {
+                DrawTile(z, p, Tile::Head, x, y);
+                CrashTests(z, p, round);
+            }
+        }
+    }
+}
+
+void WormPass(Zulan& z, int p, RoundOutcome& round) {
+    PlayerRecord& w = z.game.players[p];
+    if (w.stepDelay > 600) w.stepDelay = 600;
+    if (w.stepDelay < 100) w.stepDelay = 100;
+    LengthBonus(z, p);
+    DrawLayer(z, p, round);
+    if (w.score < 0) w.score = 0;
+}
+
+// The bar grows from x = 110 and darkens as it grows; the picture above it blinks.
+void DrawReadyBar(Zulan& z, int32_t roundStart) {
+    int32_t elapsed = TimeSince(z.platform.ReadTimeStamp(), roundStart);
+    auto bar = static_cast<int>(std::nearbyint(static_cast<double>(elapsed) * 90.0 / ReadyUnits));
+    for (int i = 0; i <= bar; i += 5) {
+        auto c = static_cast<uint8_t>(215 - i / 4);
+        for (int16_t row = 120; row <= 121; ++row)
+            DrawLine(z.gfx.clip, z.WorkPage.data(), static_cast<int16_t>(110 + i), row, static_cast<int16_t>(115 + i),
+                     row, c, c);
+    }
+    z.platform.store.LoadSlot(7, z.SheetPage.data(), 0);
+    if ((z.game.AnimationPhase & 4) == 0) PutImage(z.gfx.clip, z.WorkPage.data(), z.SheetPage.data(), 110, 90, 0);
+}
+
+}  // namespace
+
+int16_t RunRound(Zulan& z) {
+    const int32_t roundStart = z.platform.ReadTimeStamp();
+    PauseClock(z, HoldMode::BeginHold);
+    RoundOutcome round;
+    FrameRate rate;
+    bool running = false;
+    std::string noText;
+    for (;;) {
+        FillBytes(z.WorkPage.data(), 0, 0);
+        HotKeys(z, round);
+        SteerWorms(z);
+        if (running) StepWorms(z);
+        CountFrame(z, rate);
+        DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), StarCentreX,
+                  StarCentreY, StarCount, StarInterval, 0, 184, 0);
+        UpdateItems(z);
+        // The item pictures of this frame shared the tiles' place in the sheet page.
+        z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
+        WormPass(z, 0, round);
+        WormPass(z, 1, round);
+        if (running) AdvanceTails(z, -1, 0);
+        DrawEffects(z);
+        if (z.game.GridLinesOn) DrawGridLines(z);
+        // The status bar comes back over whatever the effects drew there.
+        z.platform.store.LoadSlot(3, z.WorkPage.data(), 0);
+        DrawStatusTexts(z);
+        ShowMessage(z, noText, 0, 0, 0);
+        if (z.game.FrameRateShown) DrawFrameRate(z, rate.shown);
+        if (!running) {
+            DrawReadyBar(z, roundStart);
+            if (TimeSince(z.platform.ReadTimeStamp(), roundStart) > ReadyUnits) {
+                running = true;
+                // The ready phase is taken out of every game timer.
+                PauseClock(z, HoldMode::EndHold);
+            }
+        } else {
+            DrawSurvivalClocks(z);
+        }
+        if (z.game.settings.options & Options::WaitRetrace) WaitRetrace(z.machine, 1);
+        PresentFrame(z.machine, z.WorkPage.data());
+        if (round.quit) break;
+    }
+    if (round.roundKills != 0) PlayRemark(z, round.roundKills);
+    // The last frame stays on the screen for a moment.
+    z.platform.DelayMs(300);
+    return round.result;
+}
+
+}  // namespace zulan
