@@ -100,7 +100,7 @@ float RandomFraction(RemarkGenerator& generator) {
 }
 
 void PlayRemark(Zulan& z, int16_t group) {
-    static const std::array<int16_t, 5> ends{};
+    const auto& ends = z.shell.MessageGroupEnd;
     if (group < 0 || group >= static_cast<int16_t>(ends.size())) return;
     int lo = group == 0 ? 0 : ends[group - 1] + 1;
     int hi = ends[group];

@@ -25,7 +25,6 @@ namespace {
 // The worms stand still for this long at the start of a round while the ready bar grows.
 constexpr int32_t ReadyUnits = 8000;
 constexpr int16_t EscResult = 27;
-constexpr int16_t StarCentreX = 160, StarCentreY = 100, StarCount = 180, StarInterval = 250;
 
 struct FrameRate {
     int16_t frames = 0;
@@ -126,8 +125,8 @@ int16_t RunRound(Zulan& z) {
         SteerWorms(z);
         if (running) StepWorms(z);
         CountFrame(z, rate);
-        DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), StarCentreX,
-                  StarCentreY, StarCount, StarInterval, 0, 184, 0);
+        DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), z.shell.StarCentreX,
+                  z.shell.StarCentreY, z.shell.StarCount, z.shell.StarInterval, 0, 184, 0);
         UpdateItems(z);
         // The item pictures of this frame shared the tiles' place in the sheet page.
         z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);

@@ -102,15 +102,18 @@ TEST_F(RoundTest, TheReadyBarGrowsAndDarkens) {
     std::vector<uint8_t> atEnd;
     onPass = [&](int pass) {
         if (pass == 40) {
-            // 4000 units: a bar of 45 pixels, in ten pieces of colours 215 down to 205.
+            // 3900 units: a bar of 44 pixels in pieces of colours 215 down to 205; the pen
+            // cycles between a piece's colour and the next one up.
             EXPECT_EQ(Shown(110, 121), 215);
+            EXPECT_EQ(Shown(111, 121), 216);
             EXPECT_EQ(Shown(150, 120), 205);
-            EXPECT_EQ(Shown(155, 120), 205);
+            EXPECT_EQ(Shown(155, 120), 206);
             EXPECT_FALSE(Shown(156, 120) >= 193 && Shown(156, 120) <= 215);
         }
         if (pass == 80) {
             // 7900 units: 89 pixels, the last piece in colour 194.
-            EXPECT_EQ(Shown(200, 120), 194);
+            EXPECT_EQ(Shown(195, 120), 194);
+            EXPECT_EQ(Shown(200, 120), 195);
             EXPECT_FALSE(Shown(201, 120) >= 193 && Shown(201, 120) <= 215);
             machine.PressKey(Key::Escape, machine.Now());
         }
