@@ -43,10 +43,11 @@ protected:
         return RunRound(z);
     }
     int Passes() const { return machine.framesShown - firstFrame; }
-    // Ends the round with Esc at the given pass.
+    // Ends the round with Esc pressed after the given pass (and let go after the next one).
     void EscAt(int pass) {
         onPass = [this, pass](int p) {
             if (p == pass) machine.PressKey(Key::Escape, machine.Now());
+            if (p == pass + 1) machine.ReleaseKey(Key::Escape, machine.Now());
         };
     }
     std::array<uint8_t, DisplayBytes> Display() {
@@ -161,7 +162,9 @@ TEST_F(RoundTest, AnOwnCrashEndsTheFrameWithTheScoreAtZero) {
 }
 
 TEST_F(RoundTest, HoldingEscEndsOnlyOneRound) {
-    EscAt(2);
+    onPass = [this](int p) {
+        if (p == 2) machine.PressKey(Key::Escape, machine.Now());
+    };
     ASSERT_EQ(Run(), 27);
     // Esc stays down; the next round ends only with a crash.
     PlaceWorm(0, 10, 10, 2);
@@ -252,7 +255,7 @@ TEST_F(RoundTest, PauseHoldsEveryTimer) {
     EXPECT_EQ(z.platform.keyboard.KeyEvent(Key::Space), KeyUp) << "the key that ended the pause is cleared";
 }
 
-TEST_F(RoundTest, APauseInTheReadyPhaseIsTakenOutOnce) {
+TEST_F(RoundTest, APauseInTheReadyPhaseCountsFromItsOwnStart) {
     std::vector<int16_t> x;
     onPass = [&](int pass) {
         x.push_back(w0.x);
