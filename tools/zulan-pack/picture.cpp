@@ -67,7 +67,9 @@ Picture DecodePcx(const Bytes& bytes, Palette* palette) {
     int width = GetWord(&bytes[8]) - GetWord(&bytes[4]) + 1;
     int height = GetWord(&bytes[10]) - GetWord(&bytes[6]) + 1;
     int bytesPerLine = GetWord(&bytes[66]);
-    if (width < 1 || height < 1 || bytesPerLine < width) Fail("a PCX picture with a broken header");
+    // The game's pictures are at most a screen; anything far larger is a broken header.
+    if (width < 1 || height < 1 || width > 4096 || height > 4096 || bytesPerLine < width)
+        Fail("a PCX picture with a broken header");
     Picture picture(width, height);
     size_t at = 128;
     const size_t end = bytes.size() - 769;
