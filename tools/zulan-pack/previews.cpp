@@ -243,7 +243,9 @@ void WritePreviews(const Archive& archive, const fs::path& folder) {
         if (name.size() < 4 || name.substr(name.size() - 4) != ".pcx") continue;
         Palette own{};
         Picture p = DecodePcx(member.data, &own);
-        bool ownPalette = name.rfind("help", 0) == 0;
+        // The help pages bring their own palette; the worm picture is shown in the one it
+        // carries, whose shades 25..32 hold the first player's ramp.
+        bool ownPalette = name.rfind("help", 0) == 0 || name == "wormz.pcx";
         Save(folder, name.substr(0, name.size() - 4) + ".bmp", p, ownPalette ? own : s.game, ScaleFor(p));
     }
 
