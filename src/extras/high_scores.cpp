@@ -4,12 +4,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "shell/safe_file.h"
 #include "zulan.h"
 
 namespace zulan {
@@ -41,32 +41,6 @@ HighScoreEntry GetRow(const uint8_t* p) {
 
 void PutRows(const HighScoreTable& table, uint8_t* p) {
     for (int i = 0; i < HighScoreRows; ++i) PutRow(table.rows[i], p + i * HighScoreEntryBytes);
-}
-
-// The directory part of a file name, for making the temporary file beside it.
-std::string DirectoryOf(const std::string& fileName) {
-    auto slash = fileName.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return fileName.substr(0, slash);
-}
-
-bool WriteAll(int fd, const uint8_t* p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
-void ReportNotSaved(const std::string& fileName, int error) {
-    std::fprintf(stderr, "zulan: the high scores were not saved to %s: %s\n", fileName.c_str(),
-                 std::strerror(error));
 }
 
 }  // namespace
@@ -145,31 +119,7 @@ std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable&
 
 bool SaveHighScores(const HighScoreTable& table, const std::string& fileName) {
     const auto bytes = HighScoreFileImage(table);
-    const std::string temporary = fileName + ".new";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) {
-        ReportNotSaved(fileName, errno);
-        return false;
-    }
-    bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (!written || ::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        if (written) error = errno;
-        ::unlink(temporary.c_str());
-        ReportNotSaved(fileName, error);
-        return false;
-    }
-    // The rename itself must reach the disk too, or a crash could bring the old table back.
-    int dir = ::open(DirectoryOf(fileName).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return WriteFileSafely(fileName, bytes.data(), bytes.size());
 }
 
 }  // namespace zulan

@@ -316,8 +316,9 @@ TEST_F(HighScoreFileTest, FailedSaveLeavesTheOldTable) {
     ASSERT_TRUE(SaveHighScores(old, file));
     const auto before = ReadFile(file);
     // The temporary file's place is taken by a directory: the new table cannot be written.
-    fs::create_directory(file + ".new");
-    fs::create_directory(fs::path(file + ".new") / "x");
+    const fs::path temporary = file + "." + std::to_string(::getpid()) + ".tmp";
+    fs::create_directory(temporary);
+    fs::create_directory(temporary / "x");
     DefaultHighScores(table);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(SaveHighScores(table, file));

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "extras/fire.h"
+#include "extras/high_scores.h"
+#include "gfx/font.h"
+#include "support/test_machine.h"
+#include "zulan.h"
+
+namespace zulan {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t Second = 1000000000ull;
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void SetName(PlayerRecord& p, const char* name) {
+    p.name.fill(' ');
+    std::memcpy(p.name.data(), name, std::strlen(name));
+}
+
+// The screen works on "zulan.hi" in the current directory: each test runs in a directory of its own.
+class HighScoreScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        home = fs::current_path();
+        dir = fs::temp_directory_path() /
+              ("zulan_hs_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        z->platform.keyboard.InstallKeyboard();
+        z->platform.random.Seed(7);
+        z->shell.StarCount = 180;
+        z->shell.StarCentreX = 160;
+        z->shell.StarCentreY = 100;
+        for (int i = 0; i < 768; ++i) z->shell.ReferencePalette[i] = static_cast<uint8_t>(i % 64);
+        auto& players = z->game.players;
+        SetName(players[0], "Anna");
+        players[0].score = 1250;
+        players[0].kills = 3;
+        players[0].deaths = 4;
+        SetName(players[1], "Bo");
+        players[1].score = 1250;
+        players[1].kills = 5;
+        players[1].deaths = 6;
+    }
+    void TearDown() override {
+        fs::current_path(home);
+        fs::remove_all(dir);
+    }
+
+    // Shows the screen until a key goes down `after` seconds in.
+    int16_t Show(int16_t flags, uint64_t after = 2 * Second) {
+        machine.PressKey(Key::Space, machine.Now() + after);
+        ShowHighScores(*z, flags);
+        return flags;
+    }
+    uint8_t Shown(int x, int y) { return machine.DisplayPage()[y * 320 + x]; }
+    std::string NameAt(const std::vector<uint8_t>& file, int row) {
+        return std::string(file.begin() + 9 + 18 * row, file.begin() + 9 + 18 * row + 8);
+    }
+    uint16_t MarkAt(const std::vector<uint8_t>& file, int row) {
+        const size_t o = 9 + 18 * row + 16;
+        return static_cast<uint16_t>(file[o] | (file[o + 1] << 8));
+    }
+
+    fs::path home, dir;
+    TestMachine machine;
+    std::unique_ptr<Zulan> z = MakeZulan(machine);
+};
+
+TEST_F(HighScoreScreenTest, AfterAGameTheResultsAreEnteredAndSaved) {
+    const int16_t flags = Show(HighScoreFlags::Save | HighScoreFlags::EnterResults);
+    EXPECT_EQ(flags, 3);
+    const auto file = ReadFile("zulan.hi");
+    ASSERT_EQ(file.size(), 279u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 9), "zulnscore");
+    // 1400, 1300, then the two equal results, the first player's above.
+    EXPECT_EQ(NameAt(file, 2), "Anna    ");
+    EXPECT_EQ(MarkAt(file, 2), 1);
+    EXPECT_EQ(NameAt(file, 3), "Bo      ");
+    EXPECT_EQ(MarkAt(file, 3), 2);
+    EXPECT_EQ(NameAt(file, 4), "No Name ");
+    EXPECT_EQ(MarkAt(file, 4), 0);
+    // The spare row holds the row the second entry pushed out (100); the one before it is gone.
+    EXPECT_EQ(z->extras.scores.rows[14].score, 200);
+    EXPECT_EQ(z->extras.scores.rows[15].score, 100);
+}
+
+TEST_F(HighScoreScreenTest, MarksAreClearedWhenTheTableIsOpenedAgain) {
+    Show(HighScoreFlags::Save | HighScoreFlags::EnterResults);
+    const auto before = ReadFile("zulan.hi");
+    int16_t flags = Show(0);
+    EXPECT_EQ(flags, 0);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(z->extras.scores.rows[i].newMark, 0) << i;
+    // Only shown: the file keeps its marks.
+    EXPECT_EQ(ReadFile("zulan.hi"), before);
+}
+
+TEST_F(HighScoreScreenTest, MenuVisitWithoutAFileMakesTheDefaultTable) {
+    const int16_t flags = Show(0);
+    EXPECT_EQ(flags, HighScoreFlags::Save);
+    const auto file = ReadFile("zulan.hi");
+    ASSERT_EQ(file.size(), 279u);
+    EXPECT_EQ(NameAt(file, 0), "No Name ");
+    // The underline below the title: 76 pixels of colour 216 from x = 120 on row 17.
+    for (int x = 120; x < 196; ++x) EXPECT_EQ(Shown(x, 17), 216) << x;
+    EXPECT_NE(Shown(196, 17), 216);
+    EXPECT_NE(Shown(119, 17), 216);
+}
+
+TEST_F(HighScoreScreenTest, NoUnderlineForAnExistingTable) {
+    Show(0);
+    Show(0);
+    int underline = 0;
+    for (int x = 120; x < 196; ++x) underline += Shown(x, 17) == 216;
+    EXPECT_LT(underline, 76);
+}
+
+TEST_F(HighScoreScreenTest, ForeignFileIsReplacedOnSave) {
+    {
+        std::ofstream out("zulan.hi", std::ios::binary);
+        out << "something else entirely";
+    }
+    const int16_t flags = Show(HighScoreFlags::EnterResults);
+    EXPECT_EQ(flags, HighScoreFlags::EnterResults | HighScoreFlags::Save);
+    const auto file = ReadFile("zulan.hi");
+    ASSERT_EQ(file.size(), 279u);
+    EXPECT_EQ(NameAt(file, 2), "Anna    ");
+}
+
+TEST_F(HighScoreScreenTest, TheFireBurnsAndThePaletteComesBack) {
+    Show(0, 3 * Second);
+    // The fire's colours were on the screen while it burnt...
+    bool sawFire = false;
+    for (const auto& w : machine.paletteWrites)
+        if (w.index == 177 && w.red == 63 && w.green == 63 && w.blue == 25) sawFire = true;
+    EXPECT_TRUE(sawFire);
+    // ... and the last frame shows it in the lower rows.
+    int lit = 0;
+    for (int y = 103; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) lit += Shown(x, y) != 0;
+    EXPECT_GT(lit, 1000);
+    // Leaving puts the reference palette back at once and clears the sheet page.
+    const auto& dac = machine.Dac();
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], z->shell.ReferencePalette[i]) << i;
+    for (int i = 0; i < 64000; ++i) ASSERT_EQ(z->SheetPage[i], 0) << i;
+}
+
+TEST_F(HighScoreScreenTest, RowsSlideIntoPlace) {
+    // A font of solid glyphs makes every text a block whose top-left pixel is its position.
+    std::string font(FontFileBytes, '\xFF');
+    for (int c = 0; c < 256; ++c) font[FontGlyphBytes + c] = 6;
+    font[FontFileBytes - 1] = 8;
+    InstallFont(z->gfx.font, font);
+
+    // Left after the first frame: the slide counter stands at 99.
+    Show(HighScoreFlags::EnterResults, 1);
+    EXPECT_EQ(machine.framesShown, 1);
+    EXPECT_EQ(Shown(60, 38), 219);            // row 0's place number does not move
+    EXPECT_EQ(Shown(60, 48 + 99), 219);       // row 1's rises from 99 pixels below
+    EXPECT_EQ(Shown(80 + 2 * 99, 58), 192);   // row 2's name (a new row) comes from the right
+    EXPECT_EQ(Shown(15, 58), 183);            // "NEW ->" stands still beside it
+    EXPECT_EQ(Shown(200 - 99, 48), 201);      // kills come from the left
+
+    // From the hundredth frame on the table stands still.
+    Show(0, 2 * Second);
+    EXPECT_EQ(Shown(60, 48), 219);
+    EXPECT_EQ(Shown(80, 58), 201);  // the marks are gone on the menu's visit
+    EXPECT_EQ(Shown(200, 48), 201);
+    EXPECT_EQ(Shown(240, 48), 201);
+}
+
+TEST_F(HighScoreScreenTest, LeftByAKey) {
+    const uint64_t start = machine.Now();
+    Show(0, 2 * Second);
+    EXPECT_GE(machine.Now() - start, 2 * Second);
+    EXPECT_LT(machine.Now() - start, 2 * Second + Second / 10);
+}
+
+TEST(HighScoreScreenMouse, LeftClickLeavesRightClickDoesNot) {
+    const auto dir = std::filesystem::temp_directory_path() / ("zulan_hs_mouse_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto home = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    struct Case {
+        int button;
+        bool leavesAtOnce;
+    } cases[] = {{0, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        TestMachine machine("", true);
+        auto z = MakeZulan(machine);
+        z->platform.keyboard.InstallKeyboard();
+        z->platform.mouse.MousePresent = -1;
+        machine.SetMouseButton(c.button, true);  // pressed before the first poll: a click there
+        machine.PressKey(Key::Space, 2 * Second);
+        int16_t flags = 0;
+        ShowHighScores(*z, flags);
+        if (c.leavesAtOnce) {
+            EXPECT_EQ(machine.framesShown, 1);
+        } else {
+            EXPECT_GE(machine.Now(), 2 * Second);
+        }
+    }
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(HighScoreScreenTest, UnwritableDirectoryStillShowsTheTable) {
+    // Nothing can be created in /proc, not even by root.
+    fs::current_path("/proc");
+    ::testing::internal::CaptureStderr();
+    const int16_t flags = Show(HighScoreFlags::Save | HighScoreFlags::EnterResults);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(flags, 3);
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("zulan.hi"), std::string::npos) << said;
+    EXPECT_EQ(z->extras.scores.rows[2].score, 1250);
+    EXPECT_GT(machine.framesShown, 100);
+}
+
+}  // namespace
+}  // namespace zulan
