@@ -4,6 +4,8 @@
 #include <regex>
 
 #include "gfx/page.h"
+#include "gfx/pcx.h"
+#include "gfx/resource.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/shell_files.h"
@@ -335,6 +337,40 @@ TEST_F(StartUpTest, TheErrorTrapReportsAndDoesNotSave) {
     struct stat after {};
     ASSERT_EQ(stat(ConfigFileName, &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the configuration was written";
+}
+
+}  // namespace
+}  // namespace zulan
+
+namespace zulan {
+namespace {
+
+// The archive the build makes from assets/: start-up takes every member of it.
+TEST(StartUpWithTheGameDataTest, PaletteAndLog) {
+    const std::string archive = std::string(ZULAN_BINARY_DIR) + "/zulan.dat";
+    if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no zulan.dat built";
+    shelltest::ScratchDir dir;
+    std::filesystem::copy_file(archive, "zulan.dat");
+    TestMachine machine;
+    auto z = MakeZulan(machine);
+    try {
+        StartUp(*z);
+    } catch (const ProgramExit& e) {
+        for (const auto& line : machine.PrintedLines()) ADD_FAILURE() << line;
+        FAIL() << "start-up ended with status " << e.status;
+    }
+    Palette worms{};
+    ScreenPage scratch{};
+    ASSERT_EQ(LoadPcx(machine, std::string("wormz.pcx") + ArchiveSuffix, scratch.data(), 0, worms,
+                      LoadFlags::ReturnPalette),
+              0);
+    uint8_t r, g, b;
+    machine.GetPaletteEntry(63, r, g, b);
+    EXPECT_EQ((Rgb{r, g, b}), (Rgb{21, 63, 63}));
+    machine.GetPaletteEntry(192, r, g, b);
+    EXPECT_EQ((Rgb{r, g, b}), (Rgb{worms[576], worms[577], worms[578]}));
+    EXPECT_EQ(machine.PrintedLines().back(), "Switching to mode 13h...");
+    for (int i = 0; i <= 8; ++i) EXPECT_GT(z->game.ItemCellWidth[i], 0) << i;
 }
 
 }  // namespace
