@@ -37,6 +37,7 @@ protected:
     std::unique_ptr<Zulan> z;
 
     void Make(const std::string& commandLine = "zulan", bool mouse = false) {
+        Reset();
         machine = std::make_unique<TestMachine>(commandLine, mouse);
         z = MakeZulan(*machine);
     }
@@ -61,6 +62,12 @@ protected:
         }
         return -1;
     }
+    // The game goes before the machine it runs on.
+    void Reset() {
+        z.reset();
+        machine.reset();
+    }
+    void TearDown() override { Reset(); }
     Rgb Display(int e) {
         uint8_t r, g, b;
         machine->GetPaletteEntry(static_cast<uint8_t>(e), r, g, b);
@@ -222,7 +229,7 @@ TEST_F(StartUpTest, WithoutAMouseTheCursorStaysEmpty) {
 TEST_F(StartUpTest, TheMemoryReportInAnyCase) {
     for (const char* line : {"zulan -MORE", "zulan --scale 2 -mOrE", "zulan x-morex"}) {
         SCOPED_TRACE(line);
-        machine.reset();
+        Reset();
         ASSERT_EQ(Run(line), -1);
         auto log = LogAfterTitle();
         ASSERT_EQ(log.size(), 17u);
@@ -246,7 +253,6 @@ TEST_F(StartUpTest, TheLogStaysAboutTwoSecondsUnlessAKeyIsDown) {
     // 9000 units are 1.93 seconds of 1-ms rests.
     EXPECT_NEAR(LogWaitSteps(*machine), 1933, 15);
 
-    machine.reset();
     Make();
     machine->PressKey(57, 0);
     ASSERT_EQ(Run(), -1);
