@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "extras/message_line.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/palette_effects.h"
@@ -317,6 +318,8 @@ void StartUp(Zulan& z) {
     WaitForReader(z);
     SwitchToGraphics(z);
     BuildStatusBar(z);
+    std::string greeting = std::string("Welcome to Zulan v.") + VersionText;
+    ShowMessage(z, greeting, 192, 1, 0);
 }
 
 }  // namespace zulan

@@ -202,6 +202,14 @@ TEST_F(StartUpTest, TheTablesAndTheImageStore) {
     EXPECT_GT(std::count(&page[0], &page[320 * 7], 221), 0) << "the labels' top rows";
 }
 
+TEST_F(StartUpTest, TheGreetingIsPosted) {
+    ASSERT_EQ(Run(), -1);
+    const MessageSlot& slot = z->extras.messages.slots[z->extras.messages.lastSlot];
+    EXPECT_EQ(slot.text, std::string("Welcome to Zulan v.") + VersionText);
+    EXPECT_EQ(slot.colour, 192);
+    EXPECT_EQ(z->extras.scores.HighScoreHeader, "zulnscore");
+}
+
 TEST_F(StartUpTest, TheFirstRunWritesTheDefaultConfiguration) {
     ASSERT_EQ(Run(), -1);
     std::string file = ReadBytes(ConfigFileName);
