@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/text_glyphs.h"
+
 namespace zulan {
 
 MachineBase::MachineBase(std::string commandLine, std::FILE* textEcho, bool mousePresent)
-    : text_(textEcho), commandLine_(std::move(commandLine)), mousePresent_(mousePresent) {}
+    : text_(textEcho), commandLine_(std::move(commandLine)), mousePresent_(mousePresent) {
+    // The machine starts in text mode with the text colours in the DAC, as after a mode set.
+    LoadTextPalette(*this);
+}
 
 void MachineBase::SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
     uint8_t* e = &dac_[index * 3u];
@@ -32,6 +37,9 @@ void MachineBase::SetVideoMode(uint16_t mode) {
     if (mode != TextMode && mode != GraphicsMode) return;
     videoMode_ = mode;
     ++dacVersion_;
+    // Setting the text mode reloads its colours, so the exit lines are readable whatever the
+    // game left in the DAC.
+    if (mode == TextMode) LoadTextPalette(*this);
 }
 
 void MachineBase::MouseMovedTo(int driverX, int driverY) {

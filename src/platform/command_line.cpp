@@ -1,0 +1,110 @@
+#include "platform/command_line.h"
+
+#include <charconv>
+
+namespace zulan {
+
+namespace {
+
+template <typename T>
+bool ParseNumber(const std::string& word, T& value) {
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    int base = 10;
+    if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) {
+        first += 2;
+        base = 16;
+    }
+    if (first == last) return false;
+    auto [end, ec] = std::from_chars(first, last, value, base);
+    return ec == std::errc() && end == last;
+}
+
+}  // namespace
+
+bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions& options, std::string& error) {
+    options = CommandLineOptions{};
+    bool scriptGiven = false, maxMsGiven = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= words.size()) {
+                error = word + " needs a value";
+                return false;
+            }
+            out = words[++i];
+            return true;
+        };
+        std::string v;
+        if (word == "--headless") {
+            options.headless = true;
+        } else if (word == "--script") {
+            if (!value(options.script)) return false;
+            scriptGiven = true;
+        } else if (word == "--max-ms") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, options.maxMs)) {
+                error = "--max-ms needs a number of milliseconds, not \"" + v + "\"";
+                return false;
+            }
+            maxMsGiven = true;
+        } else if (word == "--seed") {
+            if (!value(v)) return false;
+            uint32_t seed = 0;
+            if (!ParseNumber(v, seed)) {
+                error = "--seed needs a number from 0 to 4294967295, not \"" + v + "\"";
+                return false;
+            }
+            options.seed = seed;
+        } else if (word == "--scale") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, options.scale) || options.scale < 1 || options.scale > 16) {
+                error = "--scale needs a number from 1 to 16, not \"" + v + "\"";
+                return false;
+            }
+        } else if (word == "--fullscreen") {
+            options.fullscreen = true;
+        } else if (word == "--no-mouse") {
+            options.noMouse = true;
+        } else if (word == "--mouse") {
+            options.mouse = true;
+        } else if (word == "--help" || word == "-h") {
+            options.help = true;
+        } else if (word == "--version") {
+            options.version = true;
+        } else if (word.size() > 2 && word[0] == '-' && word[1] == '-') {
+            error = "unknown option " + word;
+            return false;
+        } else {
+            // Left for the game, which reads its own switches from these ("-MORE").
+            if (!options.gameWords.empty()) options.gameWords += ' ';
+            options.gameWords += word;
+        }
+    }
+    if ((scriptGiven || maxMsGiven) && !options.headless) {
+        error = std::string(scriptGiven ? "--script" : "--max-ms") + " works only with --headless";
+        return false;
+    }
+    if (options.mouse && options.noMouse) {
+        error = "--mouse and --no-mouse contradict each other";
+        return false;
+    }
+    return true;
+}
+
+std::string UsageText() {
+    return "usage: zulan [options] [-more]\n"
+           "  --scale N        window of 320*N x 240*N pixels (default 3: 960 x 720)\n"
+           "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
+           "  --no-mouse       run as if no mouse were present\n"
+           "  --seed N         fix the random generator instead of seeding it from the time of day\n"
+           "  --headless       no window: virtual clock, text console on standard output\n"
+           "  --script FILE    headless input script (keys, mouse, shots, close)\n"
+           "  --max-ms N       headless: end after N ms of virtual time (default 600000)\n"
+           "  --mouse          headless: a mouse is present\n"
+           "  --help           this text\n"
+           "  --version        the game's version\n"
+           "  -more            (any letter case) adds a memory report to the start-up log\n";
+}
+
+}  // namespace zulan

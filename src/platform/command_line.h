@@ -1,0 +1,31 @@
+#pragma once
+// The program's command line: the options that choose and shape the machine, and the words left
+// over, which the game itself looks at (the "-MORE" memory report).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zulan {
+
+struct CommandLineOptions {
+    bool headless = false;
+    std::string script;          // headless input script
+    uint64_t maxMs = 600000;     // headless: virtual time before the run ends
+    std::optional<uint32_t> seed;
+    int scale = 3;
+    bool fullscreen = false;
+    bool noMouse = false;
+    bool mouse = false;          // headless: a mouse is present
+    bool help = false;
+    bool version = false;
+    std::string gameWords;       // the other words, joined by blanks
+};
+
+// Returns false with a message in `error` for a command line the program cannot run with.
+bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions& options, std::string& error);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace zulan

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "platform/command_line.h"
+
+namespace zulan {
+namespace {
+
+TEST(CommandLine, OptionsAndTheGamesOwnWords) {
+    CommandLineOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"-more", "--headless", "--script", "run.txt", "--max-ms", "5000", "--seed", "0x1234",
+                                  "--mouse", "extra"},
+                                 o, error))
+        << error;
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.script, "run.txt");
+    EXPECT_EQ(o.maxMs, 5000u);
+    ASSERT_TRUE(o.seed.has_value());
+    EXPECT_EQ(*o.seed, 0x1234u);
+    EXPECT_TRUE(o.mouse);
+    EXPECT_EQ(o.gameWords, "-more extra");
+
+    ASSERT_TRUE(ParseCommandLine({"--scale", "2", "--fullscreen", "--no-mouse", "-MORE", "--seed", "4294967295"}, o, error));
+    EXPECT_FALSE(o.headless);
+    EXPECT_EQ(o.scale, 2);
+    EXPECT_TRUE(o.fullscreen);
+    EXPECT_TRUE(o.noMouse);
+    EXPECT_EQ(*o.seed, 4294967295u);
+    EXPECT_EQ(o.gameWords, "-MORE");
+
+    ASSERT_TRUE(ParseCommandLine({}, o, error));
+    EXPECT_EQ(o.scale, 3);
+    EXPECT_EQ(o.maxMs, 600000u);
+    EXPECT_FALSE(o.seed.has_value());
+    EXPECT_EQ(o.gameWords, "");
+}
+
+TEST(CommandLine, BadLinesAreRefusedWithAReason) {
+    struct Bad {
+        std::vector<std::string> words;
+        const char* why;
+    };
+    const Bad bad[] = {
+        {{"--scale"}, "needs a value"},
+        {{"--scale", "0"}, "1 to 16"},
+        {{"--scale", "x"}, "1 to 16"},
+        {{"--seed", "4294967296"}, "--seed"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--headless", "--max-ms", "ten"}, "--max-ms"},
+        {{"--headles"}, "unknown option --headles"},
+        {{"--script", "a.txt"}, "only with --headless"},
+        {{"--max-ms", "10"}, "only with --headless"},
+        {{"--headless", "--mouse", "--no-mouse"}, "contradict"},
+    };
+    for (const Bad& b : bad) {
+        CommandLineOptions o;
+        std::string error;
+        EXPECT_FALSE(ParseCommandLine(b.words, o, error)) << b.words[0];
+        EXPECT_NE(error.find(b.why), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace zulan
