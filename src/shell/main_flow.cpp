@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "gfx/page.h"
+#include "game/new_game.h"
 #include "shell/game_error.h"
 #include "shell/shutdown.h"
 #include "zulan.h"
@@ -12,19 +12,10 @@ namespace zulan {
 
 namespace {
 
-// Until the screens after start-up exist: a blank graphics screen that Esc leaves.
-[[noreturn]] void BlankScreen(Zulan& z) {
-    FillBytes(z.WorkPage.data(), 0, 0);
-    for (;;) {
-        WaitRetrace(z.machine, 1);
-        PresentFrame(z.machine, z.WorkPage.data());
-        if (z.platform.keyboard.KeyEvent(Key::Escape) == KeyPressed) Shutdown(z);
-    }
-}
-
+// The menu and the intro are still to come: after start-up the new-game screen, and back to it.
 [[noreturn]] void RunScreens(Zulan& z) {
     StartUp(z);
-    BlankScreen(z);
+    for (;;) NewGame(z);
 }
 
 }  // namespace

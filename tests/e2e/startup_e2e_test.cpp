@@ -21,7 +21,7 @@ using shelltest::WriteBytes;
 
 const std::string BuildDir = ZULAN_BINARY_DIR;
 
-struct Run {
+struct GameRun {
     int status = -1;  // exit status; -1 when the program did not exit by itself (a crash)
     std::vector<std::string> out;
     std::string err;
@@ -40,7 +40,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 // Runs `program` in `directory` with the given words; the script, when given, is written first.
-Run RunGame(const std::string& program, const std::string& directory, std::vector<std::string> words,
+GameRun RunGame(const std::string& program, const std::string& directory, std::vector<std::string> words,
             const std::string& script = "") {
     if (!script.empty()) {
         WriteBytes(directory + "/../script.txt", script);
@@ -60,13 +60,13 @@ Run RunGame(const std::string& program, const std::string& directory, std::vecto
         execv(program.c_str(), argv.data());
         _exit(121);
     }
-    Run run;
+    GameRun result;
     int status = 0;
     waitpid(child, &status, 0);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.out = SplitLines(ReadBytes(outName));
-    run.err = ReadBytes(errName);
-    return run;
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    result.out = SplitLines(ReadBytes(outName));
+    result.err = ReadBytes(errName);
+    return result;
 }
 
 // What the language file in the archive should make the log say: its name, font and the counts,
@@ -200,7 +200,7 @@ protected:
 };
 
 TEST_F(StartUpEndToEnd, TheLogLineByLineAndTheDefaultConfiguration) {
-    Run r = RunGame(game, run, {}, "4000 close\n");
+    GameRun r = RunGame(game, run, {}, "4000 close\n");
     EXPECT_EQ(r.status, 0) << r.err;
     auto expected = ExpectedLog();
     ASSERT_GE(r.out.size(), expected.size()) << r.err;
@@ -214,7 +214,7 @@ TEST_F(StartUpEndToEnd, TheLogLineByLineAndTheDefaultConfiguration) {
 }
 
 TEST_F(StartUpEndToEnd, MoreAddsTheMemoryReport) {
-    Run r = RunGame(game, run, {"-more"}, "4000 close\n");
+    GameRun r = RunGame(game, run, {"-more"}, "4000 close\n");
     EXPECT_EQ(r.status, 0) << r.err;
     auto it = std::find(r.out.begin(), r.out.end(), "     Stuff...Wormz...");
     ASSERT_LE(it + 5, r.out.end());
@@ -229,7 +229,7 @@ TEST_F(StartUpEndToEnd, NoArchiveAnywhere) {
     std::string bin = scratch.File("bin");
     fs::create_directory(bin);
     fs::copy_file(game, bin + "/zulan");
-    Run r = RunGame(bin + "/zulan", run, {});
+    GameRun r = RunGame(bin + "/zulan", run, {});
     EXPECT_EQ(r.status, 1) << r.err;
     ASSERT_GE(r.out.size(), 2u);
     EXPECT_EQ(r.out[r.out.size() - 2], "No lens data file!");
@@ -243,7 +243,7 @@ TEST_F(StartUpEndToEnd, AMissingItemPicture) {
     std::string own = DefaultConfiguration();
     own.replace(49, 8, "Mine    ");
     WriteBytes(InRun("zulan.cfg"), own);
-    Run r = RunGame(game, run, {});
+    GameRun r = RunGame(game, run, {});
     EXPECT_EQ(r.status, 1) << r.err;
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), "     Stuff...Cannot load stuf05.pcx|zulan.dat");
@@ -254,7 +254,7 @@ TEST_F(StartUpEndToEnd, AMissingLensTableLeavesTheConfigurationUntouched) {
     BreakMember("LENZ.DAT");
     // Not even a bad file is replaced: the configuration is never read.
     WriteBytes(InRun("zulan.cfg"), "not a configuration");
-    Run r = RunGame(game, run, {});
+    GameRun r = RunGame(game, run, {});
     EXPECT_EQ(r.status, 1) << r.err;
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.back(), "No lens data file!");
@@ -265,7 +265,7 @@ TEST_F(StartUpEndToEnd, ACorruptConfigurationIsReplacedByTheDefaults) {
     for (std::string bad : {std::string("zulncfg") + "short", std::string("ZULNCFG") + std::string(62, '\1'),
                             std::string(500, 'x')}) {
         WriteBytes(InRun("zulan.cfg"), bad);
-        Run r = RunGame(game, run, {}, "4000 close\n");
+        GameRun r = RunGame(game, run, {}, "4000 close\n");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), DefaultConfiguration());
     }
@@ -275,7 +275,7 @@ TEST_F(StartUpEndToEnd, ALanguageBeyondTheFilesFallsBackToTheFirst) {
     std::string config = DefaultConfiguration();
     config[7 + 16] = 7;
     WriteBytes(InRun("zulan.cfg"), config);
-    Run r = RunGame(game, run, {}, "4000 close\n");
+    GameRun r = RunGame(game, run, {}, "4000 close\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(std::find(r.out.begin(), r.out.end(), "     Language 7 not found, using language 0."), r.out.end());
     EXPECT_EQ(ReadBytes(InRun("zulan.cfg"))[7 + 16], 0);

@@ -312,10 +312,29 @@ TEST_F(StartUpTest, NoArchiveAnywhereSaysWhereItLooked) {
     EXPECT_EQ(log.back(), "Cannot find zulan.dat in the current directory.");
 }
 
-TEST_F(StartUpTest, MainRunsUntilEscAndSavesTheConfiguration) {
-    Make();
-    machine->PressKey(Key::Escape, 5000 * Ms);
+// A machine whose window is closed at a given moment.
+class ClosingMachine : public TestMachine {
+public:
+    explicit ClosingMachine(uint64_t at) : closeAt_(at) {}
+    void Pump() override {
+        if (!closed_ && Now() >= closeAt_) {
+            closed_ = true;
+            throw QuitRequest{};
+        }
+        TestMachine::Pump();
+    }
+
+private:
+    uint64_t closeAt_;
+    bool closed_ = false;
+};
+
+TEST_F(StartUpTest, ClosingTheWindowOnTheNewGameScreenSavesTheConfiguration) {
+    Reset();
+    machine = std::make_unique<ClosingMachine>(6000 * Ms);
+    z = MakeZulan(*machine);
     EXPECT_EQ(RunMain(), ExitNormal);
+    EXPECT_GT(machine->Now(), 6000 * Ms);
     int16_t columns = 0;
     EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
     EXPECT_EQ(z->platform.keyboard.state.installed, 0);
