@@ -5,7 +5,7 @@
 # program through its shutdown, which writes the configuration.
 # Usage: startup_window.sh BUILD_DIR SOURCE_DIR   (ZULAN_XVFB_SHOTS=DIR keeps the screenshots)
 set -euo pipefail
-build=${1:?build directory}
+build=$(cd "${1:?build directory}" && pwd)
 source_dir=${2:?source directory}
 game="$build/zulan"
 source "$source_dir/tests/xvfb/xvfb_session.bash"
@@ -78,6 +78,11 @@ if [ "$blue" -gt 1000 ] || [ "$grey" -gt 300 ]; then
   failures=$((failures + 1))
 else
   echo "ok   the text screen is gone"
+fi
+# The new-game screen: stars, boxes and shaded texts in many colours of the 256-colour palette.
+if [ "$others" -lt 8 ]; then
+  echo "FAIL only $others colours: no graphics-mode screen"
+  failures=$((failures + 1))
 fi
 grep -q "^Switching to mode 13h...$" "$xvfb_work/stdout.txt" ||
   { echo "FAIL the log on standard output lacks the switch"; failures=$((failures + 1)); }
