@@ -56,6 +56,55 @@ ColumnSpan ClipColumns(const ClipRect& clip, int x, int width) {
     return {std::max(0, clip.xMin - x), std::min(width, clip.xMax - x + 1)};
 }
 
+// Runs of pixels are worked in groups of 16 with a fixed inner count, so the compiler turns each
+// group into one vector step; the rest of the run goes pixel by pixel.
+constexpr int Group = 16;
+
+inline bool Apart(const uint8_t* a, const uint8_t* b, int n) {
+    auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    return x + static_cast<uintptr_t>(n) <= y || y + static_cast<uintptr_t>(n) <= x;
+}
+
+void TransparentRunApart(uint8_t* __restrict out, const uint8_t* __restrict in, int n, uint8_t transparent) {
+    int c = 0;
+    for (; c + Group <= n; c += Group)
+        for (int k = 0; k < Group; ++k) {
+            const uint8_t p = in[c + k];
+            out[c + k] = p == transparent ? out[c + k] : p;
+        }
+    for (; c < n; ++c) {
+        const uint8_t p = in[c];
+        out[c] = p == transparent ? out[c] : p;
+    }
+}
+
+// out[c] = in[c] for c < n, except where in[c] is the transparent colour. Overlapping runs are
+// copied front to back, one byte after another.
+inline void TransparentRun(uint8_t* out, const uint8_t* in, int n, uint8_t transparent) {
+    if (n <= 0) return;
+    if (Apart(out, in, n)) {
+        TransparentRunApart(out, in, n, transparent);
+        return;
+    }
+    for (int c = 0; c < n; ++c) out[c] = in[c] == transparent ? out[c] : in[c];
+}
+
+// One row of the fire rule into `fresh`: (two rows below + the three below) div 4 - decay, not
+// below 0. `row` is the row's first pixel; rows below it are read only. With |decay| <= 255
+// every value fits 16 bits, which lets a vector step hold twice as many pixels.
+void FireRow(uint8_t* __restrict fresh, const uint8_t* __restrict row, int n, int16_t decay) {
+    const uint8_t* below = row + ScreenWidth;
+    auto cooled = [below, decay](int j) {
+        const uint16_t sum = static_cast<uint16_t>(below[j + ScreenWidth] + below[j - 1] + below[j] + below[j + 1]);
+        const int16_t v = static_cast<int16_t>((sum >> 2) - decay);
+        return static_cast<uint8_t>(v < 0 ? 0 : v);
+    };
+    int i = 0;
+    for (; i + Group <= n; i += Group)
+        for (int k = 0; k < Group; ++k) fresh[i + k] = cooled(i + k);
+    for (; i < n; ++i) fresh[i] = cooled(i);
+}
+
 // A page sample for the smoothing rules: a neighbour outside the page buffer reads as 0.
 inline int Sample(const uint8_t* page, int offset) {
     return offset >= 0 && offset < PageBytes ? page[offset] : 0;
@@ -80,16 +129,13 @@ void PutImage(const ClipRect& clip, uint8_t* page, const uint8_t* image, int16_t
     const Block block(image);
     const int rows = block.height & 0xFF;
     const ColumnSpan span = ClipColumns(clip, x, block.width);
+    if (span.last <= span.first) return;
     for (int r = 0; r < rows; ++r) {
         const int sy = y + r;
         if (sy < clip.yMin) continue;
         if (sy > clip.yMax) break;
-        const uint8_t* in = block.pixels + r * block.width;
-        const int out = sy * ScreenWidth + x;
-        for (int c = span.first; c < span.last; ++c) {
-            const uint8_t p = in[c];
-            page[out + c] = p == transparent ? page[out + c] : p;
-        }
+        TransparentRun(page + sy * ScreenWidth + x + span.first, block.pixels + r * block.width + span.first,
+                       span.last - span.first, transparent);
     }
 }
 
@@ -149,17 +195,15 @@ void SmoothArea(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, i
             const int rowStart = y * ScreenWidth + x1;
             const int rowEnd = y * ScreenWidth + x2;  // inclusive
             if (rowStart > PictureBytes) goto nextPass;
-            if (!mean && rowStart >= 0 && rowEnd <= PictureBytes && rowEnd + 2 * ScreenWidth < PageBytes &&
-                rowStart - 1 + ScreenWidth >= 0) {
-                // The fire rule reads only the rows below, which this pass has not reached yet, so a
-                // whole row can be worked at once.
-                uint8_t* p = page + rowStart;
-                const int n = x2 - x1 + 1;
-                for (int i = 0; i < n; ++i) {
-                    int v = (p[i + 2 * ScreenWidth] + p[i + ScreenWidth - 1] + p[i + ScreenWidth] +
-                             p[i + ScreenWidth + 1]) / 4 - decay;
-                    p[i] = static_cast<uint8_t>(v < 0 ? 0 : v);
-                }
+            const int n = x2 - x1 + 1;
+            if (!mean && decay >= -255 && decay <= 255 && n <= ScreenWidth && rowStart >= 0 && rowEnd <= PictureBytes &&
+                rowEnd + 2 * ScreenWidth < PageBytes && rowStart - 1 + ScreenWidth >= 0) {
+                // The fire rule reads only the rows below, none of which this pass has replaced yet
+                // (a row no wider than the screen reads its own pixels only before it replaces
+                // them), so a whole row can be worked at once.
+                uint8_t fresh[ScreenWidth];
+                FireRow(fresh, page + rowStart, n, decay);
+                std::memcpy(page + rowStart, fresh, static_cast<size_t>(n));
                 continue;
             }
             for (int x = x1; x <= x2; ++x) {
@@ -239,12 +283,9 @@ void PutImageDisplaced(const ClipRect& clip, uint8_t* page, const uint8_t* image
                 if (sy > clip.yMax) break;
                 const int shifted = x + at(sy);
                 const ColumnSpan span = ClipColumns(clip, shifted, block.width);
-                const uint8_t* in = block.pixels + r * block.width;
-                const int out = sy * ScreenWidth + shifted;
-                for (int c = span.first; c < span.last; ++c) {
-                    const uint8_t p = in[c];
-                    page[out + c] = p == 0 ? page[out + c] : p;
-                }
+                if (span.last > span.first)
+                    TransparentRun(page + sy * ScreenWidth + shifted + span.first,
+                                   block.pixels + r * block.width + span.first, span.last - span.first, 0);
             }
             break;
         }
@@ -286,10 +327,7 @@ void CopyRect(const ClipRect& clip, const uint8_t* source, uint8_t* destination,
         // Neither page is read or written outside its buffer.
         const int first = std::max({0, -from, -to});
         const int last = std::min({width, PageBytes - from, PageBytes - to});
-        for (int c = first; c < last; ++c) {
-            const uint8_t p = source[from + c];
-            destination[to + c] = p == transparent ? destination[to + c] : p;
-        }
+        if (last > first) TransparentRun(destination + to + first, source + from + first, last - first, transparent);
     }
 }
 

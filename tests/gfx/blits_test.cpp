@@ -178,18 +178,31 @@ TEST_F(BlitTest, RotatedKeepsRowsOutsideTheClipButAdvances) {
     EXPECT_EQ(At(3, 13), Numbered(3, 3));
 }
 
-// The fire rule, worked the slow way: rows from the top, the new value from the four pixels below.
-TEST_F(BlitTest, SmoothAreaFireRuleUsesTheRowsBelow) {
-    for (int i = 0; i < PageBytes; ++i) (*page)[i] = static_cast<uint8_t>((i * 37) % 256);
-    ScreenPage expected = *page;
-    for (int y = 100; y <= 150; ++y)
-        for (int x = 10; x <= 300; ++x) {
+// The fire rule worked the slow way, pixel by pixel from the top, neighbours outside the buffer 0.
+void SlowFire(ScreenPage& page, int x1, int y1, int x2, int y2, int decay) {
+    auto at = [&page](int o) { return o >= 0 && o < PageBytes ? int{page[o]} : 0; };
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
             int o = y * 320 + x;
-            int v = (expected[o + 640] + expected[o + 319] + expected[o + 320] + expected[o + 321]) / 4 - 1;
-            expected[o] = static_cast<uint8_t>(std::max(v, 0));
+            if (o > 64000) return;
+            int v = (at(o + 640) + at(o + 319) + at(o + 320) + at(o + 321)) / 4 - decay;
+            page[o] = static_cast<uint8_t>(std::max(v, 0));
         }
-    SmoothArea(page->data(), 10, 100, 300, 150, 1, 1);
-    EXPECT_EQ(*page, expected);
+}
+
+TEST_F(BlitTest, SmoothAreaFireRuleUsesTheRowsBelow) {
+    struct Area {
+        int16_t x1, y1, x2, y2, decay;
+    };
+    const Area areas[] = {{10, 100, 300, 150, 1}, {0, 100, 319, 198, 1}, {0, 190, 319, 200, 1},
+                          {5, 50, 7, 60, -3},     {0, 0, 319, 20, 300},  {17, 120, 250, 130, -255}};
+    for (const Area& a : areas) {
+        for (int i = 0; i < PageBytes; ++i) (*page)[i] = static_cast<uint8_t>((i * 37 + i / 320) % 256);
+        ScreenPage expected = *page;
+        SlowFire(expected, a.x1, a.y1, a.x2, a.y2, a.decay);
+        SmoothArea(page->data(), a.x1, a.y1, a.x2, a.y2, 1, a.decay);
+        EXPECT_EQ(*page, expected) << a.x1 << "," << a.y1 << " - " << a.x2 << "," << a.y2 << " decay " << a.decay;
+    }
 }
 
 TEST_F(BlitTest, SmoothAreaFireRuleCoolsAndStopsAtZero) {
