@@ -35,7 +35,8 @@ bool Complain(const std::string& name, const char* what) {
 bool SaveBmp(Machine& machine, const std::string& name, const uint8_t* page, uint16_t& offset) {
     const uint8_t* pixels = machine.DisplayPage();
     uint32_t width = ScreenWidth, height = ScreenHeight;
-    if (page) {
+    // The display holds no spare bytes and no image block: it is always the whole screen.
+    if (page && page != machine.DisplayPage()) {
         width = ImageWidth(page + offset);
         height = ImageHeight(page + offset);
         offset = static_cast<uint16_t>(offset + ImageHeaderBytes);

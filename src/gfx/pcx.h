@@ -16,7 +16,10 @@ constexpr uint16_t ReturnPalette = 4;  // hand the palette back as 6-bit compone
 }  // namespace LoadFlags
 
 // Results besides the OpenResource errors: -2 "Not a PCX.", -3 unsupported version, and
-// -6 when the picture does not fit its destination or the file is cut short.
+// PcxDoesNotFit when the sizes in the file cannot be right: a picture wider than 320 in page mode,
+// a block that would run past the page, a width or height below 1, scan lines shorter than the
+// width, a header or palette cut short (nothing is written then), or pixel data that end before
+// the last row (the rows decoded so far stay).
 constexpr int16_t PcxDoesNotFit = -6;
 
 // `page` is a whole page (64,006 bytes); in block mode the block starts at `offset`.

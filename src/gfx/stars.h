@@ -19,7 +19,7 @@ namespace StarFlags {
 constexpr int16_t Start = 1;  // begin a new field; nothing is drawn
 }
 
-// `page` is drawn at offset 0.
+// `page` is drawn at offset 0. n is taken as at most 189, the stars the tables hold.
 void DrawStars(StarField& stars, const ClipRect& clip, Clock& clock, RandomGenerator& random, uint8_t* page,
                int16_t cx, int16_t cy, int16_t n, uint16_t delay, int16_t extra, uint8_t colourBase, int16_t flags);
 

@@ -82,6 +82,17 @@ TEST(SaveBmp, RowsGoBottomUpAndThePaletteIsScaledToEightBits) {
     }
 }
 
+TEST(SaveBmp, TheDisplayPageItselfIsTheWholeScreen) {
+    gfxtest::ScratchDir dir;
+    TestMachine machine;
+    for (int i = 0; i < 64000; ++i) machine.DisplayPage()[i] = static_cast<uint8_t>(i / 320);
+    uint16_t offset = 0;
+    ASSERT_TRUE(SaveBmp(machine, dir.File("a.bmp"), nullptr, offset));
+    ASSERT_TRUE(SaveBmp(machine, dir.File("b.bmp"), machine.DisplayPage(), offset));
+    EXPECT_EQ(offset, 0);
+    EXPECT_EQ(gfxtest::ReadBytes(dir.File("a.bmp")), gfxtest::ReadBytes(dir.File("b.bmp")));
+}
+
 TEST(SaveBmp, ReplacesALongerFile) {
     gfxtest::ScratchDir dir;
     TestMachine machine;
