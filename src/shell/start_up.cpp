@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "extras/message_line.h"
+#include "game/time_stamps.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/palette_effects.h"
@@ -24,7 +25,6 @@
 #include "shell/main_flow.h"
 #include "shell/player_colours.h"
 #include "shell/shutdown.h"
-#include "shell/time_stamps.h"
 #include "version.h"
 #include "zulan.h"
 
@@ -212,7 +212,7 @@ void MemoryReport(Zulan& z) {
 
 void WaitForReader(Zulan& z) {
     int32_t since = z.platform.ReadTimeStamp();
-    while (UnitsBetween(since, z.platform.ReadTimeStamp()) <= LogWaitUnits) {
+    while (TimeSince(z.platform.ReadTimeStamp(), since) <= LogWaitUnits) {
         if (z.platform.keyboard.AnyKeyDown()) break;
         z.platform.DelayMs(1);
     }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "game/time_stamps.h"
 #include "gfx/font.h"
 #include "gfx/page.h"
-#include "shell/time_stamps.h"
 #include "zulan.h"
 
 namespace zulan {
@@ -56,7 +56,7 @@ void EditField(Zulan& z, uint8_t* page, std::string& text, int16_t x, int16_t y,
     if ((keyboard.LockLights() & 4) && key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
 
     int32_t now = z.platform.ReadTimeStamp();
-    if (UnitsBetween(state.lastKeyTime, now) > RepeatUnits || key != state.lastKey) {
+    if (TimeSince(now, state.lastKeyTime) > RepeatUnits || key != state.lastKey) {
         auto put = [&](int16_t at, char c) {
             if (at >= 1 && at <= maxLength) buffer[static_cast<size_t>(at - 1)] = c;
         };
@@ -81,7 +81,7 @@ void EditField(Zulan& z, uint8_t* page, std::string& text, int16_t x, int16_t y,
     }
 
     int32_t blinkNow = z.platform.ReadTimeStamp();
-    if (UnitsBetween(state.blinkTime, blinkNow) > RepeatUnits) {
+    if (TimeSince(blinkNow, state.blinkTime) > RepeatUnits) {
         state.blinkTime = blinkNow;
         state.blinkOn = static_cast<int16_t>(state.blinkOn ^ 1);
     }
