@@ -1,0 +1,278 @@
+// Whole games in the real program, headless, from start-up: the players set up the game, play
+// it to its end, see the high scores, and the files they leave behind hold what they did.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/shell_files.h"
+
+namespace zulan {
+namespace {
+
+namespace fs = std::filesystem;
+using shelltest::AppendLong;
+using shelltest::AppendWord;
+using shelltest::ReadBytes;
+using shelltest::WriteBytes;
+
+const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
+
+// A shot of the screen as the game writes it: an 8-bit BMP of 320 x 200, bottom row first.
+struct Shot {
+    std::string bytes;
+    bool Valid() const { return bytes.size() == 1078 + 64000 && bytes.compare(0, 2, "BM") == 0; }
+    uint8_t At(int x, int y) const { return static_cast<uint8_t>(bytes[1078 + (199 - y) * 320 + x]); }
+    // Palette entry as stored: blue, green, red, each the 6-bit value times 4.
+    std::array<int, 3> Rgb(int entry) const {
+        const size_t o = 54 + 4 * static_cast<size_t>(entry);
+        return {static_cast<uint8_t>(bytes[o + 2]), static_cast<uint8_t>(bytes[o + 1]), static_cast<uint8_t>(bytes[o])};
+    }
+    // Pixels of colours first..last in the rectangle (bounds inclusive).
+    int Count(int x1, int y1, int x2, int y2, int first, int last) const {
+        int n = 0;
+        for (int y = y1; y <= y2; ++y)
+            for (int x = x1; x <= x2; ++x) n += At(x, y) >= first && At(x, y) <= last;
+        return n;
+    }
+};
+
+struct Row {
+    std::string name;
+    int32_t score;
+    int16_t kills, deaths;
+    uint16_t mark;
+};
+
+std::vector<Row> TableRows(const std::string& file) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 15; ++i) {
+        const auto* p = reinterpret_cast<const uint8_t*>(file.data()) + 9 + 18 * i;
+        Row r;
+        r.name.assign(reinterpret_cast<const char*>(p), 8);
+        r.score = static_cast<int32_t>(p[8] | (p[9] << 8) | (p[10] << 16) | (static_cast<uint32_t>(p[11]) << 24));
+        r.kills = static_cast<int16_t>(p[12] | (p[13] << 8));
+        r.deaths = static_cast<int16_t>(p[14] | (p[15] << 8));
+        r.mark = static_cast<uint16_t>(p[16] | (p[17] << 8));
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// An old table whose every score is below 0, so that any result of a game enters it.
+std::string LowTable() {
+    std::string file = "zulnscore";
+    for (int i = 0; i < 15; ++i) {
+        file += "Old " + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "  ";
+        AppendLong(file, static_cast<uint32_t>(-1 - i));
+        AppendWord(file, 1);
+        AppendWord(file, 2);
+        AppendWord(file, 0);
+    }
+    return file;
+}
+
+class GameEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() /
+               ("zulan_game_e2e_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        run = base / "run";
+        fs::create_directories(run);
+        ASSERT_TRUE(fs::exists(Game)) << Game;
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(base);
+    }
+
+    // The program in its own directory with the script; its exit status, or -1 for a crash.
+    int Play(const std::string& script) {
+        WriteBytes((base / "script.txt").string(), script);
+        const std::string out = (base / "stdout.txt").string(), err = (base / "stderr.txt").string();
+        const std::string scriptPath = (base / "script.txt").string();
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(run.c_str()) != 0) _exit(120);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            execl(Game.c_str(), Game.c_str(), "--headless", "--seed", "5", "--script", scriptPath.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(121);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        errors = ReadBytes(err);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    Shot ShotOf(const char* name) { return Shot{ReadBytes((run / name).string())}; }
+
+    // "NEW ->" stands at x = 15 in the shades from colour 183 on, row i's text at y = 10i + 38. The
+    // stars share those colours, but only a few of them fall into one row's box.
+    int NewMarkPixels(const Shot& s, int row) { return s.Count(15, 10 * row + 38, 55, 10 * row + 45, 183, 191); }
+
+    fs::path base, run;
+    std::string errors;
+};
+
+// The setup keys of both tests' players: names, colours and two lives. The setup screen is up
+// well before 4 s (the start-up log waits about two seconds, the fade one).
+const char* SetUpTwoPlayers = R"(# worm 0: "Anna", one colour up
+4000 down Left Shift
+4010 tap A
+4100 up Left Shift
+4200 type nna
+4600 tap Space
+4720 tap Space
+4840 tap Space
+4960 tap Space
+5200 tap Down
+5400 tap Right
+# worm 1: "Bo", one colour down
+5600 tap Down
+5800 tap Down
+6000 tap Down
+6200 down Left Shift
+6210 tap B
+6300 up Left Shift
+6400 type o
+6520 tap Space
+6640 tap Space
+6760 tap Space
+6880 tap Space
+7000 tap Space
+7120 tap Space
+7400 tap Down
+7600 tap Left
+# the lives: 2
+7800 tap Down
+8000 tap Down
+8200 tap Down
+8400 tap Down
+8600 type 2
+8800 shot setup.bmp
+9000 tap Return
+)";
+
+// Worm 0 turns clockwise about once a step, so it runs into its own body within a few steps.
+std::string Spiral(int fromMs, int taps) {
+    static const char* keys[] = {"Right", "Down", "Left", "Up"};
+    std::ostringstream s;
+    for (int i = 0; i < taps; ++i) s << fromMs + 86 * i << " tap " << keys[i % 4] << "\n";
+    return s.str();
+}
+
+TEST_F(GameEndToEnd, TwoLivesPlayedOutThenTheHighScores) {
+    WriteBytes((run / "zulan.hi").string(), LowTable());
+    std::string script = SetUpTwoPlayers;
+    script += "# round 1 runs from about 10.8 s; round 2 from about 13.5 s\n";
+    script += Spiral(11000, 12);
+    // The last turns end before the high scores open, so no key leaves them early.
+    script += Spiral(14000, 7);
+    script += "17500 shot scores.bmp\n18000 tap Space\n19000 shot again.bmp\n19500 close\n";
+    ASSERT_EQ(Play(script), 0) << errors;
+
+    // The setup screen as it was left: worm 0 in colour 5 (magenta), worm 1 in colour 10; the
+    // brightest shade's blue is one step darker than its red and green.
+    const Shot setup = ShotOf("setup.bmp");
+    ASSERT_TRUE(setup.Valid());
+    EXPECT_EQ(setup.Rgb(150), (std::array<int, 3>{252, 0, 224}));
+    EXPECT_EQ(setup.Rgb(159), (std::array<int, 3>{128, 192, 112}));
+    EXPECT_EQ(setup.At(10, 30), 150);
+
+    // The table after the game: the two new rows at the top with their marks, the fire below.
+    const Shot scores = ShotOf("scores.bmp");
+    ASSERT_TRUE(scores.Valid());
+    EXPECT_GT(NewMarkPixels(scores, 0), 40);
+    EXPECT_GT(NewMarkPixels(scores, 1), 40);
+    EXPECT_LT(NewMarkPixels(scores, 2), 15);
+    EXPECT_EQ(scores.Rgb(177), (std::array<int, 3>{252, 252, 100}));
+    EXPECT_GT(scores.Count(0, 150, 319, 199, 1, 177), 5000) << "the fire burns in the lower half";
+    // Left with a key: back on the setup screen, in the reference palette.
+    const Shot again = ShotOf("again.bmp");
+    ASSERT_TRUE(again.Valid());
+    EXPECT_EQ(again.At(10, 30), 150);
+    EXPECT_EQ(again.Rgb(150), (std::array<int, 3>{252, 0, 224}));
+
+    const std::string hi = ReadBytes((run / "zulan.hi").string());
+    ASSERT_EQ(hi.size(), 279u);
+    EXPECT_EQ(hi.substr(0, 9), "zulnscore");
+    const auto rows = TableRows(hi);
+    EXPECT_EQ(rows[0].name, "Anna    ");
+    EXPECT_EQ(rows[0].score, 0);
+    EXPECT_EQ(rows[0].deaths, 2);
+    EXPECT_EQ(rows[0].mark, 1);
+    EXPECT_EQ(rows[1].name, "Bo      ");
+    EXPECT_EQ(rows[1].score, 0);
+    EXPECT_EQ(rows[1].deaths, 0);
+    EXPECT_EQ(rows[1].mark, 2);
+    for (int i = 2; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].score, 1 - i) << "the old rows moved down by two";
+        EXPECT_EQ(rows[i].mark, 0);
+    }
+
+    // The names and colours chosen on the setup screen are in the configuration.
+    const std::string cfg = ReadBytes((run / "zulan.cfg").string());
+    ASSERT_EQ(cfg.size(), 69u);
+    EXPECT_EQ(cfg.substr(49, 8), "Anna    ");
+    EXPECT_EQ(cfg[57], 5);
+    EXPECT_EQ(cfg.substr(59, 8), "Bo      ");
+    EXPECT_EQ(cfg[67], 10);
+}
+
+TEST_F(GameEndToEnd, EscInARoundEndsTheGameWithItsResults) {
+    WriteBytes((run / "zulan.hi").string(), LowTable());
+    const std::string script =
+        "4000 tap Return\n"
+        "# the round runs from about 5.8 s\n"
+        "8000 tap Escape\n"
+        "10500 shot scores.bmp\n"
+        "11000 tap Space\n"
+        "11500 close\n";
+    ASSERT_EQ(Play(script), 0) << errors;
+    const Shot scores = ShotOf("scores.bmp");
+    ASSERT_TRUE(scores.Valid());
+    EXPECT_GT(NewMarkPixels(scores, 0), 40);
+    EXPECT_GT(NewMarkPixels(scores, 1), 40);
+    EXPECT_LT(NewMarkPixels(scores, 2), 15);
+    const auto rows = TableRows(ReadBytes((run / "zulan.hi").string()));
+    EXPECT_EQ(rows[0].name, "Player 1");
+    EXPECT_EQ(rows[0].mark, 1);
+    EXPECT_EQ(rows[0].deaths, 0);
+    EXPECT_EQ(rows[1].name, "Player 2");
+    EXPECT_EQ(rows[1].mark, 2);
+    EXPECT_EQ(rows[2].name, "Old 01  ");
+}
+
+TEST_F(GameEndToEnd, FirstGameWithoutAFileEntersTheDefaultTable) {
+    // No table yet: the game makes the default one; results of 0 do not beat its last row, so
+    // only the default rows are saved, and nothing is marked.
+    const std::string script = "4000 tap Return\n8000 tap Escape\n10500 shot scores.bmp\n11000 tap Space\n11500 close\n";
+    ASSERT_EQ(Play(script), 0) << errors;
+    const std::string hi = ReadBytes((run / "zulan.hi").string());
+    ASSERT_EQ(hi.size(), 279u);
+    const auto rows = TableRows(hi);
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].name, "No Name ");
+        EXPECT_EQ(rows[i].score, 1400 - 100 * i);
+        EXPECT_EQ(rows[i].kills, 70 - 5 * i);
+        EXPECT_EQ(rows[i].deaths, 28 - 2 * i);
+        EXPECT_EQ(rows[i].mark, 0);
+    }
+    EXPECT_LT(NewMarkPixels(ShotOf("scores.bmp"), 0), 15);
+}
+
+}  // namespace
+}  // namespace zulan
