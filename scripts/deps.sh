@@ -7,8 +7,8 @@ what=${1:-play}
 packages=(cmake g++ make pkg-config libsdl2-dev)
 case "$what" in
   play) ;;
-  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil) ;;
-  ci)   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil
+  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool) ;;
+  ci)   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool
                    clang libclang-rt-14-dev) ;;
   *) echo "usage: $0 [play|test|ci]" >&2; exit 2 ;;
 esac
