@@ -1,5 +1,6 @@
 #include "game/drawing.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "game/crashes.h"
@@ -19,11 +20,35 @@ void Text(Zulan& z, std::string_view text, int16_t x, int16_t y, uint8_t colour,
     DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), text, x, y, colour, style);
 }
 
+// Four pixels at once, colour 0 letting the page show through: without a branch per pixel.
+inline void PutFourOpaque(const uint8_t* in, uint8_t* out) {
+    uint32_t v, o;
+    std::memcpy(&v, in, 4);
+    std::memcpy(&o, out, 4);
+    uint32_t set = (((v & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | v) & 0x80808080u;
+    uint32_t mask = (set >> 7) * 0xFFu;
+    o = (o & ~mask) | (v & mask);
+    std::memcpy(out, &o, 4);
+}
+
 }  // namespace
 
 void DrawTile(Zulan& z, int worm, int tile, int x, int y) {
-    PutImage(z.gfx.clip, z.WorkPage.data(), z.SheetPage.data() + TileOffset(worm, tile),
-             static_cast<int16_t>(CellPixels * x), static_cast<int16_t>(CellPixels * y + ArenaTop), 0);
+    const uint8_t* image = z.SheetPage.data() + TileOffset(worm, tile);
+    const int px = CellPixels * x, py = CellPixels * y + ArenaTop;
+    const ClipRect& clip = z.gfx.clip;
+    // Hundreds of tiles a frame: one that lies wholly inside the clip needs no test per pixel.
+    if (ImageWidth(image) == CellPixels && ImageHeight(image) == CellPixels && px >= clip.xMin &&
+        px + CellPixels - 1 <= clip.xMax && py >= clip.yMin && py + CellPixels - 1 <= clip.yMax) {
+        const uint8_t* in = image + ImageHeaderBytes;
+        uint8_t* out = z.WorkPage.data() + py * ScreenWidth + px;
+        for (int r = 0; r < CellPixels; ++r, in += CellPixels, out += ScreenWidth) {
+            PutFourOpaque(in, out);
+            out[4] = in[4] != 0 ? in[4] : out[4];
+        }
+        return;
+    }
+    PutImage(clip, z.WorkPage.data(), image, static_cast<int16_t>(px), static_cast<int16_t>(py), 0);
 }
 
 void DrawStatusTexts(Zulan& z) {

@@ -7,6 +7,7 @@
 #include "game/crashes.h"
 #include "game/drawing.h"
 #include "game/effects.h"
+#include "game/frame.h"
 #include "game/items.h"
 #include "game/movement.h"
 #include "game/pause.h"
@@ -25,12 +26,6 @@ namespace {
 // The worms stand still for this long at the start of a round while the ready bar grows.
 constexpr int32_t ReadyUnits = 8000;
 constexpr int16_t EscResult = 27;
-
-struct FrameRate {
-    int16_t frames = 0;
-    int16_t shown = 0;
-    float lastSecond = 0;
-};
 
 float SecondsOfDay(Machine& machine) {
     TimeOfDay t = machine.GetTimeOfDay();
@@ -71,19 +66,33 @@ void HotKeys(Zulan& z, RoundOutcome& round) {
     if (keys.KeyEvent(Key::LeftOfOne) == KeyPressed) Announce(z, "What!? Console?", 238);
 }
 
-// One worm's layer row by row; its head is drawn over its cell and tested there.
+bool RowIsEmpty(const uint16_t* row) {
+    uint16_t any = 0;
+    for (int x = 0; x < ArenaColumns; ++x) any |= row[x];
+    return any == 0;
+}
+
+void DrawCells(Zulan& z, int p, const uint16_t* row, int y, int from, int to) {
+    for (int x = from; x < to; ++x)
+        if (row[x] != 0) DrawTile(z, p, TileForCell(row[x]), x, y);
+}
+
+// One worm's layer row by row; its head is drawn over its cell and tested there, before the
+// cells after it (a remark posted by the test is drawn under them).
 void DrawLayer(Zulan& z, int p, RoundOutcome& round) {
     const PlayerRecord& w = z.game.players[p];
     const uint16_t* cells = z.game.arena.cells.data() + ArenaLayerCells * p;
     for (int y = 0; y < ArenaRows; ++y) {
         const uint16_t* row = cells + ArenaColumns * y;
-        for (int x = 0; x < ArenaColumns; ++x) {
-            if (row[x] != 0) DrawTile(z, p, TileForCell(row[x]), x, y);
-            if (x == w.x && y == w.y) {
-                DrawTile(z, p, Tile::Head, x, y);
-                CrashTests(z, p, round);
-            }
+        if (y != w.y) {
+            // Most rows hold nothing of a worm.
+            if (!RowIsEmpty(row)) DrawCells(z, p, row, y, 0, ArenaColumns);
+            continue;
         }
+        DrawCells(z, p, row, y, 0, w.x + 1);
+        DrawTile(z, p, Tile::Head, w.x, y);
+        CrashTests(z, p, round);
+        DrawCells(z, p, row, y, w.x + 1, ArenaColumns);
     }
 }
 
@@ -112,52 +121,58 @@ void DrawReadyBar(Zulan& z, int32_t roundStart) {
 
 }  // namespace
 
-int16_t RunRound(Zulan& z) {
-    const int32_t roundStart = z.platform.ReadTimeStamp();
+void BeginRound(Zulan& z, RoundState& round) {
+    round = RoundState{};
+    round.roundStart = z.platform.ReadTimeStamp();
     PauseClock(z, HoldMode::BeginHold);
-    RoundOutcome round;
-    FrameRate rate;
-    bool running = false;
-    std::string noText;
-    for (;;) {
-        FillBytes(z.WorkPage.data(), 0, 0);
-        HotKeys(z, round);
-        SteerWorms(z);
-        if (running) StepWorms(z);
-        CountFrame(z, rate);
-        DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), z.shell.StarCentreX,
-                  z.shell.StarCentreY, z.shell.StarCount, z.shell.StarInterval, 0, 184, 0);
-        UpdateItems(z);
-        // The item pictures of this frame shared the tiles' place in the sheet page.
-        z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
-        WormPass(z, 0, round);
-        WormPass(z, 1, round);
-        if (running) AdvanceTails(z, -1, 0);
-        DrawEffects(z);
-        if (z.game.GridLinesOn) DrawGridLines(z);
-        // The status bar comes back over whatever the effects drew there.
-        z.platform.store.LoadSlot(3, z.WorkPage.data(), 0);
-        DrawStatusTexts(z);
-        ShowMessage(z, noText, 0, 0, 0);
-        if (z.game.FrameRateShown) DrawFrameRate(z, rate.shown);
-        if (!running) {
-            DrawReadyBar(z, roundStart);
-            if (TimeSince(z.platform.ReadTimeStamp(), roundStart) > ReadyUnits) {
-                running = true;
-                // The ready phase is taken out of every game timer.
-                PauseClock(z, HoldMode::EndHold);
-            }
-        } else {
-            DrawSurvivalClocks(z);
+}
+
+void PlayFrame(Zulan& z, RoundState& round) {
+    RoundOutcome& outcome = round.outcome;
+    FillBytes(z.WorkPage.data(), 0, 0);
+    HotKeys(z, outcome);
+    SteerWorms(z);
+    if (round.running) StepWorms(z);
+    CountFrame(z, round.rate);
+    DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), z.shell.StarCentreX,
+              z.shell.StarCentreY, z.shell.StarCount, static_cast<uint16_t>(z.shell.StarInterval), 0, 184, 0);
+    UpdateItems(z);
+    // The item pictures of this frame shared the tiles' place in the sheet page.
+    z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
+    WormPass(z, 0, outcome);
+    WormPass(z, 1, outcome);
+    if (round.running) AdvanceTails(z, -1, 0);
+    DrawEffects(z);
+    if (z.game.GridLinesOn) DrawGridLines(z);
+    // The status bar comes back over whatever the effects drew there.
+    z.platform.store.LoadSlot(3, z.WorkPage.data(), 0);
+    DrawStatusTexts(z);
+    ShowMessage(z, round.noText, 0, 0, 0);
+    if (z.game.FrameRateShown) DrawFrameRate(z, round.rate.shown);
+    if (!round.running) {
+        DrawReadyBar(z, round.roundStart);
+        if (TimeSince(z.platform.ReadTimeStamp(), round.roundStart) > ReadyUnits) {
+            round.running = true;
+            // The ready phase is taken out of every game timer.
+            PauseClock(z, HoldMode::EndHold);
         }
-        if (z.game.settings.options & Options::WaitRetrace) WaitRetrace(z.machine, 1);
-        PresentFrame(z.machine, z.WorkPage.data());
-        if (round.quit) break;
+    } else {
+        DrawSurvivalClocks(z);
     }
-    if (round.roundKills != 0) PlayRemark(z, round.roundKills);
+    if (z.game.settings.options & Options::WaitRetrace) WaitRetrace(z.machine, 1);
+    PresentFrame(z.machine, z.WorkPage.data());
+}
+
+int16_t RunRound(Zulan& z) {
+    RoundState round;
+    BeginRound(z, round);
+    do {
+        PlayFrame(z, round);
+    } while (!round.outcome.quit);
+    if (round.outcome.roundKills != 0) PlayRemark(z, round.outcome.roundKills);
     // The last frame stays on the screen for a moment.
     z.platform.DelayMs(300);
-    return round.result;
+    return round.outcome.result;
 }
 
 }  // namespace zulan

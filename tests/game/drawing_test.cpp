@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+
+#include "gfx/blits.h"
 
 #include "game/game_fixture.h"
 
@@ -58,6 +61,31 @@ TEST_F(DrawingTest, CellsSitOnAFivePixelGridBelowTheStatusBar) {
         EXPECT_EQ(b.y2, 5 * c.y + 19);
     }
     EXPECT_EQ(Pixel(z.WorkPage, 319, 199), TileColour(0, 0)) << "cell (63, 36) ends at the last pixel";
+}
+
+TEST_F(DrawingTest, TilesDrawExactlyAsTheBlitDoes) {
+    // Tiles with holes over a busy background, everywhere in the arena and with clips that cut
+    // some of them: the page must end up as the plain transparent blit leaves it.
+    std::mt19937 random(11);
+    for (int p = 0; p < 2; ++p)
+        for (int t = 0; t < 8; ++t) {
+            uint8_t* block = z.SheetPage.data() + TileOffset(p, t);
+            for (int i = 0; i < 25; ++i) block[ImageHeaderBytes + i] = random() % 3 == 0 ? 0 : random() % 256;
+        }
+    const ClipRect clips[] = {ClipRect{}, ClipRect{0, 319, 15, 199}, ClipRect{3, 300, 20, 190}};
+    for (const ClipRect& clip : clips) {
+        z.gfx.clip = clip;
+        for (int n = 0; n < 400; ++n) {
+            int worm = n & 1, tile = n % 8, x = random() % 64, y = random() % 37;
+            if (n % 50 == 0) x = 63;
+            for (size_t i = 0; i < PictureBytes; ++i) z.WorkPage[i] = static_cast<uint8_t>(random());
+            ScreenPage expected = z.WorkPage;
+            PutImage(clip, expected.data(), z.SheetPage.data() + TileOffset(worm, tile), static_cast<int16_t>(5 * x),
+                     static_cast<int16_t>(5 * y + 15), 0);
+            DrawTile(z, worm, tile, x, y);
+            ASSERT_TRUE(z.WorkPage == expected) << "tile " << tile << " at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(DrawingTest, StatusTextsStandWhereTheyBelong) {
