@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string>
 
+#include <SDL.h>
+
+#include <vector>
+
 #include "gfx/page.h"
 #include "platform/sdl/sdl_machine.h"
 
@@ -106,6 +110,155 @@ int Display() {
     return 0;
 }
 
+struct ByteRecorder : ScanByteSink {
+    void OnScanByte(uint8_t byte) override { bytes.push_back(byte); }
+    std::vector<uint8_t> bytes;
+};
+
+void PushKey(SDL_Scancode scancode, bool down, bool repeat = false, uint16_t mods = 0) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.mod = mods;
+    SDL_PushEvent(&e);
+}
+
+void PushWindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    SDL_PushEvent(&e);
+}
+
+void PushMouse(Uint32 type, int x, int y, Uint8 button = 0) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x;
+        e.motion.y = y;
+    } else {
+        e.button.x = x;
+        e.button.y = y;
+        e.button.button = button;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    SDL_PushEvent(&e);
+}
+
+int failures = 0;
+
+void Expect(bool ok, const std::string& what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    if (!ok) ++failures;
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+    std::string s;
+    char b[4];
+    for (uint8_t v : bytes) {
+        std::snprintf(b, sizeof b, "%02X ", v);
+        s += b;
+    }
+    return s;
+}
+
+// Events pushed into SDL's queue as the window system would send them, through the machine's
+// own event handling.
+int Input() {
+    SdlOptions options;
+    options.textEcho = nullptr;
+    SdlMachine m(options);
+    ByteRecorder keys;
+    m.SetScanByteSink(&keys);
+    auto settle = [&] {
+        WaitRetrace(m, 2);
+        m.Pump();
+    };
+    auto sent = [&](const std::vector<uint8_t>& expected, const char* what) {
+        settle();
+        Expect(keys.bytes == expected, std::string(what) + ": " + Hex(keys.bytes));
+        keys.bytes.clear();
+    };
+    settle();
+    keys.bytes.clear();
+
+    PushKey(SDL_SCANCODE_UP, true);
+    PushKey(SDL_SCANCODE_UP, true, true);
+    PushKey(SDL_SCANCODE_UP, false);
+    sent({0xE0, 0x48, 0xE0, 0x48, 0xE0, 0xC8}, "grey Up: make, repeated make, break");
+    PushKey(SDL_SCANCODE_PAUSE, true);
+    PushKey(SDL_SCANCODE_PAUSE, false);
+    sent({0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}, "Pause: six bytes, nothing on release");
+    PushKey(SDL_SCANCODE_A, true);
+    PushKey(SDL_SCANCODE_RCTRL, true);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    sent({0x1E, 0xE0, 0x1D, 0x9E, 0xE0, 0x9D}, "losing focus lets go of held keys");
+
+    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    m.MouseCall(ax, bx, cx, dx);
+    Expect(ax == -1 && bx == 2, "a mouse with two buttons");
+    PushMouse(SDL_MOUSEMOTION, 480, 361);
+    settle();
+    ax = 3;
+    m.MouseCall(ax, bx, cx, dx);
+    Expect(cx == 320 && dx == 100, "window centre is driver (320, 100): " + std::to_string(cx) + "," + std::to_string(dx));
+    PushMouse(SDL_MOUSEBUTTONDOWN, 959, 719, SDL_BUTTON_LEFT);
+    PushMouse(SDL_MOUSEBUTTONUP, 959, 719, SDL_BUTTON_LEFT);
+    PushMouse(SDL_MOUSEBUTTONDOWN, 959, 719, SDL_BUTTON_RIGHT);
+    settle();
+    ax = 3;
+    m.MouseCall(ax, bx, cx, dx);
+    Expect(cx == 638 && dx == 199 && bx == 2, "bottom right corner, right button down: " + std::to_string(cx) + "," +
+                                                  std::to_string(dx) + " buttons " + std::to_string(bx));
+    ax = 5, bx = 0;
+    m.MouseCall(ax, bx, cx, dx);
+    Expect(bx == 1, "one left press");
+    ax = 6, bx = 0;
+    m.MouseCall(ax, bx, cx, dx);
+    Expect(bx == 1, "one left release");
+
+    // Alt+Enter is the window's: the game sees Alt, never the Enter.
+    PushKey(SDL_SCANCODE_LALT, true, false, KMOD_LALT);
+    PushKey(SDL_SCANCODE_RETURN, true, false, KMOD_LALT);
+    PushKey(SDL_SCANCODE_RETURN, true, true, KMOD_LALT);
+    PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
+    PushKey(SDL_SCANCODE_LALT, false);
+    sent({0x38, 0xB8}, "Alt+Enter");
+    for (int i = 0; i < 20; ++i) settle();
+    SdlMachine::Geometry g = m.GetGeometry();
+    std::printf("FULLSCREEN %d %d %d %d %d %d %d %d\n", g.windowX, g.windowY, g.outputW, g.outputH, g.picture.x,
+                g.picture.y, g.picture.w, g.picture.h);
+    Expect(g.outputW == 1280 && g.outputH == 1024, "full screen covers the screen");
+    Expect(g.picture.x == 0 && g.picture.y == 32 && g.picture.w == 1280 && g.picture.h == 960,
+           "the picture is letterboxed at 4:3");
+    m.SetVideoMode(GraphicsMode);
+    m.SetPaletteEntry(15, 63, 63, 63);
+    std::fill_n(m.DisplayPage(), DisplayBytes, uint8_t{15});
+    m.FrameShown();
+    Shot(m, "fullscreen");
+    if (!WaitForScript(m)) return 1;
+
+    PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+    WaitRetrace(m, 2);
+    bool first = false, second = false;
+    try {
+        m.Pump();
+    } catch (const QuitRequest&) {
+        first = true;
+    }
+    try {
+        m.Pump();
+    } catch (const QuitRequest&) {
+        second = true;
+    }
+    Expect(first && !second, "closing the window is one quit request");
+    std::printf("DONE %d\n", failures);
+    std::fflush(stdout);
+    return failures ? 1 : 0;
+}
+
 double CpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -158,11 +311,12 @@ int Cpu(double seconds) {
 int main(int argc, char** argv) {
     try {
         if (argc >= 2 && std::strcmp(argv[1], "display") == 0) return Display();
+        if (argc >= 2 && std::strcmp(argv[1], "input") == 0) return Input();
         if (argc >= 3 && std::strcmp(argv[1], "cpu") == 0) return Cpu(std::atof(argv[2]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zulan_xvfb_probe: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: zulan_xvfb_probe display | cpu SECONDS\n");
+    std::fprintf(stderr, "usage: zulan_xvfb_probe display | input | cpu SECONDS\n");
     return 2;
 }

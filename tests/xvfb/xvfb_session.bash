@@ -5,6 +5,11 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   exit 77
 fi
 
+# In the sanitizer build: the system's libraries behind the window (D-Bus, the OpenGL driver that
+# is tried and unloaded again) keep allocations to the end of the process. Address errors are
+# still reported; only the leak report at exit is left out.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
 xvfb_work=$(mktemp -d "${TMPDIR:-/tmp}/zulan-xvfb.XXXXXX")
 xvfb_pid=""
 xvfb_cleanup() {

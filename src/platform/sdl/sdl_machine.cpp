@@ -80,6 +80,13 @@ SdlMachine::SdlMachine(const SdlOptions& options)
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("cannot start SDL");
     try {
+        // Without a display SDL falls back to windows nobody can see or close; the game would
+        // run on unseen. Those drivers only when asked for by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if (driver && (!asked || !*asked) &&
+            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+            throw std::runtime_error("no display to open the window on (--headless runs without one)");
         int scale = std::clamp(options.scale, 1, 16);
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
