@@ -303,6 +303,33 @@ int Cpu(double seconds) {
     std::printf("renderer=%s window=%dx%d seconds=%.2f frames=%llu presents=%llu cpu_percent=%.1f\n",
                 m.RendererName().c_str(), g.windowW, g.windowH, wall, static_cast<unsigned long long>(frames),
                 static_cast<unsigned long long>(m.Presents() - presents), 100.0 * used / wall);
+
+    // A loop that shows frames without waiting for the retrace, and one that only polls.
+    presents = m.Presents();
+    cpu = CpuSeconds();
+    start = std::chrono::steady_clock::now();
+    end = start + std::chrono::seconds(2);
+    frames = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        FillBytes(work.data(), static_cast<uint8_t>(k++), 0);
+        PresentFrame(m, work.data());
+        m.Pump();
+        ++frames;
+    }
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("unpaced_frames_per_second=%.0f unpaced_presents_per_second=%.1f unpaced_cpu_percent=%.1f\n",
+                frames / wall, (m.Presents() - presents) / wall, 100.0 * (CpuSeconds() - cpu) / wall);
+    cpu = CpuSeconds();
+    start = std::chrono::steady_clock::now();
+    uint64_t polls = 0;
+    uint64_t until = m.MonotonicNanos() + 2000000000ull;
+    while (m.MonotonicNanos() < until) {
+        m.Pump();
+        ++polls;
+    }
+    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("busy_polls_per_second=%.0f busy_cpu_percent=%.1f\n", polls / wall,
+                100.0 * (CpuSeconds() - cpu) / wall);
     return 0;
 }
 
