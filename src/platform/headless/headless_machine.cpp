@@ -1,6 +1,6 @@
 #include "platform/headless/headless_machine.h"
 
-#include <cstring>
+#include <cstdio>
 #include <utility>
 
 #include "gfx/bmp.h"
