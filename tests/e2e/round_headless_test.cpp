@@ -3,6 +3,9 @@
 // worm eats the food in its row and then runs head-on into the second worm, and the next round.
 // The shots of the run are checked at chosen pixels and text regions.
 //
+// The same script then runs the program itself (--headless --seed --script), whose shots must
+// be the same frames.
+//
 // The test finds its own seed and key times: it plays the run up to a moment (the script closes
 // the window there), looks at the game, and so learns where the worms and the food are and when
 // a worm has reached a cell. Changes to the order of random draws or to the timing of a frame
@@ -11,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -371,6 +375,20 @@ TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
     EXPECT_FALSE(remark.text.empty());
     EXPECT_TEXT_SHOWN(TextMatch(z, next, remark.text, 1, 17, 182, 36, underBar));
     EXPECT_GE(next.At(110, 120), 193) << "the next round begins with its ready bar";
+
+    // The program itself, run headless with the same seed and script, shows the same frames.
+    for (const char* name : {"ready", "running", "crash", "next"})
+        std::filesystem::rename(dir.File(std::string(name) + ".bmp"), dir.File(std::string(name) + ".in.bmp"));
+    shelltest::WriteBytes(dir.File("round.script"), InTimeOrder(script));
+    const std::string game = std::string(ZULAN_BINARY_DIR) + "/zulan";
+    const std::string command = "\"" + game + "\" --headless --seed " + std::to_string(seed) +
+                                " --script round.script > program.log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << shelltest::ReadBytes(dir.File("program.log"));
+    for (const char* name : {"ready", "running", "crash", "next"}) {
+        const std::string shown = shelltest::ReadBytes(dir.File(std::string(name) + ".bmp"));
+        EXPECT_EQ(shown.size(), 65078u) << name;
+        EXPECT_TRUE(shown == shelltest::ReadBytes(dir.File(std::string(name) + ".in.bmp"))) << name;
+    }
 }
 
 }  // namespace
