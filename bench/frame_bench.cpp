@@ -3,6 +3,7 @@
 // line; timed beside clearing and copying a 64,000-byte page in the same run, with a count of
 // the allocations the frames make (there must be none).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -103,9 +104,16 @@ std::unique_ptr<Zulan> GameInFullSwing(FrameMachine& machine) {
     auto zp = MakeZulan(machine);
     Zulan& z = *zp;
     z.platform.random.Seed(4242);
-    // The data archive is built beside the benchmark.
+    // The data archive is built beside the benchmark; the configuration that start-up writes
+    // goes to a scratch directory.
     SetArchiveFallbackDirectory(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
+    const auto home = std::filesystem::current_path();
+    const auto scratch = std::filesystem::temp_directory_path() / ("zulan-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    std::filesystem::current_path(scratch);
     StartUp(z);
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(scratch);
     SetName(z.game.players[0], "Annika");
     SetName(z.game.players[1], "Bartholo");
     for (PlayerRecord& w : z.game.players) {
