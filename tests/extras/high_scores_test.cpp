@@ -248,6 +248,24 @@ TEST_F(HighScoreFileTest, ForeignHeaderGivesTheDefaultTableAndLeavesTheFile) {
     EXPECT_EQ(ReadFile(file), foreign);
 }
 
+TEST_F(HighScoreFileTest, UnorderedFileIsPutInOrder) {
+    // A table written in another order by someone else comes back in descending order.
+    HighScoreTable written;
+    const int32_t scores[15] = {3, 900, -7, 45, 45, 0, 1200, 8, 77, 2, 600, 5, 19, 300, 1};
+    for (int i = 0; i < 15; ++i) written.rows[i] = Row("row", scores[i], static_cast<int16_t>(i));
+    const auto image = HighScoreFileImage(written);
+    WriteFile(file, std::vector<uint8_t>(image.begin(), image.end()));
+    ASSERT_TRUE(LoadHighScores(table, file));
+    SortHighScores(table);
+    // The spare row (0 here) takes part, so it rises above the -7 of the file.
+    const int32_t sorted[16] = {1200, 900, 600, 300, 77, 45, 45, 19, 8, 5, 3, 2, 1, 0, 0, -7};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(table.rows[i].score, sorted[i]) << i;
+    // The rows travel whole: the kills written beside each score are still beside it.
+    EXPECT_EQ(table.rows[0].kills, 6);
+    EXPECT_EQ(table.rows[13].kills, 5);
+    EXPECT_EQ(table.rows[15].kills, 2);
+}
+
 TEST_F(HighScoreFileTest, ShortFiles) {
     HighScoreTable saved;
     DefaultHighScores(saved);
