@@ -5,25 +5,9 @@
 # program through its shutdown, which writes the configuration.
 # Usage: startup_window.sh BUILD_DIR SOURCE_DIR   (ZULAN_XVFB_SHOTS=DIR keeps the screenshots)
 set -euo pipefail
-build=$(cd "${1:?build directory}" && pwd)
 source_dir=${2:?source directory}
-game="$build/zulan"
 source "$source_dir/tests/xvfb/xvfb_session.bash"
-
-command -v import >/dev/null 2>&1 || { echo "ImageMagick is needed: scripts/deps.sh test installs it"; exit 1; }
-# The system's Python has the Debian imaging library; a Python of one's own may not.
-python=""
-for candidate in /usr/bin/python3 python3; do
-  if "$candidate" -c 'import PIL' 2>/dev/null; then python=$candidate; break; fi
-done
-[ -n "$python" ] || { echo "python3-pil is needed: scripts/deps.sh test installs it"; exit 1; }
-[ -x "$game" ] && [ -f "$build/zulan.dat" ] || { echo "missing $game or its archive"; exit 1; }
-
-xvfb_start 1280x1024
-shots=${ZULAN_XVFB_SHOTS:-$xvfb_work}
-mkdir -p "$shots"
-run="$xvfb_work/run"
-mkdir -p "$run"
+xvfb_start_for_game "${1:?build directory}"
 
 # Counts of the text screen's colours in a shot: title-bar blue, light grey, white; and the number
 # of other colours (the graphics mode's).

@@ -37,3 +37,24 @@ xvfb_start() {
   # The checks measure the window as the game makes it, not as the environment overrides it.
   unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 }
+
+# For the scripts that run the game itself: sets `game` (the executable, with zulan.dat beside it)
+# and `python` (a Python with the Debian imaging library; a Python of one's own may not have it),
+# starts the X server and makes `shots` (kept with ZULAN_XVFB_SHOTS=DIR) and `run` (the game's
+# working directory). $1: the build directory.
+xvfb_start_for_game() {
+  game="$(cd "$1" && pwd)/zulan"
+  command -v import >/dev/null 2>&1 || { echo "ImageMagick is needed: scripts/deps.sh test installs it"; exit 1; }
+  python=""
+  local candidate
+  for candidate in /usr/bin/python3 python3; do
+    if "$candidate" -c 'import PIL' 2>/dev/null; then python=$candidate; break; fi
+  done
+  [ -n "$python" ] || { echo "python3-pil is needed: scripts/deps.sh test installs it"; exit 1; }
+  [ -x "$game" ] && [ -f "$(dirname "$game")/zulan.dat" ] || { echo "missing $game or its archive"; exit 1; }
+  xvfb_start 1280x1024
+  shots=${ZULAN_XVFB_SHOTS:-$xvfb_work}
+  mkdir -p "$shots"
+  run="$xvfb_work/run"
+  mkdir -p "$run"
+}

@@ -10,7 +10,7 @@ namespace zpack {
 namespace {
 
 std::string TwoDigits(int n) {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d", n);
     return text;
 }
