@@ -32,18 +32,8 @@ bool Complain(const std::string& name, const char* what) {
 
 }  // namespace
 
-bool SaveBmp(Machine& machine, const std::string& name, const uint8_t* page, uint16_t& offset) {
-    const uint8_t* pixels = machine.DisplayPage();
-    uint32_t width = ScreenWidth, height = ScreenHeight;
-    // The display holds no spare bytes and no image block: it is always the whole screen.
-    if (page && page != machine.DisplayPage()) {
-        width = ImageWidth(page + offset);
-        height = ImageHeight(page + offset);
-        offset = static_cast<uint16_t>(offset + ImageHeaderBytes);
-        pixels = page + offset;
-        if (offset + uint64_t{width} * height > PageBytes) return Complain(name, "the picture runs past its page");
-    }
-
+bool WriteBmp(Machine& machine, const std::string& name, const uint8_t* pixels, uint32_t width, uint32_t height,
+              uint32_t imageSizeField) {
     std::array<uint8_t, BmpPixelsAt> head{};
     head[0] = 'B';
     head[1] = 'M';
@@ -54,7 +44,7 @@ bool SaveBmp(Machine& machine, const std::string& name, const uint8_t* page, uin
     Put32(&head[22], height);
     Put16(&head[26], 1);
     Put16(&head[28], 8);
-    Put32(&head[34], BmpImageSizeField);
+    Put32(&head[34], imageSizeField);
     Put32(&head[38], 3790);
     Put32(&head[42], 3780);
     for (int e = 0; e < 256; ++e) {
@@ -87,6 +77,21 @@ bool SaveBmp(Machine& machine, const std::string& name, const uint8_t* page, uin
         return Complain(name, error ? std::strerror(error) : "write failed");
     }
     return true;
+}
+
+bool SaveBmp(Machine& machine, const std::string& name, const uint8_t* page, uint16_t& offset) {
+    const uint8_t* pixels = machine.DisplayPage();
+    uint32_t width = ScreenWidth, height = ScreenHeight;
+    // The display holds no spare bytes and no image block: it is always the whole screen.
+    if (page && page != machine.DisplayPage()) {
+        width = ImageWidth(page + offset);
+        height = ImageHeight(page + offset);
+        offset = static_cast<uint16_t>(offset + ImageHeaderBytes);
+        pixels = page + offset;
+        if (offset + uint64_t{width} * height > PageBytes) return Complain(name, "the picture runs past its page");
+    }
+
+    return WriteBmp(machine, name, pixels, width, height, BmpImageSizeField);
 }
 
 }  // namespace zulan
