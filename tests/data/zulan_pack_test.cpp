@@ -117,13 +117,13 @@ TEST(ZulanPack, HeaderBlockIsSkippedByTheGame) {
 }
 
 TEST(ZulanPack, ExtraFieldsAndTheHeaderBlockAreReadByTheGameAndThePacker) {
-    gfxtest::ArchiveSpec spec;
-    spec.flags = 2;
-    spec.members.push_back({"FIRST.TXT", "one", 0, ""});
-    spec.members.push_back({"SECOND.TXT", "two bytes", 1, "extra"});
-    spec.members.push_back({"THIRD.TXT", "three", 1, ""});
+    gfxtest::ArchivePlan plan;
+    plan.flags = 2;
+    plan.members.push_back({"FIRST.TXT", "one", 0, ""});
+    plan.members.push_back({"SECOND.TXT", "two bytes", 1, "extra"});
+    plan.members.push_back({"THIRD.TXT", "three", 1, ""});
     ScratchDir dir;
-    const std::string archive = dir.Write("extra.dat", gfxtest::BuildArchive(spec));
+    const std::string archive = dir.Write("extra.dat", gfxtest::BuildArchive(plan));
     for (const auto& [name, data] : std::map<std::string, std::string>{
              {"first.txt", "one"}, {"second.txt", "two bytes"}, {"third.txt", "three"}}) {
         ResourceFile file;
@@ -143,21 +143,21 @@ TEST(ZulanPack, ExtraFieldsAndTheHeaderBlockAreReadByTheGameAndThePacker) {
 
 TEST(ZulanPack, RefusesArchivesItCannotTrust) {
     ScratchDir dir;
-    gfxtest::ArchiveSpec oversized;
+    gfxtest::ArchivePlan oversized;
     oversized.members.push_back({"BIG.BIN", "abc", 0, "", true, 1000});
-    gfxtest::ArchiveSpec old;
+    gfxtest::ArchivePlan old;
     old.version = 30;
-    gfxtest::ArchiveSpec wrongMagic;
+    gfxtest::ArchivePlan wrongMagic;
     wrongMagic.magic = "QBr!";
     int n = 0;
-    for (const auto* spec : {&oversized, &old, &wrongMagic}) {
-        std::string path = dir.Write("bad" + std::to_string(n++) + ".dat", gfxtest::BuildArchive(*spec));
+    for (const auto* plan : {&oversized, &old, &wrongMagic}) {
+        std::string path = dir.Write("bad" + std::to_string(n++) + ".dat", gfxtest::BuildArchive(*plan));
         std::string output;
         EXPECT_EQ(RunPack("list " + Quoted(path), &output), 1) << output;
         EXPECT_EQ(RunPack("extract " + Quoted(path) + " " + Quoted(dir.File("x"))), 1);
     }
     // An archive the game could open but not play with.
-    gfxtest::ArchiveSpec empty;
+    gfxtest::ArchivePlan empty;
     std::string path = dir.Write("empty.dat", gfxtest::BuildArchive(empty));
     std::string output;
     EXPECT_EQ(RunPack("check " + Quoted(path), &output), 1);

@@ -218,9 +218,9 @@ TEST(LoadFont, ReadsAndInstallsTheResource) {
     TestMachine machine;
     InstalledFont font;
     std::string data;
-    gfxtest::ArchiveSpec spec;
-    spec.members = {{"ZULN.FNT", MakeFontData(7)}};
-    std::string archive = dir.Write("zulan.dat", gfxtest::BuildArchive(spec));
+    gfxtest::ArchivePlan plan;
+    plan.members = {{"ZULN.FNT", MakeFontData(7)}};
+    std::string archive = dir.Write("zulan.dat", gfxtest::BuildArchive(plan));
     ASSERT_EQ(LoadFont(machine, font, data, "zuln.fnt|" + archive), 0);
     EXPECT_EQ(data, MakeFontData(7));
     EXPECT_EQ(font.height, 7);

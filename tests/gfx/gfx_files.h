@@ -52,7 +52,7 @@ inline void AppendLong(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-struct MemberSpec {
+struct MemberPlan {
     std::string name;  // written upper case as given, padded with spaces to 13
     std::string data;
     uint16_t flags = 0;
@@ -61,19 +61,19 @@ struct MemberSpec {
     int32_t size = 0;  // the size field, when overridden
 };
 
-struct ArchiveSpec {
+struct ArchivePlan {
     std::string magic = "QBr~";
     int16_t version = 31;
     uint16_t flags = 0;
-    std::vector<MemberSpec> members;
+    std::vector<MemberPlan> members;
 };
 
-inline std::string BuildArchive(const ArchiveSpec& spec) {
-    std::string out = spec.magic;
-    AppendWord(out, static_cast<uint16_t>(spec.version));
-    AppendWord(out, spec.flags);
-    if (spec.flags & 2) out.append(40, '\x55');
-    for (const MemberSpec& m : spec.members) {
+inline std::string BuildArchive(const ArchivePlan& plan) {
+    std::string out = plan.magic;
+    AppendWord(out, static_cast<uint16_t>(plan.version));
+    AppendWord(out, plan.flags);
+    if (plan.flags & 2) out.append(40, '\x55');
+    for (const MemberPlan& m : plan.members) {
         std::string name = m.name;
         name.resize(13, ' ');
         out += name;
@@ -88,7 +88,7 @@ inline std::string BuildArchive(const ArchiveSpec& spec) {
     return out;
 }
 
-struct PcxSpec {
+struct PcxPlan {
     int width = 1, height = 1;
     int bytesPerLine = 0;  // 0: the width rounded up to even, as encoders write it
     int planes = 1;
@@ -96,22 +96,22 @@ struct PcxSpec {
     int xMin = 0, yMin = 0;
 };
 
-inline std::string PcxHeader(const PcxSpec& spec) {
+inline std::string PcxHeader(const PcxPlan& plan) {
     std::string h(128, '\0');
-    int bpl = spec.bytesPerLine ? spec.bytesPerLine : (spec.width + 1) / 2 * 2;
+    int bpl = plan.bytesPerLine ? plan.bytesPerLine : (plan.width + 1) / 2 * 2;
     auto word = [&h](int at, int v) {
         h[at] = static_cast<char>(v & 0xFF);
         h[at + 1] = static_cast<char>((v >> 8) & 0xFF);
     };
-    h[0] = static_cast<char>(spec.manufacturer);
-    h[1] = static_cast<char>(spec.version);
+    h[0] = static_cast<char>(plan.manufacturer);
+    h[1] = static_cast<char>(plan.version);
     h[2] = 1;
     h[3] = 8;
-    word(4, spec.xMin);
-    word(6, spec.yMin);
-    word(8, spec.xMin + spec.width - 1);
-    word(10, spec.yMin + spec.height - 1);
-    h[65] = static_cast<char>(spec.planes);
+    word(4, plan.xMin);
+    word(6, plan.yMin);
+    word(8, plan.xMin + plan.width - 1);
+    word(10, plan.yMin + plan.height - 1);
+    h[65] = static_cast<char>(plan.planes);
     word(66, bpl);
     return h;
 }

@@ -14,7 +14,7 @@ namespace {
 using gfxtest::EncodeRuns;
 using gfxtest::PcxHeader;
 using gfxtest::PcxPalette;
-using gfxtest::PcxSpec;
+using gfxtest::PcxPlan;
 using gfxtest::RampPalette;
 
 constexpr uint8_t Untouched = 0xEE;
@@ -175,10 +175,10 @@ TEST_F(LoadPcxTest, BothPaletteFlagsInstallAndHandBack) {
 }
 
 TEST_F(LoadPcxTest, MemberOfTheArchive) {
-    gfxtest::ArchiveSpec spec;
+    gfxtest::ArchivePlan plan;
     std::string file = PcxHeader({.width = 2, .height = 2}) + EncodeRuns({1, 2, 3, 4}) + PcxPalette(RampPalette());
-    spec.members = {{"HELP0.PCX", file}, {"OTHER", "after the picture"}};
-    std::string archive = dir.Write("zulan.dat", BuildArchive(spec));
+    plan.members = {{"HELP0.PCX", file}, {"OTHER", "after the picture"}};
+    std::string archive = dir.Write("zulan.dat", BuildArchive(plan));
     ASSERT_EQ(LoadPcx(machine, "help0.pcx|" + archive, page->data(), 0, palette, 3), 0);
     EXPECT_EQ(std::vector<uint8_t>(page->begin() + 4, page->begin() + 8), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(machine.paletteWrites.size(), 256u);

@@ -7,9 +7,9 @@
 namespace zulan {
 namespace {
 
-using gfxtest::ArchiveSpec;
+using gfxtest::ArchivePlan;
 using gfxtest::BuildArchive;
-using gfxtest::MemberSpec;
+using gfxtest::MemberPlan;
 using gfxtest::ScratchDir;
 
 std::string ReadResource(ResourceFile& file, int32_t first, int32_t size) {
@@ -54,14 +54,14 @@ class ArchiveWalk : public ::testing::TestWithParam<ArchiveWalkCase> {};
 
 TEST_P(ArchiveWalk, FindsTheMemberOrSaysWhy) {
     const ArchiveWalkCase& c = GetParam();
-    ArchiveSpec spec;
-    spec.flags = c.archiveFlags;
-    spec.members = {{"ZULNLNG.00", "[info]\r\n"},
+    ArchivePlan plan;
+    plan.flags = c.archiveFlags;
+    plan.members = {{"ZULNLNG.00", "[info]\r\n"},
                     {"HELP0.PCX", "help picture"},
                     {"LENZ.DAT", "lens", 1, "12345"},
                     {"WORMZ.PCX", "the last one"}};
     ScratchDir dir;
-    std::string archive = dir.Write("zulan.dat", BuildArchive(spec));
+    std::string archive = dir.Write("zulan.dat", BuildArchive(plan));
     ResourceFile file;
     int32_t size = -1;
     int32_t first = OpenResource(c.request + "|" + archive, file, size);
@@ -93,10 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(OpenResource, ExtraFieldOfFiveBytesPutsTheDataBehindIt) {
-    ArchiveSpec spec;
-    spec.members = {{"LENZ.DAT", "DATA", 1, "abcde"}};
+    ArchivePlan plan;
+    plan.members = {{"LENZ.DAT", "DATA", 1, "abcde"}};
     ScratchDir dir;
-    std::string archive = dir.Write("zulan.dat", BuildArchive(spec));
+    std::string archive = dir.Write("zulan.dat", BuildArchive(plan));
     ResourceFile file;
     int32_t size = 0;
     // 8 header bytes, 19 member header bytes, the length byte and 5 extra bytes, from position 1.
@@ -105,11 +105,11 @@ TEST(OpenResource, ExtraFieldOfFiveBytesPutsTheDataBehindIt) {
 }
 
 TEST(OpenResource, BlockAfterHeaderIsSkippedBeforeTheFirstMember) {
-    ArchiveSpec spec;
-    spec.flags = 2;
-    spec.members = {{"A", "x"}};
+    ArchivePlan plan;
+    plan.flags = 2;
+    plan.members = {{"A", "x"}};
     ScratchDir dir;
-    std::string archive = dir.Write("zulan.dat", BuildArchive(spec));
+    std::string archive = dir.Write("zulan.dat", BuildArchive(plan));
     ResourceFile file;
     int32_t size = 0;
     EXPECT_EQ(OpenResource("a|" + archive, file, size), 1 + 8 + 40 + 19);
@@ -133,19 +133,19 @@ TEST_P(BadArchive, GivesItsErrorAndClosesTheFile) {
     EXPECT_EQ(size, 12345);
 }
 
-ArchiveSpec WithMembers(std::vector<MemberSpec> members, int16_t version = 31, std::string magic = "QBr~") {
-    ArchiveSpec spec;
-    spec.members = std::move(members);
-    spec.version = version;
-    spec.magic = std::move(magic);
-    return spec;
+ArchivePlan WithMembers(std::vector<MemberPlan> members, int16_t version = 31, std::string magic = "QBr~") {
+    ArchivePlan plan;
+    plan.members = std::move(members);
+    plan.version = version;
+    plan.magic = std::move(magic);
+    return plan;
 }
 
 std::vector<BadArchiveCase> BadArchives() {
-    MemberSpec help{"HELP0.PCX", "picture"};
-    MemberSpec negative{"CURSOR.PCX", "abc", 0, "", true, -1};
-    MemberSpec pastEnd{"CURSOR.PCX", "abc", 0, "", true, 4};
-    MemberSpec hugeSize{"HELP0.PCX", "abc", 0, "", true, 0x7FFFFFFF};
+    MemberPlan help{"HELP0.PCX", "picture"};
+    MemberPlan negative{"CURSOR.PCX", "abc", 0, "", true, -1};
+    MemberPlan pastEnd{"CURSOR.PCX", "abc", 0, "", true, 4};
+    MemberPlan hugeSize{"HELP0.PCX", "abc", 0, "", true, 0x7FFFFFFF};
     std::string cutExtra = BuildArchive(WithMembers({{"HELP0.PCX", "", 1, "abcdef"}}));
     cutExtra.resize(cutExtra.size() - 3);
     std::string cutMemberHeader = BuildArchive(WithMembers({{"CURSOR.PCX", "abc"}}));
@@ -171,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Archives, BadArchive, ::testing::ValuesIn(BadArchives()
 
 TEST(OpenResource, ArchiveBesideTheExecutableWhenNotInTheCurrentDirectory) {
     ScratchDir dir;
-    ArchiveSpec spec;
-    spec.members = {{"HELP0.PCX", "from beside"}};
-    dir.Write("zulan-fallback-test.dat", BuildArchive(spec));
+    ArchivePlan plan;
+    plan.members = {{"HELP0.PCX", "from beside"}};
+    dir.Write("zulan-fallback-test.dat", BuildArchive(plan));
     ResourceFile file;
     int32_t size = 0;
     ASSERT_EQ(FileExists("zulan-fallback-test.dat"), 0);
@@ -242,9 +242,9 @@ TEST_P(ReadLines, AsPlainFileAndAsArchiveMember) {
     ScratchDir dir;
     EXPECT_EQ(ReadAllLines(dir.Write("lines.txt", c.contents)), c.lines);
     // Inside an archive the resource ends where the member ends, not at the end of the file.
-    ArchiveSpec spec;
-    spec.members = {{"ZULNLNG.00", c.contents}, {"AFTER", "next\r\nmember\r\n"}};
-    EXPECT_EQ(ReadAllLines("zulnlng.00|" + dir.Write("zulan.dat", BuildArchive(spec))), c.lines);
+    ArchivePlan plan;
+    plan.members = {{"ZULNLNG.00", c.contents}, {"AFTER", "next\r\nmember\r\n"}};
+    EXPECT_EQ(ReadAllLines("zulnlng.00|" + dir.Write("zulan.dat", BuildArchive(plan))), c.lines);
 }
 
 std::vector<LineCase> LineCases() {
@@ -280,11 +280,11 @@ TEST(ReadLine, OpeningAMissingResourceFailsAndStaysClosed) {
 }
 
 TEST(ReadLine, OpeningSetsTheEndPositionPastTheResource) {
-    ArchiveSpec spec;
-    spec.members = {{"A", "123"}, {"B", "4567"}};
+    ArchivePlan plan;
+    plan.members = {{"A", "123"}, {"B", "4567"}};
     ScratchDir dir;
     LineReader reader;
-    std::string text = "b|" + dir.Write("zulan.dat", BuildArchive(spec));
+    std::string text = "b|" + dir.Write("zulan.dat", BuildArchive(plan));
     ASSERT_EQ(ReadLine(text, reader, 0), 0);
     EXPECT_EQ(reader.position, 1 + 8 + 19 + 3 + 19);
     EXPECT_EQ(reader.endPosition, reader.position + 4);
