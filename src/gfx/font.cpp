@@ -1,6 +1,8 @@
 #include "gfx/font.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 #include "gfx/resource.h"
@@ -17,6 +19,43 @@ constexpr int MaxGlyphRows = 8;
 std::string_view UpToNul(std::string_view text) {
     size_t nul = text.find('\0');
     return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+// A glyph row byte spread over its eight columns as eight page bytes, in page order: 0xFF under
+// a set bit, 0 under a clear one.
+constexpr std::array<uint64_t, 256> MakeColumnMasks() {
+    std::array<uint64_t, 256> masks{};
+    for (int bits = 0; bits < 256; ++bits) {
+        uint64_t mask = 0;
+        for (int k = 0; k < 8; ++k) {
+            if (bits & (0x80 >> k)) {
+                const int at = std::endian::native == std::endian::little ? k : 7 - k;
+                mask |= uint64_t{0xFF} << (8 * at);
+            }
+        }
+        masks[static_cast<size_t>(bits)] = mask;
+    }
+    return masks;
+}
+constexpr std::array<uint64_t, 256> ColumnMasks = MakeColumnMasks();
+
+// A glyph row whose eight columns (nine with bold) all lie inside the clip, written as one
+// eight-byte word. With opaque every column is written in turn, so a clear bit's 0 lands on the
+// bold pixel of the column before it: only the ninth column keeps a bold pixel.
+inline void DrawInsideRow(uint8_t* cell, uint8_t bits, uint8_t colour, bool opaque, bool bold) {
+    const uint64_t fill = uint64_t{0x0101010101010101} * colour;
+    uint64_t mask = ColumnMasks[bits];
+    uint64_t word;
+    if (opaque) {
+        word = fill & mask;
+    } else {
+        if (bits == 0) return;
+        if (bold) mask |= ColumnMasks[bits >> 1];
+        std::memcpy(&word, cell, sizeof word);
+        word = (word & ~mask) | (fill & mask);
+    }
+    std::memcpy(cell, &word, sizeof word);
+    if (bold && (bits & 1)) cell[8] = colour;
 }
 
 int16_t FontFailure(Machine& machine, const std::string& name, int16_t result) {
@@ -88,13 +127,17 @@ void DrawText(const ClipRect& clip, const InstalledFont& font, uint8_t* page, st
             if (sy >= clip.yMin) {
                 uint8_t* line = page + sy * ScreenWidth;
                 const uint8_t bits = glyph[r];
-                for (int k = 0; k < 8; ++k) {
-                    const int px = rowStart + k;
-                    if (bits & (0x80 >> k)) {
-                        if (px >= clip.xMin && px <= clip.xMax) line[px] = rowColour;
-                        if (bold && px + 1 >= clip.xMin && px + 1 <= clip.xMax) line[px + 1] = rowColour;
-                    } else if (opaque && px >= clip.xMin && px <= clip.xMax) {
-                        line[px] = 0;
+                if (rowStart >= clip.xMin && rowStart + 7 + (bold ? 1 : 0) <= clip.xMax) {
+                    DrawInsideRow(line + rowStart, bits, rowColour, opaque, bold);
+                } else {
+                    for (int k = 0; k < 8; ++k) {
+                        const int px = rowStart + k;
+                        if (bits & (0x80 >> k)) {
+                            if (px >= clip.xMin && px <= clip.xMax) line[px] = rowColour;
+                            if (bold && px + 1 >= clip.xMin && px + 1 <= clip.xMax) line[px + 1] = rowColour;
+                        } else if (opaque && px >= clip.xMin && px <= clip.xMax) {
+                            line[px] = 0;
+                        }
                     }
                 }
             }
@@ -104,10 +147,10 @@ void DrawText(const ClipRect& clip, const InstalledFont& font, uint8_t* page, st
         if (underline && underRow >= clip.yMin && underRow <= clip.yMax) {
             // The colour of the glyph's last row.
             const uint8_t lineColour = shaded ? static_cast<uint8_t>(colour + 7) : colour;
-            uint8_t* line = page + underRow * ScreenWidth;
-            for (int k = 0; k < font.widths[c] + 2; ++k) {
-                const int px = pen + k;
-                if (px >= clip.xMin && px <= clip.xMax) line[px] = lineColour;
+            const int from = std::max<int>(pen, clip.xMin);
+            const int to = std::min<int>(pen + font.widths[c] + 1, clip.xMax);
+            if (from <= to) {
+                std::memset(page + underRow * ScreenWidth + from, lineColour, static_cast<size_t>(to - from + 1));
             }
         }
         pen += font.widths[c] + (bold ? 1 : 0) + (italic ? 2 : 0);

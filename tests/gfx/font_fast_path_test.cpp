@@ -145,8 +145,10 @@ const std::vector<ClipRect> Clips() {
 }
 
 const uint8_t GameStyles[] = {0, 1, 2, 4, 8, 32, 33, 34, 36, 40};
+// And the mixtures no screen uses, opaque with bold above all, where write order shows.
+const uint8_t MoreStyles[] = {3, 6, 7, 11, 15, 39, 47};
 
-// Every character in every style the game uses, on every clip, at places inside, across and
+// Every character in every style the game uses and a few more, on every clip, at places inside, across and
 // outside the clip edges.
 TEST(DrawTextFastPathTest, EveryCharacterInTheGamesStylesMatchesTheRules) {
     std::mt19937 rng(1234);
@@ -159,7 +161,9 @@ TEST(DrawTextFastPathTest, EveryCharacterInTheGamesStylesMatchesTheRules) {
                               clip.xMax - 8, clip.xMax - 7, clip.xMax - 2, clip.xMax + 1};
             const int ys[] = {clip.yMin - height, clip.yMin - 2, clip.yMin, (clip.yMin + clip.yMax) / 2,
                               clip.yMax - height, clip.yMax - 2, clip.yMax + 1};
-            for (uint8_t style : GameStyles) {
+            std::vector<uint8_t> styles(std::begin(GameStyles), std::end(GameStyles));
+            styles.insert(styles.end(), std::begin(MoreStyles), std::end(MoreStyles));
+            for (uint8_t style : styles) {
                 for (int c = 0; c < 256; c += 3) {
                     // Three characters so that neighbours overlap and the pen moves on.
                     std::string text = {static_cast<char>(c), static_cast<char>((c + 1) % 256),
