@@ -165,16 +165,6 @@ protected:
         bytes[at + member.size() - 1] = '~';
         WriteBytes(InRun("zulan.dat"), bytes);
     }
-    static std::string DefaultConfiguration() {
-        std::string expected = "zulncfg";
-        for (int v : {7, 2, 8, 7, 3, 64, 50, 6, 0, 72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56})
-            shelltest::AppendWord(expected, static_cast<uint16_t>(v));
-        expected += "Player 1";
-        shelltest::AppendWord(expected, 4);
-        expected += "Player 2";
-        shelltest::AppendWord(expected, 11);
-        return expected;
-    }
     std::vector<std::string> ExpectedLog() const {
         LanguageFacts facts = ReadLanguageFacts(Member(ReadBytes(archive), "ZULNLNG.00"));
         return {
@@ -210,7 +200,7 @@ TEST_F(StartUpEndToEnd, TheLogLineByLineAndTheDefaultConfiguration) {
         else
             EXPECT_EQ(r.out[i], expected[i]) << "line " << i + 1;
     }
-    EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), DefaultConfiguration());
+    EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), shelltest::DefaultConfigurationBytes());
 }
 
 TEST_F(StartUpEndToEnd, MoreAddsTheMemoryReport) {
@@ -240,7 +230,7 @@ TEST_F(StartUpEndToEnd, NoArchiveAnywhere) {
 TEST_F(StartUpEndToEnd, AMissingItemPicture) {
     BreakMember("STUF05.PCX");
     // A configuration of the player's own: loaded before the pictures, written back unchanged.
-    std::string own = DefaultConfiguration();
+    std::string own = shelltest::DefaultConfigurationBytes();
     own.replace(49, 8, "Mine    ");
     WriteBytes(InRun("zulan.cfg"), own);
     GameRun r = RunGame(game, run, {});
@@ -267,12 +257,12 @@ TEST_F(StartUpEndToEnd, ACorruptConfigurationIsReplacedByTheDefaults) {
         WriteBytes(InRun("zulan.cfg"), bad);
         GameRun r = RunGame(game, run, {}, "4000 close\n");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), DefaultConfiguration());
+        EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), shelltest::DefaultConfigurationBytes());
     }
 }
 
 TEST_F(StartUpEndToEnd, ALanguageBeyondTheFilesFallsBackToTheFirst) {
-    std::string config = DefaultConfiguration();
+    std::string config = shelltest::DefaultConfigurationBytes();
     config[7 + 16] = 7;
     WriteBytes(InRun("zulan.cfg"), config);
     GameRun r = RunGame(game, run, {}, "4000 close\n");

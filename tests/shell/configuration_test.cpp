@@ -52,14 +52,7 @@ TEST_F(ConfigurationTest, FirstRunWritesTheDefaults) {
     EXPECT_EQ(Load(), ConfigMode::Save);
     std::string file = ReadBytes(ConfigFileName);
     ASSERT_EQ(file.size(), 69u);
-    std::string expected = "zulncfg";
-    for (int v : {7, 2, 8, 7, 3, 64, 50, 6, 0, 72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56})
-        shelltest::AppendWord(expected, static_cast<uint16_t>(v));
-    expected += "Player 1";
-    shelltest::AppendWord(expected, 4);
-    expected += "Player 2";
-    shelltest::AppendWord(expected, 11);
-    EXPECT_EQ(file, expected);
+    EXPECT_EQ(file, shelltest::DefaultConfigurationBytes());
     EXPECT_EQ(Name(z->game.players[0]), "Player 1");
     EXPECT_EQ(z->game.players[1].colour, 11);
     EXPECT_EQ(z->game.settings.options, 6);

@@ -56,6 +56,18 @@ inline void AppendWord(std::string& out, uint16_t v) {
     out.push_back(static_cast<char>(v >> 8));
 }
 
+// The 69 bytes of "zulan.cfg" on a first run, written out by hand from its layout.
+inline std::string DefaultConfigurationBytes() {
+    std::string bytes = "zulncfg";
+    for (int v : {7, 2, 8, 7, 3, 64, 50, 6, 0, 72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56})
+        AppendWord(bytes, static_cast<uint16_t>(v));
+    bytes += "Player 1";
+    AppendWord(bytes, 4);
+    bytes += "Player 2";
+    AppendWord(bytes, 11);
+    return bytes;
+}
+
 inline void AppendLong(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
