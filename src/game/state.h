@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 
+#include "gfx/wave_table.h"
+
 namespace zulan {
 
 constexpr int ArenaColumns = 64;
@@ -99,8 +101,6 @@ struct GameSettings {
     int16_t language = 0;
     std::array<int16_t, 12> keys{};
 };
-
-constexpr int WaveTableSize = 321;
 
 // Time during which the game is held (the ready phase, the pause screen) is taken out of every
 // game timer afterwards; this is where the held period began, and where the pause screen's
