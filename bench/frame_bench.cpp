@@ -21,7 +21,7 @@
 #include "gfx/resource.h"
 #include "platform/machine_base.h"
 #include "shell/main_flow.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace {
 std::atomic<uint64_t> allocations{0};

@@ -10,10 +10,12 @@
 #include "platform/command_line.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/script.h"
-#include "platform/sdl/sdl_machine.h"
 #include "shell/main_flow.h"
+#include "shell/zulan.h"
 #include "version.h"
-#include "zulan.h"
+#if ZULAN_HAVE_SDL
+#include "platform/sdl/sdl_machine.h"
+#endif
 
 namespace {
 
@@ -40,12 +42,17 @@ std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions&
         headless.commandLine = options.gameWords;
         return std::make_unique<zulan::HeadlessMachine>(std::move(headless));
     }
+#if ZULAN_HAVE_SDL
     zulan::SdlOptions sdl;
     sdl.scale = options.scale;
     sdl.fullscreen = options.fullscreen;
     sdl.mouse = !options.noMouse;
     sdl.commandLine = options.gameWords;
     return std::make_unique<zulan::SdlMachine>(sdl);
+#else
+    std::fprintf(stderr, "zulan: this build has no window; run it with --headless\n");
+    throw zulan::ProgramExit{zulan::ExitBadCommandLine};
+#endif
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "gfx/blits.h"
 #include "gfx/page.h"
-#include "zulan.h"
+#include "extras/services.h"
 
 namespace zulan {
 
@@ -24,7 +24,7 @@ void WriteFirePalette(Machine& machine) {
 
 // A row of sparks at random gaps of 0..9 pixels, always one in the last column. The gap is
 // drawn before the colour, spark by spark.
-void LaySparks(Zulan& z) {
+void LaySparks(Services& z) {
     int16_t x = 0;
     do {
         x = static_cast<int16_t>(x + z.platform.Random(10));
@@ -53,7 +53,7 @@ void FirePaletteEntry(int index, uint8_t& red, uint8_t& green, uint8_t& blue) {
     }
 }
 
-void FireEffect(Zulan& z, int16_t& mode) {
+void FireEffect(Services& z, int16_t& mode) {
     if (mode == FireMode::SetUp) WriteFirePalette(z.machine);
     LaySparks(z);
     // Heat rises: every pixel of rows 100..198 from the four below it, less one.

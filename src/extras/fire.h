@@ -5,7 +5,7 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Services;
 
 namespace FireMode {
 constexpr int16_t SetUp = -1;  // write the fire palette, then one step
@@ -13,7 +13,7 @@ constexpr int16_t Step = 0;
 }  // namespace FireMode
 
 // One step of the fire; the caller clears the sheet page before the first one.
-void FireEffect(Zulan& z, int16_t& mode);
+void FireEffect(Services& z, int16_t& mode);
 
 // Entries 0..177 of the palette while the fire burns: black, red, orange, yellow.
 void FirePaletteEntry(int index, uint8_t& red, uint8_t& green, uint8_t& blue);

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "shell/safe_file.h"
-#include "zulan.h"
+#include "platform/safe_file.h"
+#include "extras/services.h"
 
 namespace zulan {
 
@@ -106,7 +106,7 @@ void SortHighScores(HighScoreTable& table) {
             if (table.rows[i].score < table.rows[j].score) std::swap(table.rows[i], table.rows[j]);
 }
 
-void SortHighScores(Zulan& z) { SortHighScores(z.extras.scores); }
+void SortHighScores(Services& z) { SortHighScores(z.extras.scores); }
 
 std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable& table) {
     std::array<uint8_t, HighScoreFileBytes> bytes{};

@@ -6,7 +6,7 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Services;
 
 namespace HighScoreFlags {
 constexpr int16_t Save = 1;          // write the table when the screen is left
@@ -35,8 +35,20 @@ struct HighScoreTable {
     std::string HighScoreHeader = "zulnscore";
 };
 
-void ShowHighScores(Zulan& z, int16_t& flags);
-void SortHighScores(Zulan& z);
+// A player's result of the game just played, offered to the table.
+struct PlayerResult {
+    std::array<char, 8> name{};
+    int16_t score = 0;
+    int16_t kills = 0;
+    int16_t deaths = 0;
+};
+using GameResults = std::array<PlayerResult, 2>;
+
+// Shows the table (entering `results` first when flags ask for it) until a key or a click; gives
+// back the flags as they stood when the screen was left (Save set when the default table had to
+// be made).
+int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results = {});
+void SortHighScores(Services& z);
 void SortHighScores(HighScoreTable& table);
 
 // The steps of the screen, for the screen itself and its tests.

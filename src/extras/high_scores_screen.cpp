@@ -9,7 +9,7 @@
 #include "gfx/palette_effects.h"
 #include "gfx/stars.h"
 #include "gfx/text.h"
-#include "zulan.h"
+#include "extras/services.h"
 
 namespace zulan {
 
@@ -45,14 +45,14 @@ std::array<RowTexts, HighScoreRows> MakeRowTexts(const HighScoreTable& table) {
     return texts;
 }
 
-void EnterResults(Zulan& z) {
+void EnterResults(Services& z, const GameResults& results) {
     for (int k = 1; k <= 2; ++k) {
-        const PlayerRecord& p = z.game.players[k - 1];
+        const PlayerResult& p = results[static_cast<size_t>(k - 1)];
         EnterHighScore(z.extras.scores, static_cast<int16_t>(k), p.name, p.score, p.kills, p.deaths);
     }
 }
 
-void DrawRows(Zulan& z, const std::array<RowTexts, HighScoreRows>& texts, int16_t c) {
+void DrawRows(Services& z, const std::array<RowTexts, HighScoreRows>& texts, int16_t c) {
     const ClipRect& clip = z.gfx.clip;
     const InstalledFont& font = z.gfx.font;
     uint8_t* page = z.WorkPage.data();
@@ -75,16 +75,15 @@ void DrawRows(Zulan& z, const std::array<RowTexts, HighScoreRows>& texts, int16_
 
 }  // namespace
 
-void ShowHighScores(Zulan& z, int16_t& flags) {
+int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     HighScoreTable& table = z.extras.scores;
     Keyboard& keys = z.platform.keyboard;
     Mouse& mouse = z.platform.mouse;
-    ShellState& shell = z.shell;
 
     FillBytes(z.machine.DisplayPage(), 0, 0);
     if (!LoadHighScores(table, HighScoreFileName)) flags = static_cast<int16_t>(flags | HighScoreFlags::Save);
     for (int i = 0; i < HighScoreRows; ++i) table.rows[i].newMark = static_cast<uint16_t>(table.rows[i].newMark & ~3u);
-    if (flags & HighScoreFlags::EnterResults) EnterResults(z);
+    if (flags & HighScoreFlags::EnterResults) EnterResults(z, results);
     SortHighScores(table);
 
     const auto texts = MakeRowTexts(table);
@@ -97,8 +96,7 @@ void ShowHighScores(Zulan& z, int16_t& flags) {
 
     for (;;) {
         FillBytes(z.WorkPage.data(), 0, 0);
-        DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(),
-                  shell.StarCentreX, shell.StarCentreY, shell.StarCount, 0, 3, 184, 0);
+        DrawStars(z, StarSettings{z.shared.stars.count, z.shared.stars.centreX, z.shared.stars.centreY, 0}, 3);
         FireEffect(z, fireMode);
         mouse.PollMouse();
         DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), "High Scores", CentreText, 10, 210,
@@ -117,7 +115,8 @@ void ShowHighScores(Zulan& z, int16_t& flags) {
     if (flags & HighScoreFlags::Save) SaveHighScores(table, HighScoreFileName);
     keys.ClearKeys();
     FillBytes(z.SheetPage.data(), 0, 0);
-    PaletteEffect(z.machine, "restore", 0, shell.ReferencePalette);
+    PaletteEffect(z.machine, "restore", 0, z.shared.ReferencePalette);
+    return flags;
 }
 
 }  // namespace zulan

@@ -1,9 +1,9 @@
 #include "extras/message_line.h"
 
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "gfx/font.h"
 #include "gfx/text.h"
-#include "zulan.h"
+#include "extras/services.h"
 
 namespace zulan {
 
@@ -15,7 +15,7 @@ constexpr int32_t RiseInterval = 300;
 // Information messages of the language file.
 constexpr int InfoSection = 4;
 
-void Post(Zulan& z, std::string& text, int16_t colour, int16_t mode, int16_t number) {
+void Post(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t number) {
     MessageLine& line = z.extras.messages;
     // A line still rising in slot 0 keeps it; the new text goes below it.
     int slot = line.slots[0].y > TopRow ? 1 : 0;
@@ -33,7 +33,7 @@ void Post(Zulan& z, std::string& text, int16_t colour, int16_t mode, int16_t num
 
 }  // namespace
 
-void ShowMessage(Zulan& z, std::string& text, int16_t colour, int16_t mode, int16_t number) {
+void ShowMessage(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t number) {
     if (mode != 0) Post(z, text, colour, mode, number);
     MessageLine& line = z.extras.messages;
     for (int i = 0; i <= line.lastSlot && i < 2; ++i) {

@@ -6,7 +6,7 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Services;
 
 struct MessageSlot {
     std::string text;
@@ -26,6 +26,6 @@ struct MessageLine {
 
 // mode 0 only moves and draws; 1 posts `text`; 2 posts information message number `number`.
 // In modes 1 and 2 `text` receives the text as posted ("$1"/"$2" replaced). Draws into the work page.
-void ShowMessage(Zulan& z, std::string& text, int16_t colour, int16_t mode, int16_t number);
+void ShowMessage(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t number);
 
 }  // namespace zulan

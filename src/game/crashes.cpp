@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "extras/lens.h"
+#include "game/lens.h"
 #include "extras/message_line.h"
 #include "game/movement.h"
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "gfx/text.h"
-#include "zulan.h"
+#include "game/game.h"
 
 namespace zulan {
 
@@ -19,7 +19,7 @@ constexpr int32_t ClockSecond = 4660;
 // Information message 7: the length bonus.
 constexpr int16_t LengthBonusMessage = 7;
 
-void NameTheWorms(Zulan& z, int p) {
+void NameTheWorms(Game& z, int p) {
     z.extras.messages.MessageArg1 = NameWithoutTrailingBlanks(z.game.players[p]);
     z.extras.messages.MessageArg2 = NameWithoutTrailingBlanks(z.game.players[1 - p]);
 }
@@ -41,7 +41,7 @@ std::string TrimmedName(const PlayerRecord& player) {
     return std::string(player.name.data() + begin, end - begin);
 }
 
-void LengthBonus(Zulan& z, int p) {
+void LengthBonus(Game& z, int p) {
     PlayerRecord& w = z.game.players[p];
     if (w.length <= LongWorm) return;
     w.length = 4;
@@ -53,7 +53,7 @@ void LengthBonus(Zulan& z, int p) {
     ShowMessage(z, text, 192, 2, LengthBonusMessage);
 }
 
-void CrashTests(Zulan& z, int p, RoundOutcome& round) {
+void CrashTests(Game& z, int p, RoundOutcome& round) {
     PlayerRecord& w = z.game.players[p];
     PlayerRecord& other = z.game.players[1 - p];
     int16_t x = w.x, y = w.y;
@@ -79,7 +79,7 @@ void CrashTests(Zulan& z, int p, RoundOutcome& round) {
     }
 }
 
-std::string SurvivalClock(Zulan& z, int p) {
+std::string SurvivalClock(Game& z, int p) {
     PlayerRecord& w = z.game.players[p];
     int32_t seconds = TimeSince(z.platform.ReadTimeStamp(), w.clockStart) / ClockSecond;
     auto s = static_cast<int16_t>(seconds % 60);
@@ -99,8 +99,8 @@ float RandomFraction(RemarkGenerator& generator) {
     return static_cast<float>(generator.x) / 16777216.0f;
 }
 
-void PlayRemark(Zulan& z, int16_t group) {
-    const auto& ends = z.shell.MessageGroupEnd;
+void PlayRemark(Game& z, int16_t group) {
+    const auto& ends = z.shared.MessageGroupEnd;
     if (group < 0 || group >= static_cast<int16_t>(ends.size())) return;
     int lo = group == 0 ? 0 : ends[group - 1] + 1;
     int hi = ends[group];

@@ -8,7 +8,7 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Game;
 
 // What the crash tests tell the frame loop about the round.
 struct RoundOutcome {
@@ -23,15 +23,15 @@ constexpr int16_t OwnBody = 0;
 }
 
 // A worm longer than 140 cells is cut back to 4 and earns 200 points and a life.
-void LengthBonus(Zulan& z, int p);
+void LengthBonus(Game& z, int p);
 // Worm p's head against its own layer, then against the other worm's.
-void CrashTests(Zulan& z, int p, RoundOutcome& round);
+void CrashTests(Game& z, int p, RoundOutcome& round);
 // "mm:ss" since the worm's clock start; pays 10 x m points in the first frame of each new minute.
-std::string SurvivalClock(Zulan& z, int p);
+std::string SurvivalClock(Game& z, int p);
 // The next fraction in [0, 1) of the remarks' own generator.
 float RandomFraction(RemarkGenerator& generator);
 // A random remark of the group on the message line.
-void PlayRemark(Zulan& z, int16_t group);
+void PlayRemark(Game& z, int16_t group);
 
 // The player's name without its padding blanks at the end (crash messages) or at both ends
 // (item messages).

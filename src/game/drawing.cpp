@@ -7,7 +7,7 @@
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/text.h"
-#include "zulan.h"
+#include "game/game.h"
 
 namespace zulan {
 
@@ -16,7 +16,7 @@ namespace {
 constexpr uint8_t Shaded = TextStyle::Shaded;
 constexpr uint8_t ShadedItalic = TextStyle::Shaded | TextStyle::Italic;
 
-void Text(Zulan& z, std::string_view text, int16_t x, int16_t y, uint8_t colour, uint8_t style) {
+void Text(Game& z, std::string_view text, int16_t x, int16_t y, uint8_t colour, uint8_t style) {
     DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), text, x, y, colour, style);
 }
 
@@ -33,7 +33,7 @@ inline void PutFourOpaque(const uint8_t* in, uint8_t* out) {
 
 }  // namespace
 
-void DrawTile(Zulan& z, int worm, int tile, int x, int y) {
+void DrawTile(Game& z, int worm, int tile, int x, int y) {
     const uint8_t* image = z.SheetPage.data() + TileOffset(worm, tile);
     const int px = CellPixels * x, py = CellPixels * y + ArenaTop;
     const ClipRect& clip = z.gfx.clip;
@@ -51,7 +51,7 @@ void DrawTile(Zulan& z, int worm, int tile, int x, int y) {
     PutImage(clip, z.WorkPage.data(), image, static_cast<int16_t>(px), static_cast<int16_t>(py), 0);
 }
 
-void DrawStatusTexts(Zulan& z) {
+void DrawStatusTexts(Game& z) {
     // Left side worm 0, right side worm 1; a name is drawn whole, padding included, so every
     // name starts at the same place.
     static constexpr int16_t NumbersX[2] = {37, 286};
@@ -64,9 +64,9 @@ void DrawStatusTexts(Zulan& z) {
     }
 }
 
-void DrawFrameRate(Zulan& z, int16_t rate) { Text(z, NumberText(rate), 8, 192, 210, Shaded); }
+void DrawFrameRate(Game& z, int16_t rate) { Text(z, NumberText(rate), 8, 192, 210, Shaded); }
 
-void DrawSurvivalClocks(Zulan& z) {
+void DrawSurvivalClocks(Game& z) {
     Text(z, SurvivalClock(z, 0), 70, 7, 202, ShadedItalic);
     Text(z, SurvivalClock(z, 1), 200, 7, 202, ShadedItalic);
 }

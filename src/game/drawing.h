@@ -4,7 +4,7 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Game;
 
 // Worm tiles in the sheet page: 16 blocks of 5 x 5 pixels on a 30-byte pitch, worm 1's set
 // behind worm 0's.
@@ -23,12 +23,12 @@ constexpr int TileForCell(uint16_t value) {
 }
 
 // Tile `tile` of worm `worm` at arena cell (x, y) of the work page.
-void DrawTile(Zulan& z, int worm, int tile, int x, int y);
+void DrawTile(Game& z, int worm, int tile, int x, int y);
 // Lives, score and name of both worms over the status-bar strip.
-void DrawStatusTexts(Zulan& z);
+void DrawStatusTexts(Game& z);
 // The frames counted in the last full second, bottom left.
-void DrawFrameRate(Zulan& z, int16_t rate);
+void DrawFrameRate(Game& z, int16_t rate);
 // Both survival clocks in the status bar (they pay the minute bonus as they are read).
-void DrawSurvivalClocks(Zulan& z);
+void DrawSurvivalClocks(Game& z);
 
 }  // namespace zulan

@@ -1,7 +1,7 @@
 #include "game/effects.h"
 
-#include "game/time_stamps.h"
-#include "zulan.h"
+#include "platform/time_stamps.h"
+#include "game/game.h"
 
 namespace zulan {
 
@@ -11,7 +11,7 @@ constexpr int32_t TickUnits = 200;
 constexpr int16_t AnimationPhases = 54;
 
 // The 200-unit tick: blinks the ready picture and cycles the puzzle's grid stripes.
-void AnimationTick(Zulan& z) {
+void AnimationTick(Game& z) {
     GameState& g = z.game;
     if (!(z.platform.ReadTimeStamp() > g.effectsTick.nextTick)) return;
     g.effectsTick.nextTick = TimeAfter(z.platform.ReadTimeStamp(), TickUnits);
@@ -20,11 +20,11 @@ void AnimationTick(Zulan& z) {
 
 // Draws the picture of one running effect over the arena. The wave, spin, puzzle and snow
 // pictures are not drawn yet: until they are, a started effect only runs out its time.
-void DrawEffect(Zulan&, EffectSlot&) {}
+void DrawEffect(Game&, EffectSlot&) {}
 
 }  // namespace
 
-void DrawEffects(Zulan& z) {
+void DrawEffects(Game& z) {
     GameState& g = z.game;
     if (!g.spin.started) {
         g.spin.started = true;
@@ -46,7 +46,7 @@ void DrawEffects(Zulan& z) {
     }
 }
 
-void DrawGridLines(Zulan& z) {
+void DrawGridLines(Game& z) {
     int a = z.game.AnimationPhase;
     for (int x = 0; x <= 319; x += 53)
         DrawLine(z.gfx.clip, z.WorkPage.data(), static_cast<int16_t>(x), 15, static_cast<int16_t>(x), 200,

@@ -8,7 +8,7 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Game;
 
 struct FrameRate {
     int16_t frames = 0;  // counted in the current second
@@ -26,8 +26,8 @@ struct RoundState {
 };
 
 // Notes the round start; the ready phase begins as a held period.
-void BeginRound(Zulan& z, RoundState& round);
+void BeginRound(Game& z, RoundState& round);
 // One frame; afterwards round.outcome.quit tells whether the round is over.
-void PlayFrame(Zulan& z, RoundState& round);
+void PlayFrame(Game& z, RoundState& round);
 
 }  // namespace zulan

@@ -7,9 +7,9 @@
 #include "extras/message_line.h"
 #include "game/crashes.h"
 #include "game/movement.h"
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "gfx/blits.h"
-#include "zulan.h"
+#include "game/game.h"
 
 namespace zulan {
 
@@ -29,16 +29,16 @@ bool PlaceIsFree(const ArenaGrid& arena, int x, int y, int width) {
     return true;
 }
 
-void Post(Zulan& z, int16_t message, int16_t colour) {
+void Post(Game& z, int16_t message, int16_t colour) {
     std::string text;
     ShowMessage(z, text, colour, 2, message);
 }
 
 int16_t Add16(int16_t a, int b) { return static_cast<int16_t>(a + b); }
 
-EffectSlot& FreeEffect(Zulan& z) { return z.game.effects[static_cast<size_t>(z.game.freeEffectSlot) & 3]; }
+EffectSlot& FreeEffect(Game& z) { return z.game.effects[static_cast<size_t>(z.game.freeEffectSlot) & 3]; }
 
-void TakeItem(Zulan& z, int i, int p, int32_t now) {
+void TakeItem(Game& z, int i, int p, int32_t now) {
     ItemSlot& item = z.game.items[i];
     PlayerRecord& w = z.game.players[p];
     z.extras.messages.MessageArg1 = TrimmedName(w);
@@ -107,7 +107,7 @@ void TakeItem(Zulan& z, int i, int p, int32_t now) {
 
 }  // namespace
 
-void PlaceItem(Zulan& z, int slot) {
+void PlaceItem(Game& z, int slot) {
     ItemSlot& item = z.game.items[slot];
     int16_t kind = 0;
     int32_t lifetime = 0;
@@ -140,7 +140,7 @@ void PlaceItem(Zulan& z, int slot) {
     item.due = lifetime;
 }
 
-void UpdateItems(Zulan& z) {
+void UpdateItems(Game& z) {
     z.platform.store.LoadSlot(6, z.SheetPage.data(), 0);
     for (int i = 0; i < ItemSlotsInPlay; ++i) {
         ItemSlot& item = z.game.items[i];
@@ -166,7 +166,7 @@ void UpdateItems(Zulan& z) {
     }
 }
 
-void ShuffleTileOrder(Zulan& z) {
+void ShuffleTileOrder(Game& z) {
     auto& order = z.game.TileOrder;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 6; ++c) order[c][r] = static_cast<int16_t>(6 * r + c);

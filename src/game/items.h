@@ -5,7 +5,7 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Game;
 
 namespace ItemKind {
 constexpr int16_t NotYetPlaced = -2, None = -1;
@@ -19,10 +19,10 @@ constexpr int ItemPicturePitch = 110;
 constexpr int32_t ItemSecond = 4600;
 
 // A new item for the slot, with its lifetime, on a free place.
-void PlaceItem(Zulan& z, int slot);
+void PlaceItem(Game& z, int slot);
 // Once a frame: items vanish or appear, are drawn, and are taken by a head on one of their cells.
-void UpdateItems(Zulan& z);
+void UpdateItems(Game& z);
 // A fresh shuffle of the puzzle's pieces.
-void ShuffleTileOrder(Zulan& z);
+void ShuffleTileOrder(Game& z);
 
 }  // namespace zulan

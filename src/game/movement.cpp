@@ -4,16 +4,15 @@
 
 #include "game/drawing.h"
 #include "game/round.h"
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "platform/keyboard.h"
-#include "shell/shutdown.h"
-#include "zulan.h"
+#include "game/game.h"
 
 namespace zulan {
 
 namespace {
 
-void ResetWorm(Zulan& z, int p) {
+void ResetWorm(Game& z, int p) {
     PlayerRecord& w = z.game.players[p];
     w.x = static_cast<int16_t>(40 * p + z.platform.Random(20));
     w.y = static_cast<int16_t>(z.platform.Random(35));
@@ -35,7 +34,7 @@ int16_t WrapRow(int v) { return static_cast<int16_t>(v > ArenaRows - 1 ? 0 : (v 
 
 }  // namespace
 
-void ResetWorms(Zulan& z, int16_t which) {
+void ResetWorms(Game& z, int16_t which) {
     if (which <= -1) {
         ResetWorm(z, 0);
         ResetWorm(z, 1);
@@ -44,7 +43,7 @@ void ResetWorms(Zulan& z, int16_t which) {
     }
 }
 
-void SteerWorms(Zulan& z) {
+void SteerWorms(Game& z) {
     for (int p = 0; p < 2; ++p) {
         PlayerRecord& w = z.game.players[p];
         for (int k = 0; k < 4; ++k) {
@@ -58,7 +57,7 @@ void SteerWorms(Zulan& z) {
     }
 }
 
-void StepWorms(Zulan& z) {
+void StepWorms(Game& z) {
     for (int p = 0; p < 2; ++p) {
         PlayerRecord& w = z.game.players[p];
         int32_t now = z.platform.ReadTimeStamp();
@@ -79,11 +78,11 @@ void StepWorms(Zulan& z) {
     }
 }
 
-void StepCell(Zulan& z, int16_t& x, int16_t& y, int16_t direction) {
+void StepCell(Game& z, int16_t& x, int16_t& y, int16_t direction) {
     const Step& s = DirectionStep[direction & 7];
     int nx = x + s.column, ny = y + s.row;
     if (z.game.settings.options & Options::LeaveArenaEnds) {
-        if (nx > ArenaColumns - 1 || nx < 0 || ny > ArenaRows - 1 || ny < 0) Shutdown(z);
+        if (nx > ArenaColumns - 1 || nx < 0 || ny > ArenaRows - 1 || ny < 0) throw QuitRequest{};
         x = static_cast<int16_t>(nx);
         y = static_cast<int16_t>(ny);
         return;
@@ -92,7 +91,7 @@ void StepCell(Zulan& z, int16_t& x, int16_t& y, int16_t direction) {
     y = WrapRow(ny);
 }
 
-void AdvanceTails(Zulan& z, int16_t which, int16_t count) {
+void AdvanceTails(Game& z, int16_t which, int16_t count) {
     for (int p = 0; p < 2; ++p) {
         if (which >= 0 && which != p) continue;
         PlayerRecord& w = z.game.players[p];

@@ -13,9 +13,9 @@
 #include "gfx/page.h"
 #include "gfx/stars.h"
 #include "gfx/text.h"
-#include "shell/player_colours.h"
-#include "shell/text_entry.h"
-#include "zulan.h"
+#include "game/player_colours.h"
+#include "extras/text_entry.h"
+#include "game/game.h"
 
 namespace zulan {
 
@@ -42,7 +42,7 @@ constexpr int16_t Name0 = 0, Colour0 = 1, Name1 = 4, Colour1 = 5, Lives = 9, Ext
 
 using SetupState = NewGameSetup;
 
-void MoveFocus(Zulan& z, SetupState& s) {
+void MoveFocus(Game& z, SetupState& s) {
     Keyboard& keys = z.platform.keyboard;
     if (keys.KeyEvent(Key::Down) == KeyPressed) ++s.focus;
     if (keys.KeyEvent(Key::Up) == KeyPressed) --s.focus;
@@ -51,7 +51,7 @@ void MoveFocus(Zulan& z, SetupState& s) {
 }
 
 // The pointer focuses the field under it, but only when the mouse has moved and no button is down.
-void FollowPointer(Zulan& z, SetupState& s) {
+void FollowPointer(Game& z, SetupState& s) {
     Mouse& mouse = z.platform.mouse;
     if (mouse.MousePresent == 0) return;
     int16_t ax = 0x0B, bx = 0;
@@ -69,7 +69,7 @@ void FollowPointer(Zulan& z, SetupState& s) {
     s.startHit = mouse.PointerIn(StartButton.x1, StartButton.y1, StartButton.x2, StartButton.y2);
 }
 
-void DrawPanels(Zulan& z, const SetupState& s) {
+void DrawPanels(Game& z, const SetupState& s) {
     const ClipRect& clip = z.gfx.clip;
     uint8_t* page = z.WorkPage.data();
     if (s.startHit == 0) {
@@ -84,7 +84,7 @@ void DrawPanels(Zulan& z, const SetupState& s) {
     DrawBox(clip, page, 70, 110, 250, 180, 220, 221);
 }
 
-void DrawTitles(Zulan& z) {
+void DrawTitles(Game& z) {
     const ClipRect& clip = z.gfx.clip;
     const InstalledFont& font = z.gfx.font;
     uint8_t* page = z.WorkPage.data();
@@ -94,7 +94,7 @@ void DrawTitles(Zulan& z) {
 }
 
 // A short worm of four cells heading left in each panel, in the worm's own colours.
-void DrawPreviewWorms(Zulan& z) {
+void DrawPreviewWorms(Game& z) {
     z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
     for (int i = 0; i < 2; ++i) {
         const uint8_t* tiles = z.SheetPage.data() + 240 * i;
@@ -106,7 +106,7 @@ void DrawPreviewWorms(Zulan& z) {
     }
 }
 
-void DrawFocusMark(Zulan& z, const SetupState& s) {
+void DrawFocusMark(Game& z, const SetupState& s) {
     int16_t bx = 18, by = 48, first = 0;
     if (s.focus >= 8) {
         bx = 78, by = 128, first = 8;
@@ -118,7 +118,7 @@ void DrawFocusMark(Zulan& z, const SetupState& s) {
             194);
 }
 
-void DrawLabels(Zulan& z) {
+void DrawLabels(Game& z) {
     const ClipRect& clip = z.gfx.clip;
     const InstalledFont& font = z.gfx.font;
     uint8_t* page = z.WorkPage.data();
@@ -137,14 +137,14 @@ void DrawLabels(Zulan& z) {
 }
 
 // A name is edited as all of its eight characters and goes back blank-padded.
-void EditName(Zulan& z, PlayerRecord& player, int16_t x, int16_t& cursor, int16_t inactive) {
+void EditName(Game& z, PlayerRecord& player, int16_t x, int16_t& cursor, int16_t inactive) {
     std::string text(player.name.data(), player.name.size());
     EditField(z, z.WorkPage.data(), text, x, 50, 201, 8, "", cursor, inactive);
     player.name.fill(' ');
     for (size_t i = 0; i < text.size() && i < player.name.size(); ++i) player.name[i] = text[i];
 }
 
-void EditFields(Zulan& z, SetupState& s) {
+void EditFields(Game& z, SetupState& s) {
     auto& players = z.game.players;
     EditName(z, players[0], 50, s.cursor[0], static_cast<int16_t>(s.focus ^ Field::Name0));
     EditName(z, players[1], 210, s.cursor[1], static_cast<int16_t>(s.focus ^ Field::Name1));
@@ -154,7 +154,7 @@ void EditFields(Zulan& z, SetupState& s) {
               static_cast<int16_t>(s.focus ^ Field::Lives));
 }
 
-void ChooseColour(Zulan& z, const SetupState& s) {
+void ChooseColour(Game& z, const SetupState& s) {
     if (s.focus != Field::Colour0 && s.focus != Field::Colour1) return;
     int16_t& colour = z.game.players[s.focus == Field::Colour0 ? 0 : 1].colour;
     Keyboard& keys = z.platform.keyboard;
@@ -176,17 +176,16 @@ void ChooseColour(Zulan& z, const SetupState& s) {
     if (changed) ApplyPlayerColours(z, PlayerColourMode::RestoreReference);
 }
 
-void DrawCursor(Zulan& z) {
+void DrawCursor(Game& z) {
     const Mouse& mouse = z.platform.mouse;
     if (mouse.MousePresent == 0) return;
-    PutImage(z.gfx.clip, z.WorkPage.data(), z.shell.CursorImage.data(), static_cast<int16_t>(mouse.MouseX - 5),
+    PutImage(z.gfx.clip, z.WorkPage.data(), z.shared.CursorImage.data(), static_cast<int16_t>(mouse.MouseX - 5),
              static_cast<int16_t>(mouse.MouseY - 5), 180);
 }
 
-void DrawSetupFrame(Zulan& z, SetupState& s) {
+void DrawSetupFrame(Game& z, SetupState& s) {
     FillBytes(z.WorkPage.data(), 0, 0);
-    DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), 160, 100, 180, 250, 0,
-              184, 0);
+    DrawStars(z, z.shared.stars, 0);
     DrawPanels(z, s);
     DrawTitles(z);
     DrawPreviewWorms(z);
@@ -206,14 +205,14 @@ int16_t LivesFromText(const std::string& text) {
     return static_cast<int16_t>(value);
 }
 
-void EnterSetup(Zulan& z, NewGameSetup& s) {
+void EnterSetup(Game& z, NewGameSetup& s) {
     s = NewGameSetup{};
     s.livesText = NumberText(9);
     ApplyPlayerColours(z, PlayerColourMode::RestoreReference);
     z.platform.keyboard.ClearKeys();
 }
 
-SetupChoice SetupFrame(Zulan& z, NewGameSetup& s) {
+SetupChoice SetupFrame(Game& z, NewGameSetup& s) {
     Keyboard& keys = z.platform.keyboard;
     MoveFocus(z, s);
     FollowPointer(z, s);
@@ -227,7 +226,7 @@ SetupChoice SetupFrame(Zulan& z, NewGameSetup& s) {
     return SetupChoice::Stay;
 }
 
-void StartGame(Zulan& z, int16_t lives) {
+void StartGame(Game& z, int16_t lives) {
     GameState& g = z.game;
     for (PlayerRecord& p : g.players) {
         p.lives = lives;
@@ -244,7 +243,7 @@ void StartGame(Zulan& z, int16_t lives) {
     PlaceItem(z, 0);
 }
 
-int PlayRounds(Zulan& z, const std::function<int16_t(Zulan&)>& round) {
+int PlayRounds(Game& z, const std::function<int16_t(Game&)>& round) {
     const auto& players = z.game.players;
     int rounds = 0;
     int16_t result = 0;
@@ -256,7 +255,16 @@ int PlayRounds(Zulan& z, const std::function<int16_t(Zulan&)>& round) {
     return rounds;
 }
 
-void NewGame(Zulan& z) {
+GameResults ResultsOf(const Game& z) {
+    GameResults results;
+    for (size_t k = 0; k < results.size(); ++k) {
+        const PlayerRecord& p = z.game.players[k];
+        results[k] = PlayerResult{p.name, p.score, p.kills, p.deaths};
+    }
+    return results;
+}
+
+void NewGame(Game& z) {
     NewGameSetup s;
     EnterSetup(z, s);
     SetupChoice choice;
@@ -266,8 +274,7 @@ void NewGame(Zulan& z) {
     if (choice == SetupChoice::Menu) return;
     StartGame(z, LivesFromText(s.livesText));
     PlayRounds(z, RunRound);
-    int16_t flags = HighScoreFlags::Save | HighScoreFlags::EnterResults;
-    ShowHighScores(z, flags);
+    ShowHighScores(z, HighScoreFlags::Save | HighScoreFlags::EnterResults, ResultsOf(z));
 }
 
 }  // namespace zulan

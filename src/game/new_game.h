@@ -5,11 +5,15 @@
 #include <functional>
 #include <string>
 
+#include "extras/high_scores.h"
+
 namespace zulan {
 
-struct Zulan;
+struct Game;
 
-void NewGame(Zulan& z);
+void NewGame(Game& z);
+// Both players' results of the game just played, as the high-score table takes them.
+GameResults ResultsOf(const Game& z);
 
 // The steps of NewGame, for the screen itself and its tests.
 
@@ -25,15 +29,15 @@ struct NewGameSetup {
 enum class SetupChoice { Stay, Start, Menu };
 
 // Lives 9, the worms' colours on the screen, the keys cleared.
-void EnterSetup(Zulan& z, NewGameSetup& s);
+void EnterSetup(Game& z, NewGameSetup& s);
 // One frame of the screen: keys and mouse, drawing, presenting.
-SetupChoice SetupFrame(Zulan& z, NewGameSetup& s);
+SetupChoice SetupFrame(Game& z, NewGameSetup& s);
 // The value of the lives field: its digits, blanks ignored; 0 when it has none.
 int16_t LivesFromText(const std::string& text);
 // Lives, scores, clocks, lens, effects and items for a new game, with the first item placed.
-void StartGame(Zulan& z, int16_t lives);
+void StartGame(Game& z, int16_t lives);
 // Plays rounds while both worms have lives and no round ended with Esc; the first is always
 // played. Returns how many were played.
-int PlayRounds(Zulan& z, const std::function<int16_t(Zulan&)>& round);
+int PlayRounds(Game& z, const std::function<int16_t(Game&)>& round);
 
 }  // namespace zulan

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "game/items.h"
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "gfx/font.h"
 #include "gfx/stars.h"
-#include "zulan.h"
+#include "game/game.h"
 
 namespace zulan {
 
@@ -14,7 +14,7 @@ namespace {
 
 // Clocks, step times, effect ends and item times; not the lens, the message line, the star
 // field or the effects' own timers.
-void ShiftTimers(Zulan& z) {
+void ShiftTimers(Game& z) {
     int32_t held = TimeSince(z.platform.ReadTimeStamp(), z.game.held.heldSince);
     for (PlayerRecord& w : z.game.players) {
         w.clockStart = TimeAfter(w.clockStart, held);
@@ -27,15 +27,14 @@ void ShiftTimers(Zulan& z) {
 int16_t Nearest(float v) { return static_cast<int16_t>(std::nearbyint(v)); }
 
 // Stars stream fast out of a centre that circles the middle of the screen.
-void PauseScreen(Zulan& z) {
+void PauseScreen(Game& z) {
     for (;;) {
         float& angle = z.game.held.angle;
         angle += 0.01f;
         FillBytes(z.WorkPage.data(), 0, 0);
         int16_t cx = Nearest(std::sin(angle) * 100.0f + 160.0f);
         int16_t cy = Nearest(std::cos(angle) * 100.0f + 100.0f);
-        DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), cx, cy, 100, 0, 5,
-                  184, 0);
+        DrawStars(z, StarSettings{100, cx, cy, 0}, 5);
         DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), "Game Paused", CentreText, 100, 192, TextStyle::Shaded);
         z.platform.DelayMs(50);
         PresentFrame(z.machine, z.WorkPage.data());
@@ -49,7 +48,7 @@ void PauseScreen(Zulan& z) {
 
 }  // namespace
 
-void PauseClock(Zulan& z, int16_t mode) {
+void PauseClock(Game& z, int16_t mode) {
     if (mode == HoldMode::BeginHold || mode == HoldMode::Pause) z.game.held.heldSince = z.platform.ReadTimeStamp();
     if (mode == HoldMode::Pause) PauseScreen(z);
     if (mode == HoldMode::EndHold || mode == HoldMode::Pause) ShiftTimers(z);

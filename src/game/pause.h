@@ -5,7 +5,7 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Game;
 
 namespace HoldMode {
 constexpr int16_t EndHold = 0;    // move the timers forward by the time held
@@ -13,6 +13,6 @@ constexpr int16_t BeginHold = 1;  // a held period begins now
 constexpr int16_t Pause = 2;      // the pause screen until a key is pressed, then the shift
 }  // namespace HoldMode
 
-void PauseClock(Zulan& z, int16_t mode);
+void PauseClock(Game& z, int16_t mode);
 
 }  // namespace zulan

@@ -11,13 +11,13 @@
 #include "game/items.h"
 #include "game/movement.h"
 #include "game/pause.h"
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "gfx/blits.h"
 #include "gfx/bmp.h"
 #include "gfx/stars.h"
 #include "platform/keyboard.h"
 #include "version.h"
-#include "zulan.h"
+#include "game/game.h"
 
 namespace zulan {
 
@@ -32,7 +32,7 @@ float SecondsOfDay(Machine& machine) {
     return static_cast<float>((t.hours * 60 + t.minutes) * 60 + t.seconds) + static_cast<float>(t.hundredths) / 100.0f;
 }
 
-void CountFrame(Zulan& z, FrameRate& rate) {
+void CountFrame(Game& z, FrameRate& rate) {
     float now = SecondsOfDay(z.machine);
     // (A count that began before midnight starts again instead of waiting for a second that
     // never comes.)
@@ -45,9 +45,9 @@ void CountFrame(Zulan& z, FrameRate& rate) {
     }
 }
 
-void Announce(Zulan& z, std::string text, int16_t colour) { ShowMessage(z, text, colour, 1, 0); }
+void Announce(Game& z, std::string text, int16_t colour) { ShowMessage(z, text, colour, 1, 0); }
 
-void HotKeys(Zulan& z, RoundOutcome& round) {
+void HotKeys(Game& z, RoundOutcome& round) {
     Keyboard& keys = z.platform.keyboard;
     if (keys.KeyEvent(Key::Escape) == KeyPressed) {
         round.quit = true;
@@ -72,14 +72,14 @@ bool RowIsEmpty(const uint16_t* row) {
     return any == 0;
 }
 
-void DrawCells(Zulan& z, int p, const uint16_t* row, int y, int from, int to) {
+void DrawCells(Game& z, int p, const uint16_t* row, int y, int from, int to) {
     for (int x = from; x < to; ++x)
         if (row[x] != 0) DrawTile(z, p, TileForCell(row[x]), x, y);
 }
 
 // One worm's layer row by row; its head is drawn over its cell and tested there, before the
 // cells after it (a remark posted by the test is drawn under them).
-void DrawLayer(Zulan& z, int p, RoundOutcome& round) {
+void DrawLayer(Game& z, int p, RoundOutcome& round) {
     const PlayerRecord& w = z.game.players[p];
     const uint16_t* cells = z.game.arena.cells.data() + ArenaLayerCells * p;
     for (int y = 0; y < ArenaRows; ++y) {
@@ -96,7 +96,7 @@ void DrawLayer(Zulan& z, int p, RoundOutcome& round) {
     }
 }
 
-void WormPass(Zulan& z, int p, RoundOutcome& round) {
+void WormPass(Game& z, int p, RoundOutcome& round) {
     PlayerRecord& w = z.game.players[p];
     if (w.stepDelay > 600) w.stepDelay = 600;
     if (w.stepDelay < 100) w.stepDelay = 100;
@@ -106,7 +106,7 @@ void WormPass(Zulan& z, int p, RoundOutcome& round) {
 }
 
 // The bar grows from x = 110 and darkens as it grows; the picture above it blinks.
-void DrawReadyBar(Zulan& z, int32_t roundStart) {
+void DrawReadyBar(Game& z, int32_t roundStart) {
     int32_t elapsed = TimeSince(z.platform.ReadTimeStamp(), roundStart);
     auto bar = static_cast<int>(std::nearbyint(static_cast<double>(elapsed) * 90.0 / ReadyUnits));
     for (int i = 0; i <= bar; i += 5) {
@@ -121,21 +121,20 @@ void DrawReadyBar(Zulan& z, int32_t roundStart) {
 
 }  // namespace
 
-void BeginRound(Zulan& z, RoundState& round) {
+void BeginRound(Game& z, RoundState& round) {
     round = RoundState{};
     round.roundStart = z.platform.ReadTimeStamp();
     PauseClock(z, HoldMode::BeginHold);
 }
 
-void PlayFrame(Zulan& z, RoundState& round) {
+void PlayFrame(Game& z, RoundState& round) {
     RoundOutcome& outcome = round.outcome;
     FillBytes(z.WorkPage.data(), 0, 0);
     HotKeys(z, outcome);
     SteerWorms(z);
     if (round.running) StepWorms(z);
     CountFrame(z, round.rate);
-    DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), z.shell.StarCentreX,
-              z.shell.StarCentreY, z.shell.StarCount, static_cast<uint16_t>(z.shell.StarInterval), 0, 184, 0);
+    DrawStars(z, z.shared.stars, 0);
     UpdateItems(z);
     // The item pictures of this frame shared the tiles' place in the sheet page.
     z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
@@ -163,7 +162,7 @@ void PlayFrame(Zulan& z, RoundState& round) {
     PresentFrame(z.machine, z.WorkPage.data());
 }
 
-int16_t RunRound(Zulan& z) {
+int16_t RunRound(Game& z) {
     RoundState round;
     BeginRound(z, round);
     do {

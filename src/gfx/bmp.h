@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/bmp_writer.h"
 #include "platform/machine.h"
 
 namespace zulan {
@@ -10,11 +11,6 @@ namespace zulan {
 // `page` null (or the display page itself): the display (320 x 200). Otherwise `page + offset` holds an image block and the
 // offset is advanced past its header. Returns false (and says why on standard error) when the
 // file cannot be written; the game goes on either way.
-// Any 8-bit picture of width x height bytes (rows top to bottom) in the live palette, through a
-// temporary file and a rename. `imageSizeField` is what the header's image-size word says.
-bool WriteBmp(Machine& machine, const std::string& name, const uint8_t* pixels, uint32_t width, uint32_t height,
-              uint32_t imageSizeField);
-
 bool SaveBmp(Machine& machine, const std::string& name, const uint8_t* page, uint16_t& offset);
 
 }  // namespace zulan

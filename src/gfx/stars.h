@@ -15,6 +15,15 @@ struct StarField {
     int32_t lastStep = 0;
 };
 
+// Where a screen's star field flies from, how many stars it has and how long a star waits
+// between steps (fine time-stamp units); start-up sets the settings the screens share.
+struct StarSettings {
+    int16_t count = 180;
+    int16_t centreX = 160;
+    int16_t centreY = 100;
+    uint16_t interval = 250;
+};
+
 namespace StarFlags {
 constexpr int16_t Start = 1;  // begin a new field; nothing is drawn
 }

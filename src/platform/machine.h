@@ -12,7 +12,9 @@ namespace zulan {
 constexpr uint16_t TextMode = 3;
 constexpr uint16_t GraphicsMode = 0x13;
 
-constexpr int DisplayBytes = 64000;
+constexpr int DisplayWidth = 320;
+constexpr int DisplayHeight = 200;
+constexpr int DisplayBytes = DisplayWidth * DisplayHeight;
 
 // Receives the keyboard's set-1 bytes, one at a time, on the program's own thread.
 class ScanByteSink {
@@ -27,8 +29,9 @@ struct TimeOfDay {
     uint8_t hours = 0, minutes = 0, seconds = 0, hundredths = 0;
 };
 
-// Thrown by a machine when the player closes the window: the program then ends through its
-// normal shutdown, saving the configuration.
+// Thrown by a machine when the player closes the window, and by the game when a worm leaves the
+// arena with that option on: the program then ends through its normal shutdown, saving the
+// configuration.
 struct QuitRequest {};
 
 // Thrown by Shutdown and the error trap to end the program; caught in main, so every

@@ -5,9 +5,9 @@
 
 #include "gfx/page.h"
 #include "gfx/resource.h"
-#include "shell/game_error.h"
-#include "shell/safe_file.h"
-#include "zulan.h"
+#include "platform/game_error.h"
+#include "platform/safe_file.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 

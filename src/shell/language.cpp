@@ -4,9 +4,9 @@
 #include "gfx/resource.h"
 #include "gfx/text.h"
 #include "shell/console_log.h"
-#include "shell/game_error.h"
+#include "platform/game_error.h"
 #include "shell/shutdown.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 
@@ -73,13 +73,13 @@ struct LanguageReader {
 void EnumerateLanguages(Zulan& z, LanguageReader& lr) {
     // The count is never reset, so a later reload finds no new files and the names of start-up stay.
     std::string name;
-    for (int16_t n = z.shell.LanguageCount; lr.Open(n); ++n) {
+    for (int16_t n = z.shared.LanguageCount; lr.Open(n); ++n) {
         std::string found;
         if (ReadSetting("language", found, lr.reader, 2) == 1) name = found;
         std::string record = name;
         z.platform.store.AppendText(record, TextSection::LanguageNames);
         lr.Close();
-        ++z.shell.LanguageCount;
+        ++z.shared.LanguageCount;
     }
 }
 
@@ -107,7 +107,7 @@ void ReadGameMessages(Zulan& z, LanguageReader& lr) {
             z.platform.store.AppendText(record, TextSection::GameMessages);
             ++count;
         }
-        z.shell.MessageGroupEnd[g] = static_cast<int16_t>(count - 1);
+        z.shared.MessageGroupEnd[g] = static_cast<int16_t>(count - 1);
     }
     lr.LogCount(count);
 }
@@ -118,7 +118,7 @@ void ReadMenuLines(Zulan& z, LanguageReader& lr) {
     lr.Require(lr.FindSection("[menu]"));
     int count = 0;
     int line = 1;
-    z.shell.MenuLineEnd[0] = 0;
+    z.shared.MenuLineEnd[0] = 0;
     ItemList items;
     while (lr.NextEntry()) {
         int16_t last = -1;
@@ -126,7 +126,7 @@ void ReadMenuLines(Zulan& z, LanguageReader& lr) {
         for (int i = 0; i <= last; ++i) z.platform.store.AppendText(items[i], TextSection::MenuItems);
         count += last + 1;
         if (line > MaxMenuLines) throw GameError{ErrorCode::IndexOutOfRange};
-        z.shell.MenuLineEnd[line] = static_cast<int16_t>(count);
+        z.shared.MenuLineEnd[line] = static_cast<int16_t>(count);
         ++line;
     }
     lr.LogCount(count);
@@ -146,7 +146,7 @@ void ReadKeyNames(Zulan& z, LanguageReader& lr) {
 void ReadMiscTexts(Zulan& z, LanguageReader& lr) {
     lr.Rewind();
     lr.Require(lr.FindSection("[misc]"));
-    for (auto& text : z.shell.MiscText) {
+    for (auto& text : z.shared.MiscText) {
         lr.NextEntry();
         text = lr.value;
     }
@@ -206,13 +206,13 @@ void LoadLanguage(Zulan& z) {
 
     EnumerateLanguages(z, lr);
     int16_t& language = z.game.settings.language;
-    if (z.shell.LanguageCount > 0 && (language < 0 || language >= z.shell.LanguageCount)) {
+    if (z.shared.LanguageCount > 0 && (language < 0 || language >= z.shared.LanguageCount)) {
         // A configuration from a set with more languages: fall back rather than refuse to start.
         lr.LogEnd(std::string(Indent) + "Language" + JoinedNumber(language) + " not found, using language 0.");
         language = 0;
     }
     std::string name;
-    if (language >= 0 && language < z.shell.LanguageCount)
+    if (language >= 0 && language < z.shared.LanguageCount)
         name = z.platform.store.GetText(language, TextSection::LanguageNames);
     lr.LogEnd(std::string(Indent) + "Using language: " + name);
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "game/new_game.h"
-#include "shell/game_error.h"
+#include "platform/game_error.h"
 #include "shell/shutdown.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 
@@ -23,7 +23,7 @@ namespace {
 void Main(Zulan& z) {
     int top = 0;
     z.shell.stackTop = reinterpret_cast<uintptr_t>(&top);
-    z.shell.LensSize = 50;
+    z.shared.LensSize = 50;
     try {
         try {
             RunScreens(z);

@@ -2,8 +2,8 @@
 
 #include "shell/configuration.h"
 #include "shell/console_log.h"
-#include "shell/game_error.h"
-#include "zulan.h"
+#include "platform/game_error.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 

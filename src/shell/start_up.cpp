@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "extras/message_line.h"
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/palette_effects.h"
@@ -23,10 +23,10 @@
 #include "shell/console_log.h"
 #include "shell/language.h"
 #include "shell/main_flow.h"
-#include "shell/player_colours.h"
+#include "game/player_colours.h"
 #include "shell/shutdown.h"
 #include "version.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 
@@ -84,11 +84,11 @@ void InitMouse(Zulan& z) {
     uint8_t* sheet = z.SheetPage.data();
     if (LoadPcx(z.machine, Resource("cursor.pcx"), sheet, 0, unused, LoadFlags::Block) < 0) FailResource(z);
     size_t bytes = ImageHeaderBytes + size_t{ImageWidth(sheet)} * ImageHeight(sheet);
-    if (bytes > z.shell.CursorImage.size()) {
+    if (bytes > z.shared.CursorImage.size()) {
         LogLine(z.machine, "Cannot load " + Resource("cursor.pcx"));
         FailStartUp(z);
     }
-    std::memcpy(z.shell.CursorImage.data(), sheet, bytes);
+    std::memcpy(z.shared.CursorImage.data(), sheet, bytes);
 }
 
 void OpenStore(Zulan& z) {
@@ -112,10 +112,10 @@ void OpenStore(Zulan& z) {
 }
 
 void SetTables(Zulan& z) {
-    z.shell.StarCount = 180;
-    z.shell.StarCentreX = 160;
-    z.shell.StarCentreY = 100;
-    z.shell.StarInterval = 250;
+    z.shared.stars.count = 180;
+    z.shared.stars.centreX = 160;
+    z.shared.stars.centreY = 100;
+    z.shared.stars.interval = 250;
     z.extras.scores.HighScoreHeader = "zulnscore";
     ComputeStartUpWave(z.game.WaveTable);
 }
@@ -142,7 +142,7 @@ void LoadLensTable(Zulan& z) {
         FailStartUp(z);
     }
     file.Close();
-    z.shell.LensSize = static_cast<int16_t>(n);
+    z.shared.LensSize = static_cast<int16_t>(n);
     z.platform.store.SaveSlot(5, z.WorkPage.data());
 }
 
@@ -168,7 +168,7 @@ void LoadWormTiles(Zulan& z) {
     LogLine(z.machine, "Wormz...");
     uint8_t* work = z.WorkPage.data();
     uint8_t* sheet = z.SheetPage.data();
-    if (LoadPcx(z.machine, Resource("wormz.pcx"), work, 0, z.shell.ReferencePalette, LoadFlags::ReturnPalette) != 0)
+    if (LoadPcx(z.machine, Resource("wormz.pcx"), work, 0, z.shared.ReferencePalette, LoadFlags::ReturnPalette) != 0)
         FailResource(z);
     // Eight 5 x 5 tiles per worm. The second worm's set starts as a copy of the first; the picture's
     // colours 25..32 then become the first worm's ramp 150..157 and the second's 159..166.
@@ -221,12 +221,12 @@ void WaitForReader(Zulan& z) {
 void SwitchToGraphics(Zulan& z) {
     Machine& m = z.machine;
     LogLine(m, "Switching to mode 13h...");
-    PaletteEffect(m, "fadeout", 15, z.shell.ReferencePalette);
+    PaletteEffect(m, "fadeout", 15, z.shared.ReferencePalette);
     m.SetVideoMode(GraphicsMode);
     FillBytes(m.DisplayPage(), 0, 0);
     m.FrameShown();
     // The reference palette holds the worm picture's palette at this moment.
-    PaletteEffect(m, "Restore", 0, z.shell.ReferencePalette);
+    PaletteEffect(m, "Restore", 0, z.shared.ReferencePalette);
 
     // Nine-step ramps: grey (black at 191), red, green, blue, yellow, magenta, cyan and orange.
     for (int i = 0; i <= 8; ++i) {
@@ -311,9 +311,7 @@ void StartUp(Zulan& z) {
     LoadItemPictures(z);
     LoadWormTiles(z);
     LoadReadyPicture(z);
-    DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, z.WorkPage.data(), z.shell.StarCentreX,
-              z.shell.StarCentreY, z.shell.StarCount, static_cast<uint16_t>(z.shell.StarInterval), 0, 184,
-              StarFlags::Start);
+    DrawStars(z, z.shared.stars, 0, StarFlags::Start);
     if (MoreSwitch(m.CommandLine())) MemoryReport(z);
     WaitForReader(z);
     SwitchToGraphics(z);

@@ -14,7 +14,7 @@
 #include "shell/language.h"
 #include "shell/shell_files.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {
@@ -59,19 +59,19 @@ bool LoadBuiltLanguage(int16_t language, LanguageFile& lang, InstalledFont* font
     int first = 0;
     for (int g = 0; g < 4; ++g) {
         lang.remarks.emplace_back();
-        for (int i = first; i <= z->shell.MessageGroupEnd[g]; ++i)
+        for (int i = first; i <= z->shared.MessageGroupEnd[g]; ++i)
             lang.remarks.back().push_back(store.GetText(i, TextSection::GameMessages));
-        first = z->shell.MessageGroupEnd[g] + 1;
+        first = z->shared.MessageGroupEnd[g] + 1;
     }
-    for (int m = 0; m < MaxMenuLines && z->shell.MenuLineEnd[m + 1] > z->shell.MenuLineEnd[m]; ++m) {
+    for (int m = 0; m < MaxMenuLines && z->shared.MenuLineEnd[m + 1] > z->shared.MenuLineEnd[m]; ++m) {
         lang.menus.emplace_back();
-        for (int i = z->shell.MenuLineEnd[m]; i < z->shell.MenuLineEnd[m + 1]; ++i)
+        for (int i = z->shared.MenuLineEnd[m]; i < z->shared.MenuLineEnd[m + 1]; ++i)
             lang.menus.back().push_back(store.GetText(i, TextSection::MenuItems));
     }
     for (int i = 0; i < store.sectionCount[TextSection::KeyNames]; ++i)
         lang.keys.push_back(store.GetText(i, TextSection::KeyNames));
-    lang.misc[0] = z->shell.MiscText[0];
-    lang.misc[1] = z->shell.MiscText[1];
+    lang.misc[0] = z->shared.MiscText[0];
+    lang.misc[1] = z->shared.MiscText[1];
     if (font) *font = z->gfx.font;
     return true;
 }

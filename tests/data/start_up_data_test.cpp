@@ -11,7 +11,7 @@
 #include "shell/shell_files.h"
 #include "shell/main_flow.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {
@@ -46,8 +46,8 @@ TEST_F(StartUpWithBuiltData, LogsEveryStepAndSwitchesToTheGameMode) {
     EXPECT_EQ(tail, expected);
     int16_t columns = 0;
     EXPECT_EQ(machine->GetVideoMode(columns), GraphicsMode);
-    EXPECT_EQ(z->shell.LanguageCount, 2);
-    EXPECT_EQ(z->shell.LensSize, 50);
+    EXPECT_EQ(z->shared.LanguageCount, 2);
+    EXPECT_EQ(z->shared.LensSize, 50);
 }
 
 TEST_F(StartUpWithBuiltData, ItemsCoverTheCellsTheirPicturesShow) {
@@ -118,7 +118,7 @@ TEST_F(StartUpWithBuiltData, PicturesCarryThePaletteTheGameShowsThemIn) {
 }
 
 TEST_F(StartUpWithBuiltData, TheCursorIsLoaded) {
-    const uint8_t* cursor = z->shell.CursorImage.data();
+    const uint8_t* cursor = z->shared.CursorImage.data();
     EXPECT_GT(ImageWidth(cursor), 5);
     EXPECT_GT(ImageHeight(cursor), 5);
 }

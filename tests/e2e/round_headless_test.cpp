@@ -32,7 +32,7 @@
 #include "platform/headless/headless_machine.h"
 #include "shell/main_flow.h"
 #include "shell/shell_files.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {

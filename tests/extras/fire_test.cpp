@@ -7,7 +7,7 @@
 
 #include "gfx/blits.h"
 #include "platform/scripted_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {

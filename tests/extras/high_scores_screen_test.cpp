@@ -11,9 +11,10 @@
 
 #include "extras/fire.h"
 #include "extras/high_scores.h"
+#include "game/new_game.h"
 #include "gfx/font.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {
@@ -45,10 +46,10 @@ protected:
         fs::current_path(dir);
         z->platform.keyboard.InstallKeyboard();
         z->platform.random.Seed(7);
-        z->shell.StarCount = 180;
-        z->shell.StarCentreX = 160;
-        z->shell.StarCentreY = 100;
-        for (int i = 0; i < 768; ++i) z->shell.ReferencePalette[i] = static_cast<uint8_t>(i % 64);
+        z->shared.stars.count = 180;
+        z->shared.stars.centreX = 160;
+        z->shared.stars.centreY = 100;
+        for (int i = 0; i < 768; ++i) z->shared.ReferencePalette[i] = static_cast<uint8_t>(i % 64);
         auto& players = z->game.players;
         SetName(players[0], "Anna");
         players[0].score = 1250;
@@ -67,8 +68,7 @@ protected:
     // Shows the screen until a key goes down `after` seconds in.
     int16_t Show(int16_t flags, uint64_t after = 2 * Second) {
         machine.PressKey(Key::Space, machine.Now() + after);
-        ShowHighScores(*z, flags);
-        return flags;
+        return ShowHighScores(*z, flags, ResultsOf(*z));
     }
     uint8_t Shown(int x, int y) { return machine.DisplayPage()[y * 320 + x]; }
     std::string NameAt(const std::vector<uint8_t>& file, int row) {
@@ -158,7 +158,7 @@ TEST_F(HighScoreScreenTest, TheFireBurnsAndThePaletteComesBack) {
     EXPECT_GT(lit, 1000);
     // Leaving puts the reference palette back at once and clears the sheet page.
     const auto& dac = machine.Dac();
-    for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], z->shell.ReferencePalette[i]) << i;
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(dac[i], z->shared.ReferencePalette[i]) << i;
     for (int i = 0; i < 64000; ++i) ASSERT_EQ(z->SheetPage[i], 0) << i;
 }
 
@@ -210,8 +210,7 @@ TEST(HighScoreScreenMouse, LeftClickLeavesRightClickDoesNot) {
         z->platform.mouse.MousePresent = -1;
         machine.SetMouseButton(c.button, true);  // pressed before the first poll: a click there
         machine.PressKey(Key::Space, 2 * Second);
-        int16_t flags = 0;
-        ShowHighScores(*z, flags);
+        ShowHighScores(*z, 0);
         if (c.leavesAtOnce) {
             EXPECT_EQ(machine.framesShown, 1);
         } else {

@@ -13,7 +13,7 @@
 #include "game/drawing.h"
 #include "game/items.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan::gametest {
 
@@ -62,11 +62,11 @@ protected:
         SetName(0, "Player 1");
         SetName(1, "Player 2");
         for (int k = 0; k < 9; ++k) z.game.ItemCellWidth[k] = ItemWidths[k];
-        z.shell.MessageGroupEnd = {4, 9, 14, 19, 0};
-        z.shell.StarCount = 180;
-        z.shell.StarCentreX = 160;
-        z.shell.StarCentreY = 100;
-        z.shell.StarInterval = 250;
+        z.shared.MessageGroupEnd = {4, 9, 14, 19, 0};
+        z.shared.stars.count = 180;
+        z.shared.stars.centreX = 160;
+        z.shared.stars.centreY = 100;
+        z.shared.stars.interval = 250;
         // The clock's origin: units count from here.
         origin = z.platform.ReadTimeStamp();
     }

@@ -85,7 +85,7 @@ TEST_F(MovementTest, LeavingTheArenaEndsTheProgramWithTheOptionSet) {
     StepCell(z, x, y, 4);
     EXPECT_EQ(y, 17) << "inside the arena nothing else happens";
     x = 63;
-    EXPECT_THROW(StepCell(z, x, y, 2), ProgramExit);
+    EXPECT_THROW(StepCell(z, x, y, 2), QuitRequest) << "the program ends the normal way, through Shutdown";
 }
 
 TEST_F(MovementTest, OneTurnBetweenSteps) {

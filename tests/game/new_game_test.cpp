@@ -13,7 +13,7 @@
 #include "extras/high_scores.h"
 #include "game/game_fixture.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {
@@ -266,7 +266,7 @@ TEST_F(NewGameTest, RoundsWhileBothWormsHaveLives) {
         SCOPED_TRACE(c.what);
         StartGame(*z, c.lives);
         size_t played = 0;
-        const int rounds = PlayRounds(*z, [&](Zulan& zz) -> int16_t {
+        const int rounds = PlayRounds(*z, [&](Game& zz) -> int16_t {
             const auto [dies, result] = c.rounds.at(played++);
             if (dies < 2) {
                 --zz.game.players[dies].lives;

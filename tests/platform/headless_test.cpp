@@ -1,4 +1,3 @@
-#include <SDL_scancode.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,10 +41,10 @@ TEST(HeadlessScript, SpellsOutTapsTypingAndClicks) {
     };
     using K = ScriptEvent::Kind;
     const Expect expected[] = {
-        {100, K::Key, SDL_SCANCODE_RETURN, true}, {120, K::Key, SDL_SCANCODE_LSHIFT, true},
-        {150, K::Key, SDL_SCANCODE_RETURN, false}, {200, K::Key, SDL_SCANCODE_A, true},
-        {250, K::Key, SDL_SCANCODE_A, false},     {320, K::Key, SDL_SCANCODE_1, true},
-        {370, K::Key, SDL_SCANCODE_1, false},     {900, K::Mouse, -1, false},
+        {100, K::Key, 40, true}, {120, K::Key, 225, true},
+        {150, K::Key, 40, false}, {200, K::Key, 4, true},
+        {250, K::Key, 4, false},     {320, K::Key, 30, true},
+        {370, K::Key, 30, false},     {900, K::Mouse, -1, false},
         {950, K::Button, -1, true},               {1000, K::Button, -1, false},
         {1000, K::Key, -1, true},                 {1000, K::Shot, -1, false},
         {2000, K::Close, -1, false},
@@ -69,9 +68,9 @@ TEST(HeadlessScript, SpellsOutTapsTypingAndClicks) {
 TEST(HeadlessScript, TypedBlanksAreTheSpaceBar) {
     auto events = Parse("0 type A B\n");
     ASSERT_EQ(events.size(), 6u);
-    EXPECT_EQ(events[2].scancode, SDL_SCANCODE_SPACE);
+    EXPECT_EQ(events[2].scancode, 44);
     EXPECT_EQ(events[2].ms, 120u);
-    EXPECT_EQ(events[4].scancode, SDL_SCANCODE_B);
+    EXPECT_EQ(events[4].scancode, 5);
     EXPECT_EQ(events[4].ms, 240u);
 }
 
@@ -99,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, HeadlessScriptErrors,
     testing::Values(BadScript{"down A\n", 1, "time"}, BadScript{"10 down A\n5 up A\n", 2, "comes before"},
                     BadScript{"# fine\n\n10 down Retrun\n", 3, "unknown key"},
-                    BadScript{"10 down F13\n", 1, "no PC scan code"}, BadScript{"10 down\n", 1, "needs a key"},
+                    BadScript{"10 down F13\n", 1, "unknown key \"F13\""}, BadScript{"10 down\n", 1, "needs a key"},
                     BadScript{"10 down #128\n", 1, "#0 to #127"}, BadScript{"10 hop\n", 1, "unknown event"},
                     BadScript{"10\n", 1, "missing"}, BadScript{"10 type a-b\n", 1, "letters, digits and blanks"},
                     BadScript{"10 mouse 320 0\n", 1, "inside"}, BadScript{"10 mouse 5\n", 1, "mouse X Y"},

@@ -9,7 +9,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/scripted_machine.h"
-#include "platform/sdl/key_translation.h"
+#include "platform/key_translation.h"
 
 namespace zulan {
 namespace {
@@ -111,16 +111,29 @@ TEST(KeyTranslation, WholeTableIsConsistent) {
     EXPECT_GT(seen.size(), 100u);
 }
 
+// The table knows keys by position without SDL; the window hands it SDL's scancodes and the
+// scripts use SDL's key names, so both must agree with SDL's own for every key the PC has.
+TEST(KeyTranslation, PositionsAndNamesAgreeWithSdl) {
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        if (!KeyTranslates(scancode)) continue;
+        const std::string name = SDL_GetScancodeName(static_cast<SDL_Scancode>(scancode));
+        if (name.empty()) continue;
+        EXPECT_EQ(KeyPositionFromName(name), scancode) << name;
+        EXPECT_EQ(SDL_GetScancodeFromName(name.c_str()), scancode) << name;
+    }
+    EXPECT_EQ(KeyPositionCount, SDL_NUM_SCANCODES);
+}
+
 TEST(KeyTranslation, NamesAreSdlsInAnyCase) {
-    EXPECT_EQ(ScancodeFromName("Return"), SDL_SCANCODE_RETURN);
-    EXPECT_EQ(ScancodeFromName("escape"), SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(ScancodeFromName("Left Shift"), SDL_SCANCODE_LSHIFT);
-    EXPECT_EQ(ScancodeFromName("Keypad Enter"), SDL_SCANCODE_KP_ENTER);
-    EXPECT_EQ(ScancodeFromName("Pause"), SDL_SCANCODE_PAUSE);
-    EXPECT_EQ(ScancodeFromName("a"), SDL_SCANCODE_A);
-    EXPECT_EQ(ScancodeFromName("F12"), SDL_SCANCODE_F12);
-    EXPECT_EQ(ScancodeFromName("Retrun"), -1);
-    EXPECT_EQ(ScancodeFromName(""), -1);
+    EXPECT_EQ(KeyPositionFromName("Return"), SDL_SCANCODE_RETURN);
+    EXPECT_EQ(KeyPositionFromName("escape"), SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(KeyPositionFromName("Left Shift"), SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(KeyPositionFromName("Keypad Enter"), SDL_SCANCODE_KP_ENTER);
+    EXPECT_EQ(KeyPositionFromName("Pause"), SDL_SCANCODE_PAUSE);
+    EXPECT_EQ(KeyPositionFromName("a"), SDL_SCANCODE_A);
+    EXPECT_EQ(KeyPositionFromName("F12"), SDL_SCANCODE_F12);
+    EXPECT_EQ(KeyPositionFromName("Retrun"), -1);
+    EXPECT_EQ(KeyPositionFromName(""), -1);
 }
 
 // What the game's own decoder makes of the translated bytes.

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/game_error.h"
+#include "platform/game_error.h"
 #include "shell/shell_files.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {
@@ -110,24 +110,24 @@ TEST_F(LanguageTest, LogLinesAndTables) {
         "     Info msgs: 13 total.",     "     Game msgs: 7 total.",     "     Menu text: 6 total.",
     };
     EXPECT_EQ(Log(), expected);
-    EXPECT_EQ(z->shell.LanguageCount, 1);
+    EXPECT_EQ(z->shared.LanguageCount, 1);
     EXPECT_EQ(Text(0, 3), "English");
     EXPECT_EQ(Text(11, 4), "Info 11");
     // Groups: 2 messages, 1, none, 3.
-    EXPECT_EQ(z->shell.MessageGroupEnd[0], 1);
-    EXPECT_EQ(z->shell.MessageGroupEnd[1], 2);
-    EXPECT_EQ(z->shell.MessageGroupEnd[2], 2);
-    EXPECT_EQ(z->shell.MessageGroupEnd[3], 5);
+    EXPECT_EQ(z->shared.MessageGroupEnd[0], 1);
+    EXPECT_EQ(z->shared.MessageGroupEnd[1], 2);
+    EXPECT_EQ(z->shared.MessageGroupEnd[2], 2);
+    EXPECT_EQ(z->shared.MessageGroupEnd[3], 5);
     EXPECT_EQ(Text(5, 0), "Kill c");
-    EXPECT_EQ(z->shell.MenuLineEnd[0], 0);
-    EXPECT_EQ(z->shell.MenuLineEnd[1], 3);
-    EXPECT_EQ(z->shell.MenuLineEnd[2], 5);
+    EXPECT_EQ(z->shared.MenuLineEnd[0], 0);
+    EXPECT_EQ(z->shared.MenuLineEnd[1], 3);
+    EXPECT_EQ(z->shared.MenuLineEnd[2], 5);
     EXPECT_EQ(Text(3, 1), "Back");
     // Key names: item k names key code k + 1, across lines.
     EXPECT_EQ(Text(0, 2), "Esc");
     EXPECT_EQ(Text(4, 2), "4");
-    EXPECT_EQ(z->shell.MiscText[0], "off");
-    EXPECT_EQ(z->shell.MiscText[1], "on");
+    EXPECT_EQ(z->shared.MiscText[0], "off");
+    EXPECT_EQ(z->shared.MiscText[1], "on");
     EXPECT_EQ(z->gfx.font.height, 7);
     EXPECT_EQ(z->gfx.font.widths['A'], 6);
 }
@@ -145,12 +145,12 @@ TEST_F(LanguageTest, SectionsAndKeysAreFoundInAnyCaseAndIndent) {
     Load();
     EXPECT_EQ(Text(0, 3), "Suomi");
     EXPECT_EQ(Text(0, 4), "eka");
-    EXPECT_EQ(z->shell.MessageGroupEnd[0], 0);
-    EXPECT_EQ(z->shell.MessageGroupEnd[3], 0);
-    EXPECT_EQ(z->shell.MenuLineEnd[1], 2);
+    EXPECT_EQ(z->shared.MessageGroupEnd[0], 0);
+    EXPECT_EQ(z->shared.MessageGroupEnd[3], 0);
+    EXPECT_EQ(z->shared.MenuLineEnd[1], 2);
     // A failed entry read keeps the text read before.
-    EXPECT_EQ(z->shell.MiscText[0], "pois");
-    EXPECT_EQ(z->shell.MiscText[1], "pois");
+    EXPECT_EQ(z->shared.MiscText[0], "pois");
+    EXPECT_EQ(z->shared.MiscText[1], "pois");
 }
 
 TEST_F(LanguageTest, ASectionLineWithATrailingBlankIsNoSection) {
@@ -174,7 +174,7 @@ TEST_F(LanguageTest, TheFontMustComeBeforeTheInfoSection) {
 TEST_F(LanguageTest, NoLanguageFileEndsTheProgram) {
     data.members.erase("ZULNLNG.00");
     EXPECT_EQ(LoadEnds(), ExitFailure);
-    EXPECT_EQ(z->shell.LanguageCount, 0);
+    EXPECT_EQ(z->shared.LanguageCount, 0);
     EXPECT_EQ(Log().back(), "     Using language: ");
 }
 
@@ -202,7 +202,7 @@ TEST_F(LanguageTest, ALanguageBeyondTheFilesFallsBackToTheFirst) {
     z->game.settings.language = 5;
     Load();
     EXPECT_EQ(z->game.settings.language, 0);
-    EXPECT_EQ(z->shell.LanguageCount, 2);
+    EXPECT_EQ(z->shared.LanguageCount, 2);
     const auto log = Log();
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(log[1], "     Language 5 not found, using language 0.");
@@ -214,7 +214,7 @@ TEST_F(LanguageTest, AReloadKeepsTheNamesAndRefillsTheOtherSections) {
     data.members["ZULNLNG.01"] = MakeLanguage("Svenska", "test.fnt", 4);
     data.members["ZULNLNG.02"] = Lines({"font=test.fnt", "[info]", "[msg0]", "[menu]", "[keys]", "[misc]"});
     Load();
-    EXPECT_EQ(z->shell.LanguageCount, 3);
+    EXPECT_EQ(z->shared.LanguageCount, 3);
     // A file without a name repeats the name read before it.
     EXPECT_EQ(Text(2, 3), "Svenska");
 
@@ -222,7 +222,7 @@ TEST_F(LanguageTest, AReloadKeepsTheNamesAndRefillsTheOtherSections) {
     z->game.settings.language = 1;
     ResetTextCounts(*z);
     LoadLanguage(*z);
-    EXPECT_EQ(z->shell.LanguageCount, 3);
+    EXPECT_EQ(z->shared.LanguageCount, 3);
     EXPECT_EQ(z->platform.store.sectionCount[3], 0) << "the names stay from start-up, uncounted";
     EXPECT_EQ(Text(0, 3), "English");
     EXPECT_EQ(z->platform.store.sectionCount[4], 4);

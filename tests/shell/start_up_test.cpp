@@ -12,7 +12,7 @@
 #include "shell/start_up.h"
 #include "support/test_machine.h"
 #include "version.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {
@@ -136,7 +136,7 @@ TEST_F(StartUpTest, ThePaletteAfterStartUp) {
     EXPECT_EQ(Display(149), Worm(149));
     EXPECT_EQ(Display(150), Worm(150));
     EXPECT_EQ(Display(166), Worm(166));
-    EXPECT_EQ(z->shell.ReferencePalette, machine->Dac());
+    EXPECT_EQ(z->shared.ReferencePalette, machine->Dac());
 }
 
 TEST_F(StartUpTest, TheTablesAndTheImageStore) {
@@ -152,11 +152,11 @@ TEST_F(StartUpTest, TheTablesAndTheImageStore) {
     // Pictures 10, 12 and 15 pixels wide cover 2, 2 and 3 cells.
     const std::array<int16_t, 10> cells = {2, 2, 2, 2, 3, 2, 2, 2, 2, 0};
     EXPECT_EQ(z->game.ItemCellWidth, cells);
-    EXPECT_EQ(z->shell.StarCount, 180);
-    EXPECT_EQ(z->shell.StarCentreX, 160);
-    EXPECT_EQ(z->shell.StarCentreY, 100);
-    EXPECT_EQ(z->shell.StarInterval, 250);
-    EXPECT_EQ(z->shell.LensSize, 50);
+    EXPECT_EQ(z->shared.stars.count, 180);
+    EXPECT_EQ(z->shared.stars.centreX, 160);
+    EXPECT_EQ(z->shared.stars.centreY, 100);
+    EXPECT_EQ(z->shared.stars.interval, 250);
+    EXPECT_EQ(z->shared.LensSize, 50);
 
     ScreenPage page{};
     ImageStore& store = z->platform.store;
@@ -222,16 +222,16 @@ TEST_F(StartUpTest, WithAMouse) {
     ASSERT_EQ(Run("zulan", true), -1);
     EXPECT_EQ(LogAfterTitle()[1], "Mouse init... Found mouse with 2 buttons.");
     EXPECT_EQ(z->platform.mouse.MousePresent, -1);
-    EXPECT_EQ(ImageWidth(z->shell.CursorImage.data()), 8);
-    EXPECT_EQ(ImageHeight(z->shell.CursorImage.data()), 8);
-    EXPECT_EQ(z->shell.CursorImage[4], 15);
-    EXPECT_EQ(z->shell.CursorImage[5], 180);
+    EXPECT_EQ(ImageWidth(z->shared.CursorImage.data()), 8);
+    EXPECT_EQ(ImageHeight(z->shared.CursorImage.data()), 8);
+    EXPECT_EQ(z->shared.CursorImage[4], 15);
+    EXPECT_EQ(z->shared.CursorImage[5], 180);
 }
 
 TEST_F(StartUpTest, WithoutAMouseTheCursorStaysEmpty) {
     ASSERT_EQ(Run(), -1);
     EXPECT_EQ(z->platform.mouse.MousePresent, 0);
-    EXPECT_EQ(ReadWord(z->shell.CursorImage.data()), 0);
+    EXPECT_EQ(ReadWord(z->shared.CursorImage.data()), 0);
 }
 
 TEST_F(StartUpTest, TheMemoryReportInAnyCase) {

@@ -1,4 +1,5 @@
 # The helper that the Xvfb scripts (tests/scripts/xvfb_*.sh) drive: it opens the real SDL window.
 add_executable(zulan_xvfb_probe ${CMAKE_CURRENT_LIST_DIR}/xvfb_probe.cpp)
-target_link_libraries(zulan_xvfb_probe PRIVATE zulan_backends)
+target_link_libraries(zulan_xvfb_probe PRIVATE zulan_sdl zulan_gfx)
 target_compile_options(zulan_xvfb_probe PRIVATE ${ZULAN_WARNINGS})
+target_include_directories(zulan_xvfb_probe PRIVATE ${CMAKE_SOURCE_DIR}/src)

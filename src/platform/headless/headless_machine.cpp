@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "gfx/bmp.h"
+#include "platform/bmp_writer.h"
 #include "platform/headless/text_shot.h"
-#include "platform/sdl/key_translation.h"
+#include "platform/key_translation.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {
@@ -116,8 +116,7 @@ bool HeadlessMachine::SaveShot(const std::string& file) {
         RenderTextScreen(Text(), textShot_.data(), timeline_.TickAt(now_));
         return SaveTextShot(*this, file, textShot_.data());
     }
-    uint16_t offset = 0;
-    return SaveBmp(*this, file, nullptr, offset);
+    return WriteBmp(*this, file, DisplayPage(), DisplayWidth, DisplayHeight, DisplayBytes);
 }
 
 }  // namespace zulan

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/sdl/key_translation.h"
+#include "platform/key_translation.h"
 
 namespace zulan {
 
@@ -99,9 +99,8 @@ private:
             if (!ParseNumber(name.substr(1), code) || code < 0 || code > 127)
                 return Fail(error, "a key code " + Quoted(name) + " must be #0 to #127");
         } else {
-            scancode = ScancodeFromName(name);
+            scancode = KeyPositionFromName(name);
             if (scancode < 0) return Fail(error, "unknown key " + Quoted(name));
-            if (!KeyTranslates(scancode)) return Fail(error, "the key " + Quoted(name) + " has no PC scan code");
         }
         if (verb != "up") AddKey(ms_, scancode, code, true);
         if (verb != "down") AddKey(verb == "tap" ? ms_ + TapMs : ms_, scancode, code, false);
@@ -117,7 +116,7 @@ private:
             if ((upper >= 'A' && upper <= 'Z') || (upper >= '0' && upper <= '9')) name = std::string(1, upper);
             else if (upper == ' ' || upper == '\t') name = "Space";
             else return Fail(error, "type knows letters, digits and blanks, not " + Quoted(std::string(1, c)));
-            keys.push_back(ScancodeFromName(name));
+            keys.push_back(KeyPositionFromName(name));
         }
         for (size_t i = 0; i < keys.size(); ++i) {
             AddKey(ms_ + i * TypeMs, keys[i], -1, true);

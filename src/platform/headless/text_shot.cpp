@@ -1,6 +1,6 @@
 #include "platform/headless/text_shot.h"
 
-#include "gfx/bmp.h"
+#include "platform/bmp_writer.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/sdl/key_translation.h"
+#include "platform/key_translation.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {

@@ -1,11 +1,11 @@
-#include "extras/lens.h"
+#include "game/lens.h"
 
-#include "game/time_stamps.h"
-#include "zulan.h"
+#include "platform/time_stamps.h"
+#include "game/game.h"
 
 namespace zulan {
 
-void StartLens(Zulan& z) {
+void StartLens(Game& z) {
     LensState& lens = z.game.lens;
     lens.lensUntil = TimeAfter(z.platform.ReadTimeStamp(), 140010);
     lens.lensX = static_cast<int16_t>(500 + z.platform.Random(2000));

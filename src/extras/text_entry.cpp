@@ -1,11 +1,11 @@
-#include "shell/text_entry.h"
+#include "extras/text_entry.h"
 
 #include <algorithm>
 
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "gfx/font.h"
 #include "gfx/page.h"
-#include "zulan.h"
+#include "extras/services.h"
 
 namespace zulan {
 
@@ -36,7 +36,7 @@ int ScanForPressedKey(Keyboard& keyboard) {
 
 }  // namespace
 
-void EditField(Zulan& z, uint8_t* page, std::string& text, int16_t x, int16_t y, int16_t colour,
+void EditField(Services& z, uint8_t* page, std::string& text, int16_t x, int16_t y, int16_t colour,
                int16_t maxLength, const std::string& allowed, int16_t& cursor, int16_t inactive) {
     const ClipRect& clip = z.gfx.clip;
     const InstalledFont& font = z.gfx.font;
@@ -47,7 +47,7 @@ void EditField(Zulan& z, uint8_t* page, std::string& text, int16_t x, int16_t y,
     }
     if (maxLength < 1) return;
     Keyboard& keyboard = z.platform.keyboard;
-    EditFieldState& state = z.shell.editField;
+    EditFieldState& state = z.shared.editField;
 
     std::string buffer(static_cast<size_t>(maxLength), ' ');
     buffer.replace(0, std::min(text.size(), buffer.size()), text, 0, std::min(text.size(), buffer.size()));
@@ -100,7 +100,7 @@ void EditField(Zulan& z, uint8_t* page, std::string& text, int16_t x, int16_t y,
     text = buffer.substr(0, end == std::string::npos ? 0 : end + 1);
 }
 
-int16_t AssignKey(Zulan& z) {
+int16_t AssignKey(Services& z) {
     Machine& machine = z.machine;
     const ClipRect& clip = z.gfx.clip;
     const InstalledFont& font = z.gfx.font;

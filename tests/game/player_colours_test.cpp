@@ -1,9 +1,9 @@
-#include "shell/player_colours.h"
+#include "game/player_colours.h"
 
 #include <gtest/gtest.h>
 
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {
@@ -24,13 +24,13 @@ protected:
 
     void SetUp() override {
         // A recognisable reference palette, so that untouched bytes show.
-        for (int i = 0; i < 768; ++i) z->shell.ReferencePalette[i] = static_cast<uint8_t>(i % 61);
+        for (int i = 0; i < 768; ++i) z->shared.ReferencePalette[i] = static_cast<uint8_t>(i % 61);
     }
     const Palette& Apply(int16_t first, int16_t second, int16_t mode = 0) {
         z->game.players[0].colour = first;
         z->game.players[1].colour = second;
         ApplyPlayerColours(*z, mode);
-        return z->shell.ReferencePalette;
+        return z->shared.ReferencePalette;
     }
 };
 
@@ -58,7 +58,7 @@ TEST_F(PlayerColoursTest, ShadesOfTheFirstWorm) {
 }
 
 TEST_F(PlayerColoursTest, RampBordersAndTheSecondWorm) {
-    const Palette before = z->shell.ReferencePalette;
+    const Palette before = z->shared.ReferencePalette;
     const Palette& p = Apply(4, 11);
     // Entry 149 only gets its blue byte: K4 of step 8 of the first worm.
     EXPECT_EQ(Entry(p, 149), (Rgb{before[447], before[448], 63}));

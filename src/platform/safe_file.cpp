@@ -1,4 +1,4 @@
-#include "shell/safe_file.h"
+#include "platform/safe_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,9 +1,9 @@
-#include "shell/player_colours.h"
+#include "game/player_colours.h"
 
 #include <array>
 
 #include "gfx/palette_effects.h"
-#include "zulan.h"
+#include "game/game.h"
 
 namespace zulan {
 
@@ -44,8 +44,8 @@ constexpr Shade ShadeOf(int16_t c, int e) {
 
 }  // namespace
 
-void ApplyPlayerColours(Zulan& z, int16_t mode) {
-    Palette& reference = z.shell.ReferencePalette;
+void ApplyPlayerColours(Game& z, int16_t mode) {
+    Palette& reference = z.shared.ReferencePalette;
     for (int q = 0; q < 2; ++q) {
         int at = RampStartByte + RampBytes * q;
         int16_t c = z.game.players[q].colour;

@@ -1,4 +1,4 @@
-#include "shell/text_entry.h"
+#include "extras/text_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "gfx/font.h"
 #include "shell/shell_files.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {

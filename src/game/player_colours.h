@@ -4,13 +4,13 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Game;
 
 namespace PlayerColourMode {
 constexpr int16_t SaveReference = 1;     // the display palette becomes the reference palette
 constexpr int16_t RestoreReference = 2;  // then the display is set from the reference palette
 }  // namespace PlayerColourMode
 
-void ApplyPlayerColours(Zulan& z, int16_t mode);
+void ApplyPlayerColours(Game& z, int16_t mode);
 
 }  // namespace zulan

@@ -1,0 +1,30 @@
+#pragma once
+// What every screen shares: the machine and its platform services, the drawing state, the two
+// off-screen pages, what start-up left behind, the high scores and the message line. The game
+// and the shell build on it (Game, then Zulan); the extras need nothing more.
+#include "extras/extras_state.h"
+#include "extras/shared_state.h"
+#include "gfx/graphics.h"
+#include "gfx/page.h"
+#include "platform/platform.h"
+
+namespace zulan {
+
+struct Services {
+    explicit Services(Machine& m) : machine(m), platform(m) {}
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    Machine& machine;
+    Platform platform;
+    Graphics gfx;
+    ScreenPage WorkPage{};
+    ScreenPage SheetPage{};
+    SharedState shared;
+    ExtrasState extras;
+};
+
+// The star field behind a screen, into the work page, in the star colours from 184 on.
+void DrawStars(Services& z, const StarSettings& field, int16_t extra, int16_t flags = 0);
+
+}  // namespace zulan

@@ -1,0 +1,13 @@
+#pragma once
+// The game's view of the program: the shared services and the state of a game.
+#include "extras/services.h"
+#include "game/state.h"
+
+namespace zulan {
+
+struct Game : Services {
+    explicit Game(Machine& m) : Services(m) {}
+    GameState game;
+};
+
+}  // namespace zulan
