@@ -13,7 +13,6 @@ constexpr int16_t TopRow = 9;
 constexpr int32_t StandStill = 10000;
 constexpr int32_t RiseInterval = 300;
 // Information messages of the language file.
-constexpr int InfoSection = 4;
 
 void Post(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t number) {
     MessageLine& line = z.extras.messages;
@@ -25,7 +24,7 @@ void Post(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t 
     s.wait = StandStill;
     s.y = static_cast<int16_t>(17 + 8 * slot);
     s.colour = colour;
-    if (mode == 2) text = z.platform.store.GetText(number, InfoSection);
+    if (mode == 2) text = z.platform.store.GetText(number, TextSection::InfoMessages);
     ReplaceAll(text, "$1", line.MessageArg1);
     ReplaceAll(text, "$2", line.MessageArg2);
     s.text = text;

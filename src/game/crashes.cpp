@@ -107,7 +107,7 @@ void PlayRemark(Game& z, int16_t group) {
     float f = RandomFraction(z.game.remarks);
     // Rounded to the nearest, halves to even: the first and last remark come up half as often.
     auto index = static_cast<int>(std::nearbyint(f * static_cast<float>(hi - lo) + static_cast<float>(lo)));
-    std::string text = z.platform.store.GetText(index, 0);
+    std::string text = z.platform.store.GetText(index, TextSection::GameMessages);
     ShowMessage(z, text, 182, 1, 0);
 }
 

@@ -141,7 +141,7 @@ void PlaceItem(Game& z, int slot) {
 }
 
 void UpdateItems(Game& z) {
-    z.platform.store.LoadSlot(6, z.SheetPage.data(), 0);
+    z.platform.store.LoadSlot(Slot::ItemPictures, z.SheetPage.data(), 0);
     for (int i = 0; i < ItemSlotsInPlay; ++i) {
         ItemSlot& item = z.game.items[i];
         for (int p = 0; p < 2; ++p) {

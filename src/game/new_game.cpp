@@ -22,7 +22,6 @@ namespace zulan {
 namespace {
 
 constexpr int FieldCount = 12;
-constexpr int16_t EscResult = 27;
 
 struct Rect {
     int16_t x1, y1, x2, y2;
@@ -95,7 +94,7 @@ void DrawTitles(Game& z) {
 
 // A short worm of four cells heading left in each panel, in the worm's own colours.
 void DrawPreviewWorms(Game& z) {
-    z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
+    z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);
     for (int i = 0; i < 2; ++i) {
         const uint8_t* tiles = z.SheetPage.data() + 240 * i;
         const int16_t x = static_cast<int16_t>(160 * i + 50);

@@ -25,7 +25,6 @@ namespace {
 
 // The worms stand still for this long at the start of a round while the ready bar grows.
 constexpr int32_t ReadyUnits = 8000;
-constexpr int16_t EscResult = 27;
 
 float SecondsOfDay(Machine& machine) {
     TimeOfDay t = machine.GetTimeOfDay();
@@ -115,7 +114,7 @@ void DrawReadyBar(Game& z, int32_t roundStart) {
             DrawLine(z.gfx.clip, z.WorkPage.data(), static_cast<int16_t>(110 + i), row, static_cast<int16_t>(115 + i),
                      row, c, c);
     }
-    z.platform.store.LoadSlot(7, z.SheetPage.data(), 0);
+    z.platform.store.LoadSlot(Slot::ReadyPicture, z.SheetPage.data(), 0);
     if ((z.game.AnimationPhase & 4) == 0) PutImage(z.gfx.clip, z.WorkPage.data(), z.SheetPage.data(), 110, 90, 0);
 }
 
@@ -137,14 +136,14 @@ void PlayFrame(Game& z, RoundState& round) {
     DrawStars(z, z.shared.stars, 0);
     UpdateItems(z);
     // The item pictures of this frame shared the tiles' place in the sheet page.
-    z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
+    z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);
     WormPass(z, 0, outcome);
     WormPass(z, 1, outcome);
     if (round.running) AdvanceTails(z, -1, 0);
     DrawEffects(z);
     if (z.game.GridLinesOn) DrawGridLines(z);
     // The status bar comes back over whatever the effects drew there.
-    z.platform.store.LoadSlot(3, z.WorkPage.data(), 0);
+    z.platform.store.LoadSlot(Slot::StatusBar, z.WorkPage.data(), 0);
     DrawStatusTexts(z);
     ShowMessage(z, round.noText, 0, 0, 0);
     if (z.game.FrameRateShown) DrawFrameRate(z, round.rate.shown);

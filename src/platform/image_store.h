@@ -9,6 +9,27 @@
 
 namespace zulan {
 
+// What the slots hold: pictures put back onto a page again and again. Slots 0, 2 and 8..10 are
+// never used.
+namespace Slot {
+constexpr int MenuBackground = 1;  // a whole page: the menu's water keeps its picture here
+constexpr int StatusBar = 3;       // rows 0..14 of the status-bar template
+constexpr int WormTiles = 4;       // the worm tile strip, put back into the sheet page
+constexpr int LensTable = 5;       // the lens table, put back into the sheet page at LensTableOffset
+constexpr int ItemPictures = 6;    // the nine item pictures, 110 bytes apart in the sheet page
+constexpr int ReadyPicture = 7;    // the "READY!" picture
+constexpr int LensTableOffset = 20000;
+}  // namespace Slot
+
+// Text sections of the text block that the language file fills.
+namespace TextSection {
+constexpr int GameMessages = 0;  // the crash remarks, in groups
+constexpr int MenuItems = 1;
+constexpr int KeyNames = 2;
+constexpr int LanguageNames = 3;
+constexpr int InfoMessages = 4;  // posted on the message line by number
+}  // namespace TextSection
+
 struct ImageSlot {
     int32_t offset = 0;
     int32_t size = 0;

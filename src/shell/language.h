@@ -9,15 +9,6 @@ namespace zulan {
 
 struct Zulan;
 
-// Text sections of the image store that the language file fills.
-namespace TextSection {
-constexpr int GameMessages = 0;
-constexpr int MenuItems = 1;
-constexpr int KeyNames = 2;
-constexpr int LanguageNames = 3;
-constexpr int InfoMessages = 4;
-}  // namespace TextSection
-
 constexpr int MaxItems = 31;        // items on one menu or key line
 constexpr int MaxMenuLines = 10;
 

@@ -143,7 +143,7 @@ void LoadLensTable(Zulan& z) {
     }
     file.Close();
     z.shared.LensSize = static_cast<int16_t>(n);
-    z.platform.store.SaveSlot(5, z.WorkPage.data());
+    z.platform.store.SaveSlot(Slot::LensTable, z.WorkPage.data());
 }
 
 void LoadItemPictures(Zulan& z) {
@@ -161,7 +161,7 @@ void LoadItemPictures(Zulan& z) {
         // widthBits / 40: the picture's width in arena cells of 5 pixels.
         z.game.ItemCellWidth[i] = static_cast<int16_t>(ReadWord(sheet + offset) / 40);
     }
-    z.platform.store.SaveSlot(6, sheet);
+    z.platform.store.SaveSlot(Slot::ItemPictures, sheet);
 }
 
 void LoadWormTiles(Zulan& z) {
@@ -184,14 +184,14 @@ void LoadWormTiles(Zulan& z) {
             RecolourImage(first, first, static_cast<uint8_t>(v), static_cast<uint8_t>(v + 125));
         }
     }
-    z.platform.store.SaveSlot(4, sheet);
+    z.platform.store.SaveSlot(Slot::WormTiles, sheet);
 }
 
 void LoadReadyPicture(Zulan& z) {
     Palette unused{};
     if (LoadPcx(z.machine, Resource("ready.pcx"), z.WorkPage.data(), 0, unused, LoadFlags::Block) != 0)
         FailResource(z);
-    z.platform.store.SaveSlot(7, z.WorkPage.data());
+    z.platform.store.SaveSlot(Slot::ReadyPicture, z.WorkPage.data());
 }
 
 void MemoryReport(Zulan& z) {
@@ -274,7 +274,7 @@ void BuildStatusBar(Zulan& z) {
     DrawText(clip, z.gfx.font, work, "Score:", 0, 7, 220, LabelStyle);
     DrawText(clip, z.gfx.font, work, "Lives:", 250, 0, 220, LabelStyle);
     DrawText(clip, z.gfx.font, work, "Score:", 250, 7, 220, LabelStyle);
-    z.platform.store.SaveSlot(3, work);
+    z.platform.store.SaveSlot(Slot::StatusBar, work);
 }
 
 }  // namespace

@@ -55,13 +55,13 @@ TEST_F(StartUpWithBuiltData, ItemsCoverTheCellsTheirPicturesShow) {
     const std::array<int16_t, 10> cells = {1, 2, 2, 2, 1, 2, 1, 2, 1, 0};
     EXPECT_EQ(z->game.ItemCellWidth, cells);
     ScreenPage page{};
-    z->platform.store.LoadSlot(6, page.data());
+    z->platform.store.LoadSlot(Slot::ItemPictures, page.data());
     for (int k = 0; k < 9; ++k) EXPECT_EQ(ImageHeight(&page[110 * k]), 5) << k;
 }
 
 TEST_F(StartUpWithBuiltData, WormTilesTakeEachPlayersRamp) {
     ScreenPage page{};
-    z->platform.store.LoadSlot(4, page.data());
+    z->platform.store.LoadSlot(Slot::WormTiles, page.data());
     for (int u = 0; u < 8; ++u) {
         SCOPED_TRACE(u);
         const uint8_t* first = &page[30 * u];
@@ -93,7 +93,7 @@ TEST_F(StartUpWithBuiltData, TheMenuAndRemarkColoursAreLight) {
     }
     // The status strip in slot 3: the picture under the game's line and labels.
     ScreenPage page{};
-    z->platform.store.LoadSlot(3, page.data());
+    z->platform.store.LoadSlot(Slot::StatusBar, page.data());
     std::set<int> colours(&page[0], &page[320 * 14]);
     EXPECT_GT(colours.size(), 5u);
     EXPECT_EQ(page[14 * 320 + 160], 238);

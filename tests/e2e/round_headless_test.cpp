@@ -24,6 +24,7 @@
 #include <vector>
 #include <string>
 
+#include "version.h"
 #include "data/data_files.h"
 #include "game/new_game.h"
 #include "gfx/font.h"
@@ -165,7 +166,7 @@ std::pair<int, int> TextMatch(Zulan& z, const Shot& shot, const std::string& tex
 // Pixels of a worm tile (its coloured ones) that the shot does not show at an arena cell.
 int TileMismatches(Zulan& z, const Shot& shot, int worm, int tile, int x, int y) {
     ScreenPage sheet{};
-    z.platform.store.LoadSlot(4, sheet.data(), 0);
+    z.platform.store.LoadSlot(Slot::WormTiles, sheet.data(), 0);
     const uint8_t* pixels = sheet.data() + 240 * worm + 30 * tile + 4;
     int bad = 0;
     for (int r = 0; r < 5; ++r)
@@ -314,7 +315,7 @@ TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
 
     // Status bar: the labels of the stored strip, names, lives and scores.
     ScreenPage strip{};
-    z.platform.store.LoadSlot(3, strip.data(), 0);
+    z.platform.store.LoadSlot(Slot::StatusBar, strip.data(), 0);
     int labelPixels = 0, labelSame = 0;
     for (int y = 0; y < 15; ++y)
         for (int x = 0; x < 36; ++x)
@@ -340,7 +341,7 @@ TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
     const ClipRect underBar{0, 319, 15, 199};
     bool greeting = false;
     for (int16_t y = 9; y <= 17 && !greeting; ++y) {
-        auto m = TextMatch(z, ready, std::string("Welcome to Zulan v.") + "0.42", 1, y, 192, 36, underBar);
+        auto m = TextMatch(z, ready, std::string("Welcome to Zulan v.") + VersionText, 1, y, 192, 36, underBar);
         greeting = m.second > 0 && m.first == m.second;
     }
     EXPECT_TRUE(greeting) << "the start-up greeting on the message line";

@@ -28,7 +28,7 @@ TEST(TileForCell, StraightPiecesByDirectionCornersByCode) {
 
 class DrawingTest : public GameTest {
 protected:
-    DrawingTest() { z.platform.store.LoadSlot(4, z.SheetPage.data(), 0); }
+    DrawingTest() { z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0); }
     // The box of pixels that `colour` covers in the work page, or an empty box.
     struct Box {
         int x1 = 999, y1 = 999, x2 = -1, y2 = -1;

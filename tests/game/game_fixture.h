@@ -87,18 +87,18 @@ protected:
         sheet.fill(0);
         for (int p = 0; p < 2; ++p)
             for (int t = 0; t < 8; ++t) SolidBlock(sheet.data() + TileOffset(p, t), 5, 5, TileColour(p, t));
-        z.platform.store.SaveSlot(4, sheet.data());
+        z.platform.store.SaveSlot(Slot::WormTiles, sheet.data());
         sheet.fill(0);
         for (int k = 0; k < 9; ++k)
             SolidBlock(sheet.data() + ItemPicturePitch * k, 5 * ItemWidths[k], 5, ItemColour(k));
-        z.platform.store.SaveSlot(6, sheet.data());
+        z.platform.store.SaveSlot(Slot::ItemPictures, sheet.data());
         ScreenPage& work = z.WorkPage;
         work.fill(0);
         SolidBlock(work.data(), 20, 10, ReadyColour);
-        z.platform.store.SaveSlot(7, work.data());
+        z.platform.store.SaveSlot(Slot::ReadyPicture, work.data());
         work.fill(0);
         std::memset(work.data() + 14 * ScreenWidth, StatusBarColour, ScreenWidth);
-        z.platform.store.SaveSlot(3, work.data());
+        z.platform.store.SaveSlot(Slot::StatusBar, work.data());
         work.fill(0);
         sheet.fill(0);
     }
@@ -106,7 +106,7 @@ protected:
     void MakeTexts() {
         for (int i = 0; i < 20; ++i) {
             std::string remark = "remark " + std::to_string(i) + " $1 $2";
-            z.platform.store.AppendText(remark, 0);
+            z.platform.store.AppendText(remark, TextSection::GameMessages);
         }
         for (int i = 0; i < 8; ++i) {
             std::string info = "info " + std::to_string(i) + " $1";

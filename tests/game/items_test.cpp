@@ -39,7 +39,7 @@ protected:
     // A worm of `cells` body cells along row 10 with its head at (4 + cells, 10).
     void GrowWorm(int p, int cells) {
         // The tail pieces are drawn from the tiles, as in a frame.
-        z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
+        z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);
         PlaceWorm(p, 4, 10, 2);
         z.game.players[p].targetLength = static_cast<int16_t>(cells);
         for (int i = 0; i < cells; ++i) {

@@ -173,7 +173,7 @@ TEST_F(MovementTest, WithoutAStepTheTailOnlyDrawsItsPiece) {
         Frame();
         AdvanceTails(z, 0, 0);
     }
-    z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
+    z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);
     auto before = z.game.arena.cells;
     PlayerRecord copy = worm;
     z.WorkPage.fill(0);
@@ -191,7 +191,7 @@ TEST_F(MovementTest, TheTailPieceGoesWhereTheTailWasBeforeItMoved) {
         Frame();
         AdvanceTails(z, 0, 0);
     }
-    z.platform.store.LoadSlot(4, z.SheetPage.data(), 0);
+    z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);
     Frame();
     int16_t oldTail = worm.tailX;
     z.WorkPage.fill(0);

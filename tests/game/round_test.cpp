@@ -1,3 +1,4 @@
+#include "version.h"
 #include "game/round.h"
 
 #include <gtest/gtest.h>
@@ -192,7 +193,7 @@ TEST_F(RoundTest, HotKeysPostTheirMessages) {
         const char* text;
         int colour;
     } const cases[] = {
-        {Key::F11, "Zulan v.0.42 by the Zulan team 2026", 220},
+        {Key::F11, std::string("Zulan v.") + VersionText + " " + CreditLine, 220},
         {Key::LeftOfOne, "What!? Console?", 238},
     };
     for (const Case& c : cases) {

@@ -47,9 +47,9 @@ TEST_F(ImageStoreTest, WholePageRoundTrip) {
     ScreenPage page;
     std::iota(page.begin(), page.end(), uint8_t{0});
     ScreenPage before = page;
-    store.SaveSlot(1, page.data());
+    store.SaveSlot(Slot::MenuBackground, page.data());
     page.fill(0);
-    store.LoadSlot(1, page.data());
+    store.LoadSlot(Slot::MenuBackground, page.data());
     EXPECT_TRUE(std::equal(page.begin(), page.begin() + 64000, before.begin()));
 }
 
@@ -57,9 +57,9 @@ TEST_F(ImageStoreTest, LensSlotGoesToItsOffset) {
     ScreenPage page{};
     page[0] = 7;
     page[4999] = 9;
-    store.SaveSlot(5, page.data());
+    store.SaveSlot(Slot::LensTable, page.data());
     ScreenPage sheet{};
-    store.LoadSlot(5, sheet.data(), 20000);
+    store.LoadSlot(Slot::LensTable, sheet.data(), Slot::LensTableOffset);
     EXPECT_EQ(sheet[20000], 7);
     EXPECT_EQ(sheet[24999], 9);
     EXPECT_EQ(sheet[19999], 0);

@@ -160,14 +160,14 @@ TEST_F(StartUpTest, TheTablesAndTheImageStore) {
 
     ScreenPage page{};
     ImageStore& store = z->platform.store;
-    store.LoadSlot(5, page.data());
+    store.LoadSlot(Slot::LensTable, page.data());
     EXPECT_EQ(ReadWord(&page[0]), 0);
     EXPECT_EQ(ReadWord(&page[2 * 51]), 52);
     EXPECT_EQ(ReadWord(&page[2 * 2499]), 2499 + 49);
 
     // The worm tiles: colours 25..32 became 150..157 for the first worm and 159..166 for the second.
     page.fill(0);
-    store.LoadSlot(4, page.data());
+    store.LoadSlot(Slot::WormTiles, page.data());
     for (int u = 0; u < 8; ++u) {
         SCOPED_TRACE(u);
         const uint8_t* first = &page[30 * u];
@@ -183,17 +183,17 @@ TEST_F(StartUpTest, TheTablesAndTheImageStore) {
 
     // The item pictures at 110-byte steps, and the ready picture.
     page.fill(0);
-    store.LoadSlot(6, page.data());
+    store.LoadSlot(Slot::ItemPictures, page.data());
     EXPECT_EQ(ImageWidth(&page[110 * 4]), 15);
     EXPECT_EQ(page[110 * 4 + 4], 104);
     page.fill(0);
-    store.LoadSlot(7, page.data());
+    store.LoadSlot(Slot::ReadyPicture, page.data());
     EXPECT_EQ(ImageWidth(&page[0]), 60);
     EXPECT_EQ(page[4], 220);
 
     // The status bar: the picture, the line under it and the labels.
     page.fill(0);
-    store.LoadSlot(3, page.data());
+    store.LoadSlot(Slot::StatusBar, page.data());
     EXPECT_EQ(page[3 * 320 + 150], 150);
     EXPECT_EQ(page[14 * 320 + 0], 245);
     EXPECT_EQ(page[14 * 320 + 159], 238);

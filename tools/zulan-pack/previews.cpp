@@ -1,3 +1,4 @@
+#include "version.h"
 #include "previews.h"
 
 #include <algorithm>
@@ -152,7 +153,7 @@ Picture WithLens(const Sheet& s, Picture page, int lx, int ly) {
 Picture MenuScreen(const Sheet& s, const Language& lang, int menu) {
     Picture page(320, 200, 0);
     Stars(page, 120, 11);
-    DrawText(page, s.font, "Zulan v0.42", 220, 192, 238, 32);
+    DrawText(page, s.font, std::string("Zulan v") + zulan::VersionText, 220, 192, 238, 32);
     const auto& items = lang.menus[menu];
     DrawText(page, s.font, items[0].substr(std::min<size_t>(4, items[0].size())), CentreText, 30, 201, 32);
     if (menu > 2) {
