@@ -190,7 +190,7 @@ TEST_F(RoundTest, StepDelayIsKeptWithinHundredAndSixHundred) {
 TEST_F(RoundTest, HotKeysPostTheirMessages) {
     struct Case {
         int key;
-        const char* text;
+        std::string text;
         int colour;
     } const cases[] = {
         {Key::F11, std::string("Zulan v.") + VersionText + " " + CreditLine, 220},
