@@ -131,8 +131,8 @@ std::unique_ptr<Zulan> GameInFullSwing(FrameMachine& machine) {
     for (int i = 0; i < 3; ++i) z.game.items[i] = ItemSlot{items[i][0], items[i][1], items[i][2], later};
     std::string first = "Annika ate a strange thing";
     std::string second = "Bartholo is getting faster";
-    ShowMessage(z, first, 182, 1, 0);
-    ShowMessage(z, second, 192, 1, 0);
+    ShowMessage(z, first, 182);
+    ShowMessage(z, second, 192);
     // Both lines stay where they were posted.
     for (MessageSlot& s : z.extras.messages.slots) s.since = later;
     return zp;

@@ -53,8 +53,12 @@ void FirePaletteEntry(int index, uint8_t& red, uint8_t& green, uint8_t& blue) {
     }
 }
 
-void FireEffect(Services& z, int16_t& mode) {
-    if (mode == FireMode::SetUp) WriteFirePalette(z.machine);
+void StartFire(Services& z) {
+    WriteFirePalette(z.machine);
+    FireEffect(z);
+}
+
+void FireEffect(Services& z) {
     LaySparks(z);
     // Heat rises: every pixel of rows 100..198 from the four below it, less one.
     SmoothArea(z.SheetPage.data(), 0, FireTop, 319, SparkRow - 1, 1, 1);

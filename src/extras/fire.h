@@ -7,13 +7,10 @@ namespace zulan {
 
 struct Services;
 
-namespace FireMode {
-constexpr int16_t SetUp = -1;  // write the fire palette, then one step
-constexpr int16_t Step = 0;
-}  // namespace FireMode
-
-// One step of the fire; the caller clears the sheet page before the first one.
-void FireEffect(Services& z, int16_t& mode);
+// The fire's set-up: the fire palette, then one step. The caller clears the sheet page first.
+void StartFire(Services& z);
+// One step of the fire: new sparks, the heat rising, the fire copied into the work page.
+void FireEffect(Services& z);
 
 // Entries 0..177 of the palette while the fire burns: black, red, orange, yellow.
 void FirePaletteEntry(int index, uint8_t& red, uint8_t& green, uint8_t& blue);

@@ -90,14 +90,12 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     int16_t c = SlideFrames;
     keys.ClearKeys();
     FillBytes(z.SheetPage.data(), 0, 0);
-    int16_t fireMode = FireMode::SetUp;
-    FireEffect(z, fireMode);
-    fireMode = FireMode::Step;
+    StartFire(z);
 
     for (;;) {
         FillBytes(z.WorkPage.data(), 0, 0);
         DrawStars(z, StarSettings{z.shared.stars.count, z.shared.stars.centreX, z.shared.stars.centreY, 0}, 3);
-        FireEffect(z, fireMode);
+        FireEffect(z);
         mouse.PollMouse();
         DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), "High Scores", CentreText, 10, 210,
                  TextStyle::Shaded | TextStyle::Bold);

@@ -12,9 +12,7 @@ namespace {
 constexpr int16_t TopRow = 9;
 constexpr int32_t StandStill = 10000;
 constexpr int32_t RiseInterval = 300;
-// Information messages of the language file.
-
-void Post(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t number) {
+void Post(Services& z, std::string& text, int16_t colour) {
     MessageLine& line = z.extras.messages;
     // A line still rising in slot 0 keeps it; the new text goes below it.
     int slot = line.slots[0].y > TopRow ? 1 : 0;
@@ -24,7 +22,6 @@ void Post(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t 
     s.wait = StandStill;
     s.y = static_cast<int16_t>(17 + 8 * slot);
     s.colour = colour;
-    if (mode == 2) text = z.platform.store.GetText(number, TextSection::InfoMessages);
     ReplaceAll(text, "$1", line.MessageArg1);
     ReplaceAll(text, "$2", line.MessageArg2);
     s.text = text;
@@ -32,8 +29,17 @@ void Post(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t 
 
 }  // namespace
 
-void ShowMessage(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t number) {
-    if (mode != 0) Post(z, text, colour, mode, number);
+std::string ShowMessage(Services& z, std::string text, int16_t colour) {
+    Post(z, text, colour);
+    ShowMessage(z);
+    return text;
+}
+
+std::string ShowInfoMessage(Services& z, int16_t number, int16_t colour) {
+    return ShowMessage(z, z.platform.store.GetText(number, TextSection::InfoMessages), colour);
+}
+
+void ShowMessage(Services& z) {
     MessageLine& line = z.extras.messages;
     for (int i = 0; i <= line.lastSlot && i < 2; ++i) {
         MessageSlot& s = line.slots[i];

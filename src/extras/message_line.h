@@ -24,8 +24,11 @@ struct MessageLine {
     std::string MessageArg2;
 };
 
-// mode 0 only moves and draws; 1 posts `text`; 2 posts information message number `number`.
-// In modes 1 and 2 `text` receives the text as posted ("$1"/"$2" replaced). Draws into the work page.
-void ShowMessage(Services& z, std::string& text, int16_t colour, int16_t mode, int16_t number);
+// Moves the lines up when their time has come and draws them into the work page; once a frame.
+void ShowMessage(Services& z);
+// Posts `text` ("$1"/"$2" replaced by the names), then moves and draws; gives back the text as posted.
+std::string ShowMessage(Services& z, std::string text, int16_t colour);
+// Posts information message `number` of the language file the same way.
+std::string ShowInfoMessage(Services& z, int16_t number, int16_t colour);
 
 }  // namespace zulan

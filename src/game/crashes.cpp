@@ -49,8 +49,7 @@ void LengthBonus(Game& z, int p) {
     AdvanceTails(z, static_cast<int16_t>(p), 136);
     w.score = Add16(w.score, 200);
     w.lives = Add16(w.lives, 1);
-    std::string text;
-    ShowMessage(z, text, 192, 2, LengthBonusMessage);
+    ShowInfoMessage(z, LengthBonusMessage, 192);
 }
 
 void CrashTests(Game& z, int p, RoundOutcome& round) {
@@ -107,8 +106,7 @@ void PlayRemark(Game& z, int16_t group) {
     float f = RandomFraction(z.game.remarks);
     // Rounded to the nearest, halves to even: the first and last remark come up half as often.
     auto index = static_cast<int>(std::nearbyint(f * static_cast<float>(hi - lo) + static_cast<float>(lo)));
-    std::string text = z.platform.store.GetText(index, TextSection::GameMessages);
-    ShowMessage(z, text, 182, 1, 0);
+    ShowMessage(z, z.platform.store.GetText(index, TextSection::GameMessages), 182);
 }
 
 }  // namespace zulan

@@ -22,7 +22,6 @@ struct RoundState {
     bool running = false;  // false during the ready phase
     RoundOutcome outcome;
     FrameRate rate;
-    std::string noText;  // the message line's per-frame call posts nothing
 };
 
 // Notes the round start; the ready phase begins as a held period.

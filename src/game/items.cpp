@@ -30,8 +30,7 @@ bool PlaceIsFree(const ArenaGrid& arena, int x, int y, int width) {
 }
 
 void Post(Game& z, int16_t message, int16_t colour) {
-    std::string text;
-    ShowMessage(z, text, colour, 2, message);
+    ShowInfoMessage(z, message, colour);
 }
 
 int16_t Add16(int16_t a, int b) { return static_cast<int16_t>(a + b); }

@@ -48,10 +48,14 @@ void PauseScreen(Game& z) {
 
 }  // namespace
 
-void PauseClock(Game& z, int16_t mode) {
-    if (mode == HoldMode::BeginHold || mode == HoldMode::Pause) z.game.held.heldSince = z.platform.ReadTimeStamp();
-    if (mode == HoldMode::Pause) PauseScreen(z);
-    if (mode == HoldMode::EndHold || mode == HoldMode::Pause) ShiftTimers(z);
+void BeginHold(Game& z) { z.game.held.heldSince = z.platform.ReadTimeStamp(); }
+
+void EndHold(Game& z) { ShiftTimers(z); }
+
+void PauseGame(Game& z) {
+    BeginHold(z);
+    PauseScreen(z);
+    EndHold(z);
 }
 
 }  // namespace zulan

@@ -7,12 +7,11 @@ namespace zulan {
 
 struct Game;
 
-namespace HoldMode {
-constexpr int16_t EndHold = 0;    // move the timers forward by the time held
-constexpr int16_t BeginHold = 1;  // a held period begins now
-constexpr int16_t Pause = 2;      // the pause screen until a key is pressed, then the shift
-}  // namespace HoldMode
-
-void PauseClock(Game& z, int16_t mode);
+// A held period begins now.
+void BeginHold(Game& z);
+// Moves the game timers forward by the time held since BeginHold.
+void EndHold(Game& z);
+// The pause screen until a key is pressed, its time taken out of the timers afterwards.
+void PauseGame(Game& z);
 
 }  // namespace zulan

@@ -44,7 +44,7 @@ void CountFrame(Game& z, FrameRate& rate) {
     }
 }
 
-void Announce(Game& z, std::string text, int16_t colour) { ShowMessage(z, text, colour, 1, 0); }
+void Announce(Game& z, std::string text, int16_t colour) { ShowMessage(z, std::move(text), colour); }
 
 void HotKeys(Game& z, RoundOutcome& round) {
     Keyboard& keys = z.platform.keyboard;
@@ -61,7 +61,7 @@ void HotKeys(Game& z, RoundOutcome& round) {
         SaveBmp(z.machine, "Zulancap.bmp", nullptr, offset);
         Announce(z, "Screenshot saved to zulancap.bmp", 201);
     }
-    if (keys.KeyEvent(KeyPause) != KeyUp) PauseClock(z, HoldMode::Pause);
+    if (keys.KeyEvent(KeyPause) != KeyUp) PauseGame(z);
     if (keys.KeyEvent(Key::LeftOfOne) == KeyPressed) Announce(z, "What!? Console?", 238);
 }
 
@@ -123,7 +123,7 @@ void DrawReadyBar(Game& z, int32_t roundStart) {
 void BeginRound(Game& z, RoundState& round) {
     round = RoundState{};
     round.roundStart = z.platform.ReadTimeStamp();
-    PauseClock(z, HoldMode::BeginHold);
+    BeginHold(z);
 }
 
 void PlayFrame(Game& z, RoundState& round) {
@@ -145,14 +145,14 @@ void PlayFrame(Game& z, RoundState& round) {
     // The status bar comes back over whatever the effects drew there.
     z.platform.store.LoadSlot(Slot::StatusBar, z.WorkPage.data(), 0);
     DrawStatusTexts(z);
-    ShowMessage(z, round.noText, 0, 0, 0);
+    ShowMessage(z);
     if (z.game.FrameRateShown) DrawFrameRate(z, round.rate.shown);
     if (!round.running) {
         DrawReadyBar(z, round.roundStart);
         if (TimeSince(z.platform.ReadTimeStamp(), round.roundStart) > ReadyUnits) {
             round.running = true;
             // The ready phase is taken out of every game timer.
-            PauseClock(z, HoldMode::EndHold);
+            EndHold(z);
         }
     } else {
         DrawSurvivalClocks(z);

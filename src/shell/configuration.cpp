@@ -87,21 +87,21 @@ void ApplyConfigurationBytes(Zulan& z, const std::array<uint8_t, ConfigFileBytes
     }
 }
 
-void Configuration(Zulan& z, int16_t& mode) {
-    if (mode == ConfigMode::Load) {
-        std::array<uint8_t, ConfigFileBytes> bytes{};
-        if (FileExists(ConfigFileName) && ReadConfigurationFile(bytes)) {
-            ApplyConfigurationBytes(z, bytes);
-            return;
-        }
-        // No file, or one that is not ours: the defaults, written out at once (the save below
-        // replaces a bad file whole).
-        mode = ConfigMode::Save;
-        SetDefaultConfiguration(z);
+bool LoadConfiguration(Zulan& z) {
+    std::array<uint8_t, ConfigFileBytes> bytes{};
+    if (FileExists(ConfigFileName) && ReadConfigurationFile(bytes)) {
+        ApplyConfigurationBytes(z, bytes);
+        return true;
     }
-    // A save always writes what is in memory, even when the file vanished meanwhile, so the
-    // players' changes of this run are never swapped for the defaults.
+    // No file, or one that is not ours: the defaults, written out at once (the save replaces a
+    // bad file whole).
+    SetDefaultConfiguration(z);
     SaveConfigurationFile(z);
+    return false;
 }
+
+// A save always writes what is in memory, even when the file vanished meanwhile, so the players'
+// changes of this run are never swapped for the defaults.
+void SaveConfiguration(Zulan& z) { SaveConfigurationFile(z); }
 
 }  // namespace zulan

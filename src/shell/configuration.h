@@ -14,14 +14,11 @@ constexpr int ConfigHeaderBytes = 7;
 constexpr int SettingsBlockBytes = 42;
 constexpr int ConfigFileBytes = 69;
 
-namespace ConfigMode {
-constexpr int16_t Load = 0;
-constexpr int16_t Save = 1;
-}  // namespace ConfigMode
-
-// Load (0) or save (1). A load that finds no file, or a file that is not a whole configuration,
-// sets the defaults, writes them out at once and turns `mode` into 1.
-void Configuration(Zulan& z, int16_t& mode);
+// Reads "zulan.cfg". When there is no file, or one that is not a whole configuration, sets the
+// defaults, writes them out at once and returns false.
+bool LoadConfiguration(Zulan& z);
+// Writes the configuration in memory.
+void SaveConfiguration(Zulan& z);
 
 // The defaults of a first run; `language` keeps its value.
 void SetDefaultConfiguration(Zulan& z);

@@ -25,8 +25,7 @@ void Shutdown(Zulan& z) {
         throw ProgramExit{ExitFailure};
     }
     if (z.shell.configurationLoaded) {
-        int16_t mode = ConfigMode::Save;
-        Configuration(z, mode);
+        SaveConfiguration(z);
     }
     throw ProgramExit{z.shell.exitStatus};
 }

@@ -304,8 +304,7 @@ void StartUp(Zulan& z) {
     SetTables(z);
     LoadLensTable(z);
     // DirectionStep and CornerTable are constant tables of the game state.
-    int16_t mode = ConfigMode::Load;
-    Configuration(z, mode);
+    LoadConfiguration(z);
     z.shell.configurationLoaded = true;
     LoadLanguage(z);
     LoadItemPictures(z);
@@ -317,7 +316,7 @@ void StartUp(Zulan& z) {
     SwitchToGraphics(z);
     BuildStatusBar(z);
     std::string greeting = std::string("Welcome to Zulan v.") + VersionText;
-    ShowMessage(z, greeting, 192, 1, 0);
+    ShowMessage(z, greeting, 192);
 }
 
 }  // namespace zulan

@@ -39,8 +39,7 @@ protected:
 
 TEST_F(FireTest, SetUpWritesTheFirePalette) {
     machine.SetPaletteEntry(178, 1, 2, 3);
-    int16_t mode = FireMode::SetUp;
-    FireEffect(*z, mode);
+    StartFire(*z);
     const auto& dac = machine.Dac();
     struct Case {
         int entry;
@@ -57,8 +56,7 @@ TEST_F(FireTest, SetUpWritesTheFirePalette) {
 
 TEST_F(FireTest, StepLeavesThePaletteAlone) {
     machine.SetPaletteEntry(63, 5, 6, 7);
-    int16_t mode = FireMode::Step;
-    FireEffect(*z, mode);
+    FireEffect(*z);
     EXPECT_EQ(machine.Dac()[3 * 63], 5);
 }
 
@@ -66,8 +64,7 @@ TEST_F(FireTest, FirstStepOnABlackSheet) {
     // Whatever the screen drew on its lower rows is replaced by the fire; row 102 is not.
     for (int i = 0; i < 64000; ++i) z->WorkPage[i] = 99;
     const auto sparks = ExpectedSparks(z->platform.random.State());
-    int16_t mode = FireMode::SetUp;
-    FireEffect(*z, mode);
+    StartFire(*z);
 
     ASSERT_FALSE(sparks.empty());
     EXPECT_EQ(sparks.back().first, 319);
@@ -96,10 +93,8 @@ TEST_F(FireTest, FirstStepOnABlackSheet) {
 }
 
 TEST_F(FireTest, TheFireClimbsAndIsShownThreeRowsLower) {
-    int16_t mode = FireMode::SetUp;
-    FireEffect(*z, mode);
-    mode = FireMode::Step;
-    for (int i = 0; i < 150; ++i) FireEffect(*z, mode);
+    StartFire(*z);
+    for (int i = 0; i < 150; ++i) FireEffect(*z);
     int hot = 0;
     for (int x = 0; x < 320; ++x) hot += Sheet(x, 150) > 0;
     EXPECT_GT(hot, 0);
@@ -111,10 +106,9 @@ TEST_F(FireTest, TheFireClimbsAndIsShownThreeRowsLower) {
 }
 
 TEST_F(FireTest, EveryStepEndsWithASparkInTheLastColumn) {
-    int16_t mode = FireMode::Step;
     for (int i = 0; i < 20; ++i) {
         const auto sparks = ExpectedSparks(z->platform.random.State());
-        FireEffect(*z, mode);
+        FireEffect(*z);
         EXPECT_EQ(Sheet(319, 199), sparks.back().second);
     }
 }

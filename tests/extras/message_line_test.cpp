@@ -11,14 +11,12 @@ class MessageLineTest : public GameTest {
 protected:
     MessageLineTest() { AdvanceUnits(50000); }
     std::string Post(std::string text, int16_t colour = 192) {
-        ShowMessage(z, text, colour, 1, 0);
-        return text;
+        return ShowMessage(z, std::move(text), colour);
     }
     void Frame(int64_t units) {
         AdvanceUnits(units);
-        std::string none;
         z.WorkPage.fill(0);
-        ShowMessage(z, none, 0, 0, 0);
+        ShowMessage(z);
     }
     bool RowLit(int y) const {
         for (int x = 0; x < ScreenWidth; ++x)
@@ -111,18 +109,14 @@ TEST_F(MessageLineTest, PlaceholdersAreReplacedByTheNames) {
 
 TEST_F(MessageLineTest, InformationMessagesByNumber) {
     line.MessageArg1 = "Ann";
-    std::string text = "ignored";
-    ShowMessage(z, text, 182, 2, 3);
-    EXPECT_EQ(text, "info 3 Ann");
+    EXPECT_EQ(ShowInfoMessage(z, 3, 182), "info 3 Ann");
     EXPECT_EQ(Message(0).text, "info 3 Ann");
     EXPECT_EQ(Message(0).colour, 182);
 }
 
 TEST_F(MessageLineTest, MovingAndDrawingChangesNoText) {
     Post("kept", 201);
-    std::string none = "not posted";
-    ShowMessage(z, none, 99, 0, 5);
-    EXPECT_EQ(none, "not posted");
+    ShowMessage(z);
     EXPECT_EQ(line.lastSlot, 0);
     EXPECT_EQ(Message(0).text, "kept");
     EXPECT_EQ(Message(0).colour, 201);

@@ -205,9 +205,8 @@ TEST_F(CrashTest, RemarksComeFromTheFirstDrawsOfTheRun) {
             // Each remark posted after the one before has risen out of the way.
             AdvanceUnits(20000);
             for (int k = 0; k < 8; ++k) {
-                std::string none;
                 AdvanceUnits(301);
-                ShowMessage(z, none, 0, 0, 0);
+                ShowMessage(z);
             }
             PlayRemark(z, c.groups[i]);
             EXPECT_EQ(Message(0).text, "remark " + std::to_string(c.remarks[i]) + " Al Bo") << i;

@@ -57,9 +57,9 @@ TEST_F(PauseTest, HeldTimeIsTakenOutOfEveryGameTimer) {
         SCOPED_TRACE(held);
         SetTimers();
         Timers before = Read();
-        PauseClock(z, HoldMode::BeginHold);
+        BeginHold(z);
         AdvanceUnits(held);
-        PauseClock(z, HoldMode::EndHold);
+        EndHold(z);
         Timers after = Read();
         for (int p = 0; p < 2; ++p) {
             EXPECT_EQ(after.clockStart[p], before.clockStart[p]);
@@ -77,11 +77,11 @@ TEST_F(PauseTest, HeldTimeIsTakenOutOfEveryGameTimer) {
 TEST_F(PauseTest, EndingAHoldTwiceShiftsTwiceFromTheSameStart) {
     SetTimers();
     int32_t clock = z.game.players[0].clockStart;
-    PauseClock(z, HoldMode::BeginHold);
+    BeginHold(z);
     AdvanceUnits(1000);
-    PauseClock(z, HoldMode::EndHold);
+    EndHold(z);
     AdvanceUnits(500);
-    PauseClock(z, HoldMode::EndHold);
+    EndHold(z);
     EXPECT_EQ(z.game.players[0].clockStart, clock + 1000 + 1500) << "the start of the hold does not move";
 }
 
@@ -90,7 +90,7 @@ TEST_F(PauseTest, ThePauseScreenLastsUntilAKeyAndSwallowsIt) {
     Timers before = Read();
     int shownBefore = machine.framesShown;
     machine.PressKey(Key::Escape, machine.Now() + 1000000000ull);  // a second later
-    PauseClock(z, HoldMode::Pause);
+    PauseGame(z);
     int frames = machine.framesShown - shownBefore;
     EXPECT_GE(frames, 19);
     EXPECT_LE(frames, 21);
@@ -107,10 +107,10 @@ TEST_F(PauseTest, ThePauseScreenLastsUntilAKeyAndSwallowsIt) {
 
 TEST_F(PauseTest, TheStarCentreGoesOnWhereTheLastPauseLeftIt) {
     machine.PressKey(Key::Space, machine.Now());
-    PauseClock(z, HoldMode::Pause);
+    PauseGame(z);
     EXPECT_EQ(z.game.held.angle, 0.01f) << "one frame: the centre at (161, 200)";
     machine.PressKey(Key::Space, machine.Now() + 120000000ull);
-    PauseClock(z, HoldMode::Pause);
+    PauseGame(z);
     EXPECT_EQ(z.game.held.angle, 0.01f + 0.01f + 0.01f + 0.01f);
 }
 

@@ -36,20 +36,14 @@ protected:
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);
 
-    int16_t Load() {
-        int16_t mode = ConfigMode::Load;
-        Configuration(*z, mode);
-        return mode;
-    }
-    void Save() {
-        int16_t mode = ConfigMode::Save;
-        Configuration(*z, mode);
-    }
+    // Whether an existing configuration was taken (false: the defaults were made and written).
+    bool Load() { return LoadConfiguration(*z); }
+    void Save() { SaveConfiguration(*z); }
 };
 
 TEST_F(ConfigurationTest, FirstRunWritesTheDefaults) {
     z->game.settings.language = 0;
-    EXPECT_EQ(Load(), ConfigMode::Save);
+    EXPECT_FALSE(Load());
     std::string file = ReadBytes(ConfigFileName);
     ASSERT_EQ(file.size(), 69u);
     EXPECT_EQ(file, shelltest::DefaultConfigurationBytes());
@@ -83,9 +77,7 @@ TEST_F(ConfigurationTest, SaveAndLoadKeepEveryField) {
 
     TestMachine other;
     auto y = MakeZulan(other);
-    int16_t mode = ConfigMode::Load;
-    Configuration(*y, mode);
-    EXPECT_EQ(mode, ConfigMode::Load);
+    EXPECT_TRUE(LoadConfiguration(*y));
     EXPECT_EQ(y->game.settings.reserved, s.reserved);
     EXPECT_EQ(y->game.settings.options, 0x8009);
     EXPECT_EQ(y->game.settings.language, 1);
@@ -124,7 +116,7 @@ TEST_F(ConfigurationTest, BadFilesAreReplacedByTheDefaults) {
         SCOPED_TRACE(c.what);
         WriteBytes(ConfigFileName, c.bytes);
         SetName(z->game.players[0], "Someone");
-        EXPECT_EQ(Load(), ConfigMode::Save);
+        EXPECT_FALSE(Load());
         EXPECT_EQ(Name(z->game.players[0]), "Player 1");
         std::string file = ReadBytes(ConfigFileName);
         EXPECT_EQ(file.size(), 69u);
@@ -137,7 +129,7 @@ TEST_F(ConfigurationTest, ALongerFileLoadsAndShrinksOnSave) {
     SetName(z->game.players[1], "Longer");
     WriteBytes(ConfigFileName, Bytes(ConfigurationBytes(*z)) + std::string(31, '!'));
     SetDefaultConfiguration(*z);
-    EXPECT_EQ(Load(), ConfigMode::Load);
+    EXPECT_TRUE(Load());
     EXPECT_EQ(Name(z->game.players[1]), "Longer  ");
     Save();
     EXPECT_EQ(ReadBytes(ConfigFileName).size(), 69u);
@@ -176,9 +168,8 @@ TEST_F(ConfigurationTest, AFullDiskKeepsTheOldFile) {
         rlimit limit{20, 20};
         setrlimit(RLIMIT_FSIZE, &limit);
         SetName(z->game.players[0], "TooMuch");
-        int16_t mode = ConfigMode::Save;
         if (!std::freopen("/dev/null", "w", stderr)) _exit(2);
-        Configuration(*z, mode);
+        SaveConfiguration(*z);
         _exit(0);
     }
     int status = 0;
@@ -210,8 +201,7 @@ TEST_F(ConfigurationTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         if (child == 0) {
             for (unsigned n = 0;; ++n) {
                 SetName(z->game.players[0], n % 2 ? "AAAAAAAA" : "BBBBBBBB");
-                int16_t mode = ConfigMode::Save;
-                Configuration(*z, mode);
+                SaveConfiguration(*z);
             }
         }
         usleep(static_cast<useconds_t>(pause(random)));

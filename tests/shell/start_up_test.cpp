@@ -355,8 +355,7 @@ TEST_F(StartUpTest, TheErrorTrapReportsAndDoesNotSave) {
     // A valid configuration that a save would replace (a new file, so a new inode).
     Make();
     SetDefaultConfiguration(*z);
-    int16_t mode = ConfigMode::Save;
-    Configuration(*z, mode);
+    SaveConfiguration(*z);
     struct stat before {};
     ASSERT_EQ(stat(ConfigFileName, &before), 0);
     // Eleven menu lines: an index beyond the table of menu lines.
