@@ -197,7 +197,11 @@ void LoadReadyPicture(Zulan& z) {
 void MemoryReport(Zulan& z) {
     // Once the free far heap, the heap size and the free stack of the DOS process; here the
     // allocator's free and total bytes and what is left of the stack limit.
+#if defined(__EMSCRIPTEN__)
+    struct mallinfo heap = mallinfo();  // the browser build's allocator has only the older call
+#else
     struct mallinfo2 heap = mallinfo2();
+#endif
     rlimit limit{};
     uint64_t stackLimit = 8u << 20;
     if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) stackLimit = limit.rlim_cur;

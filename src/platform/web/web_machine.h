@@ -1,0 +1,126 @@
+#pragma once
+// The machine in a browser tab: the display page (or the text screen) drawn into a canvas through
+// the live palette, keys by their place on the keyboard as set-1 bytes, the mouse over the
+// canvas, and a clock from the page's own. The game's loops keep their shape: wherever it waits
+// for the retrace, sleeps or polls, the machine hands the tab back to the browser for a moment
+// (the build is made with emscripten's asyncify, which suspends the game there and resumes it).
+// Emscripten's types stay inside the .cpp.
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/key_translation.h"
+#include "platform/machine_base.h"
+#include "platform/retrace_timeline.h"
+
+namespace zulan {
+
+struct WebOptions {
+    std::string canvas = "#canvas";  // CSS selector of the canvas the picture goes to
+    bool mouse = true;
+    std::string commandLine;
+    std::FILE* textEcho = stdout;
+    // Files in the current directory kept in the browser's storage: whenever one of them has
+    // been written, the storage is brought up to date.
+    std::vector<std::string> keptFiles;
+    // A file the player may want to take away (the screenshot): the page offers it for download
+    // whenever it has been written.
+    std::string offeredFile;
+};
+
+// What the page shows under the canvas and the browser test reads: counts since the start, and
+// the time the game spent working (everything but its waits) and drawing into the canvas.
+struct WebFigures {
+    uint64_t frames = 0;    // frames the game has shown
+    uint64_t presents = 0;  // pictures drawn into the canvas
+    double busyMs = 0;      // time running, not waiting
+    double presentMs = 0;   // of which drawing into the canvas
+    uint64_t syncs = 0;     // times the kept files were sent to storage
+};
+
+class WebMachine final : public MachineBase {
+public:
+    explicit WebMachine(const WebOptions& options);
+    ~WebMachine() override;
+    WebMachine(const WebMachine&) = delete;
+    WebMachine& operator=(const WebMachine&) = delete;
+
+    void WaitRetrace() override;
+    void FrameShown() override;
+    uint8_t LockLights() override { return 0; }
+    void Pump() override;
+    uint64_t MonotonicNanos() override;
+    TimeOfDay GetTimeOfDay() override;
+    void SleepNanos(uint64_t nanos) override;
+
+    // Runs when the page is hidden or left (a closed tab, a reload, another tab in front), from
+    // the browser's event while the game is waiting: the place to save what the program would
+    // save when its window closes.
+    void SetLeaveHandler(std::function<void()> handler) { leaveHandler_ = std::move(handler); }
+    // The program has ended: the last picture goes to the canvas and the kept files to storage.
+    void Finish();
+
+    const WebFigures& Figures() const { return figures_; }
+
+    // The browser's events, queued by their handlers and taken in order when the game pumps.
+    struct Event {
+        enum Kind : uint8_t { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, FocusLost, Hidden } kind;
+        bool repeat = false;
+        int16_t position = 0;  // key position, or mouse button
+        int16_t x = 0, y = 0;  // pointer on the 320 x 200 screen
+    };
+    void Queue(const Event& event);
+
+private:
+    uint64_t Now() const;
+    void Yield(uint64_t nanos);
+    void SleepUntil(uint64_t nanos);
+    void HandleEvents();
+    void KeyEvent(int position, bool down, bool repeat);
+    void ReleaseHeldKeys();
+    void MaybePresent();
+    void Present(uint64_t tick);
+    void UpdateColourTable();
+    bool CheckKeptFiles(bool force);
+    void Report();
+
+    WebOptions options_;
+    std::string keptList_;  // the kept files' names, one a line
+    double startMs_ = 0;
+    RetraceTimeline timeline_{0};
+
+    // What the canvas shows, to tell when it needs a new picture.
+    std::array<uint8_t, DisplayBytes> shownPage_{};
+    std::vector<uint8_t> textPixels_;
+    std::vector<uint32_t> rgba_;  // the picture in the canvas's byte order (R, G, B, A)
+    std::array<uint32_t, 256> colours_{};
+    uint32_t coloursVersion_ = ~0u;
+    uint32_t shownDac_ = ~0u;
+    uint32_t shownText_ = ~0u;
+    uint16_t shownMode_ = 0xFFFF;
+    bool shownCursor_ = false, shownBlink_ = false;
+    bool frameHint_ = false;
+    uint64_t lastPresentTick_ = ~0ull;
+    uint64_t lastCheckTick_ = ~0ull;
+    uint64_t lastFilesTick_ = ~0ull;
+
+    uint64_t lastYieldNanos_ = 0;
+    uint64_t runningSince_ = 0;
+    uint64_t lastFrameNanos_ = 0;
+    uint64_t lastProgressNanos_ = 0;
+    uint64_t lastReportNanos_ = 0;
+    int pollsSinceProgress_ = 0;
+
+    // The browser's events between two pumps; a burst beyond this many is dropped, as a full
+    // keyboard buffer would drop it.
+    std::array<Event, 256> events_{};
+    size_t eventsHead_ = 0, eventsCount_ = 0;
+
+    std::array<bool, KeyPositionCount> held_{};
+    std::function<void()> leaveHandler_;
+    WebFigures figures_;
+};
+
+}  // namespace zulan

@@ -1,0 +1,69 @@
+// The game in a browser tab: the page has put zulan.dat into /data and the player's own files
+// (the configuration, the high scores, the last screenshot) into /zulan, which the browser keeps
+// between visits; the program runs there as it runs in a directory of its own.
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "gfx/resource.h"
+#include "platform/command_line.h"
+#include "platform/web/web_machine.h"
+#include "shell/configuration.h"
+#include "shell/main_flow.h"
+#include "shell/zulan.h"
+
+namespace {
+
+constexpr const char* SaveDirectory = "/zulan";
+constexpr const char* DataDirectory = "/data";
+
+int Run(const std::vector<std::string>& words) {
+    zulan::CommandLineOptions options;
+    std::string error;
+    if (!zulan::ParseCommandLine(words, options, error)) {
+        std::fprintf(stderr, "zulan: %s\n", error.c_str());
+        return zulan::ExitBadCommandLine;
+    }
+    if (::chdir(SaveDirectory) != 0) std::fprintf(stderr, "zulan: no directory %s; files stay in memory\n", SaveDirectory);
+    zulan::SetArchiveFallbackDirectory(DataDirectory);
+
+    zulan::WebOptions web;
+    web.mouse = !options.noMouse;
+    web.commandLine = options.gameWords;
+    web.keptFiles = {"zulan.cfg", "zulan.hi"};
+    web.offeredFile = "Zulancap.bmp";
+    zulan::WebMachine machine(web);
+
+    auto z = zulan::MakeZulan(machine);
+    if (options.seed) z->platform.random.Seed(*options.seed);
+    // A closed or hidden tab is this machine's closed window: the configuration is saved as the
+    // normal shutdown saves it, while the browser still takes it.
+    machine.SetLeaveHandler([&z] {
+        if (z->shell.configurationLoaded) zulan::SaveConfiguration(*z);
+    });
+    int status = zulan::ExitNormal;
+    try {
+        zulan::Main(*z);
+    } catch (const zulan::ProgramExit& exit) {
+        status = exit.status;
+    } catch (const zulan::QuitRequest&) {
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zulan: %s\n", e.what());
+        status = zulan::ExitFailure;
+    }
+    machine.SetLeaveHandler(nullptr);
+    machine.Finish();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
+    int status = Run(words);
+    std::printf("zulan: the program ended with status %d\n", status);
+    return status;
+}

@@ -1,0 +1,37 @@
+# The game for a browser tab, built with emscripten (preset "web"): the logic, the web machine
+# (src/platform/web) and the page (web/), all landing in ${CMAKE_BINARY_DIR}/site.
+set(ZULAN_SITE ${CMAKE_BINARY_DIR}/site)
+
+# Debian's emscripten runs its JavaScript optimiser with the first node on PATH, which finds the
+# optimiser's modules only where Debian puts them.
+if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
+
+# The web machine is a layer beside the SDL and headless ones: it sees only the platform.
+zulan_layer(web platform/web zulan_platform)
+zulan_layer_view(web platform)
+
+add_executable(zulan_page ${CMAKE_SOURCE_DIR}/web/main.cpp)
+target_link_libraries(zulan_page PRIVATE zulan_shell zulan_web)
+target_compile_options(zulan_page PRIVATE ${ZULAN_WARNINGS})
+set_target_properties(zulan_page PROPERTIES OUTPUT_NAME zulan RUNTIME_OUTPUT_DIRECTORY ${ZULAN_SITE})
+# Asyncify lets the game's waits hand the tab back to the browser; only the machine's own yield
+# suspends. The files live in emscripten's file system, the player's kept in IndexedDB.
+target_link_options(zulan_page PRIVATE
+  -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['zulan_web_yield']" -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
+  "-sEXPORTED_RUNTIME_METHODS=['FS']")
+
+# The page and its data beside the program.
+set(ZULAN_PAGE_FILES index.html page.js page.css)
+foreach(file ${ZULAN_PAGE_FILES})
+  add_custom_command(OUTPUT ${ZULAN_SITE}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${ZULAN_SITE}/${file}
+    DEPENDS ${CMAKE_SOURCE_DIR}/web/${file} VERBATIM)
+  list(APPEND ZULAN_SITE_FILES ${ZULAN_SITE}/${file})
+endforeach()
+add_custom_command(OUTPUT ${ZULAN_SITE}/zulan.dat
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/zulan.dat ${ZULAN_SITE}/zulan.dat
+  DEPENDS zulan_dat ${CMAKE_BINARY_DIR}/zulan.dat VERBATIM)
+add_custom_target(zulan_site ALL DEPENDS ${ZULAN_SITE_FILES} ${ZULAN_SITE}/zulan.dat zulan_page)
