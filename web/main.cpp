@@ -39,8 +39,8 @@ int Run(const std::vector<std::string>& words) {
 
     auto z = zulan::MakeZulan(machine);
     if (options.seed) z->platform.random.Seed(*options.seed);
-    // A closed or hidden tab is this machine's closed window: the configuration is saved as the
-    // normal shutdown saves it, while the browser still takes it.
+    // A hidden tab may be a tab about to close, this machine's closed window: the configuration
+    // is saved as the normal shutdown saves it, while the page still runs.
     machine.SetLeaveHandler([&z] {
         if (z->shell.configurationLoaded) zulan::SaveConfiguration(*z);
     });

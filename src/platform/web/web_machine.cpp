@@ -141,8 +141,16 @@ EM_JS(int, zulan_web_check_files, (const char* keptList, const char* offered, in
     return 0;
 });
 
-EM_JS(void, zulan_web_report, (double frames, double presents, double busyMs, double presentMs, double syncs), {
-    Module.zulanFigures = {frames : frames, presents : presents, busyMs : busyMs, presentMs : presentMs, syncs : syncs};
+EM_JS(void, zulan_web_report,
+      (double frames, double presents, double busyMs, double presentMs, double syncs, int heldKeys), {
+    Module.zulanFigures = {
+        frames : frames,
+        presents : presents,
+        busyMs : busyMs,
+        presentMs : presentMs,
+        syncs : syncs,
+        heldKeys : heldKeys
+    };
     if (Module.onZulanFigures) Module.onZulanFigures(Module.zulanFigures);
 });
 
@@ -275,12 +283,6 @@ void WebMachine::Queue(const Event& event) {
     if (eventsCount_ == events_.size()) return;
     events_[(eventsHead_ + eventsCount_) % events_.size()] = event;
     ++eventsCount_;
-    // A page being hidden may be a page being closed: what the program saves when its window
-    // closes is saved now, while the browser still listens, and sent to storage at once.
-    if (event.kind == Event::Hidden) {
-        if (leaveHandler_) leaveHandler_();
-        CheckKeptFiles(false);
-    }
 }
 
 void WebMachine::Yield(uint64_t nanos) {
@@ -364,8 +366,15 @@ void WebMachine::HandleEvents() {
                 if (event.kind != Event::MouseMove) MouseButton(event.position, event.kind == Event::MouseDown);
                 break;
             case Event::FocusLost:
+                ReleaseHeldKeys();
+                break;
             case Event::Hidden:
                 ReleaseHeldKeys();
+                // Saved here, on the program's own way through its waits, not in the browser's
+                // event: the game is suspended there, and a save (which waits for the storage)
+                // must not start a second wait beside it.
+                if (leaveHandler_) leaveHandler_();
+                CheckKeptFiles(false);
                 break;
         }
     }
@@ -386,7 +395,7 @@ bool WebMachine::CheckKeptFiles(bool force) {
 void WebMachine::Report() {
     lastReportNanos_ = Now();
     zulan_web_report(static_cast<double>(figures_.frames), static_cast<double>(figures_.presents), figures_.busyMs,
-                     figures_.presentMs, static_cast<double>(figures_.syncs));
+                     figures_.presentMs, static_cast<double>(figures_.syncs), figures_.heldKeys);
 }
 
 void WebMachine::KeyEvent(int position, bool down, bool repeat) {
@@ -395,7 +404,11 @@ void WebMachine::KeyEvent(int position, bool down, bool repeat) {
     // keyboard) sends nothing.
     if (!down && !held_[position]) return;
     KeyAction action = !down ? KeyAction::Break : (repeat && held_[position] ? KeyAction::Repeat : KeyAction::Make);
-    held_[position] = down;
+    if (held_[position] != down) {
+        held_[position] = down;
+        figures_.heldKeys += down ? 1 : -1;
+        Report();
+    }
     ScanBytes bytes = TranslateKey(position, action);
     for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
 }
@@ -405,9 +418,11 @@ void WebMachine::ReleaseHeldKeys() {
     for (size_t position = 0; position < held_.size(); ++position) {
         if (!held_[position]) continue;
         held_[position] = false;
+        --figures_.heldKeys;
         ScanBytes bytes = TranslateKey(static_cast<int>(position), KeyAction::Break);
         for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
     }
+    Report();
 }
 
 void WebMachine::UpdateColourTable() {

@@ -38,6 +38,7 @@ struct WebFigures {
     double busyMs = 0;      // time running, not waiting
     double presentMs = 0;   // of which drawing into the canvas
     uint64_t syncs = 0;     // times the kept files were sent to storage
+    int heldKeys = 0;       // keys down now, as the game was told
 };
 
 class WebMachine final : public MachineBase {
@@ -55,9 +56,9 @@ public:
     TimeOfDay GetTimeOfDay() override;
     void SleepNanos(uint64_t nanos) override;
 
-    // Runs when the page is hidden or left (a closed tab, a reload, another tab in front), from
-    // the browser's event while the game is waiting: the place to save what the program would
-    // save when its window closes.
+    // Runs when the page has been hidden (another tab in front, a minimised window, and the
+    // first step of closing the tab), at the program's next wait or poll: the place to save what
+    // the program saves when its window closes. A tab that is closed outright may be gone before.
     void SetLeaveHandler(std::function<void()> handler) { leaveHandler_ = std::move(handler); }
     // The program has ended: the last picture goes to the canvas and the kept files to storage.
     void Finish();
