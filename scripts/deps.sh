@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game, its tests and its CI need, only those that are missing.
-# Usage: scripts/deps.sh [play|test|ci]   (default: play)
+# Usage: scripts/deps.sh [play|test|web|ci]   (default: play; web: the browser build and its test)
 set -euo pipefail
 what=${1:-play}
 
 packages=(cmake g++ make pkg-config libsdl2-dev)
+# The browser build (emscripten, with its own clang) and the real browser its test drives.
+web_packages=(emscripten chromium)
+# npm comes with the machine's node where that node is not Debian's.
+command -v npm > /dev/null 2>&1 || web_packages+=(npm)
 case "$what" in
   play) ;;
+  web)  packages=(cmake make python3 "${web_packages[@]}") ;;
   test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool) ;;
   ci)   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool
-                   clang libclang-rt-14-dev) ;;
-  *) echo "usage: $0 [play|test|ci]" >&2; exit 2 ;;
+                   clang libclang-rt-14-dev "${web_packages[@]}") ;;
+  *) echo "usage: $0 [play|test|web|ci]" >&2; exit 2 ;;
 esac
 
 missing=()
