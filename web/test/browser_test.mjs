@@ -166,15 +166,28 @@ function wormPixels(picture) {
   return set;
 }
 
+// The arena wraps round: 320 pixels across, 185 down from row 15. Centres and distances are
+// taken round the ring, so cells on both sides of an edge count as the neighbours they are.
+const ArenaWidth = 320, ArenaTop = 15, ArenaHeight = 185;
+
 function centreOfNew(before, after) {
-  let n = 0, sx = 0, sy = 0;
+  let n = 0, cx = 0, sx = 0, cy = 0, sy = 0;
   for (const p of after) {
     if (before.has(p)) continue;
     ++n;
-    sx += p % 320;
-    sy += Math.floor(p / 320);
+    const ax = 2 * Math.PI * (p % 320) / ArenaWidth, ay = 2 * Math.PI * (Math.floor(p / 320) - ArenaTop) / ArenaHeight;
+    cx += Math.cos(ax); sx += Math.sin(ax);
+    cy += Math.cos(ay); sy += Math.sin(ay);
   }
-  return n ? { x: sx / n, y: sy / n, n } : null;
+  if (!n) return null;
+  const around = (c, s, size) => ((Math.atan2(s, c) / (2 * Math.PI)) * size + size) % size;
+  return { x: around(cx, sx, ArenaWidth), y: ArenaTop + around(cy, sy, ArenaHeight), n };
+}
+
+// From one place to another, the short way round the arena.
+function ringDistance(from, to, size) {
+  const d = (((to - from) % size) + size) % size;
+  return d > size / 2 ? d - size : d;
 }
 
 test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) => {
@@ -361,7 +374,7 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
       const c2 = centreOfNew(start.pixels, s2);
       if (!c2) await savePicture(page, "web_round_stopped.png");
       assert.ok(c2, `the worm stopped (${start.pixels.size} and ${s2.size} pixels of its colour)`);
-      const dx = c2.x - start.c.x, dy = c2.y - start.c.y;
+      const dx = ringDistance(start.c.x, c2.x, ArenaWidth), dy = ringDistance(start.c.y, c2.y, ArenaHeight);
       const horizontal = Math.abs(dx) > Math.abs(dy);
       // A turn towards the arena's middle: down or up when running sideways, else left or right.
       const [key, axis, sign] = horizontal ? (c2.y < 107 ? ["ArrowDown", "y", 1] : ["ArrowUp", "y", -1])
@@ -371,8 +384,8 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
       const s3 = await sample();
       const c3 = centreOfNew(s2, s3);
       assert.ok(c3, "the worm stopped after the turn");
-      const moved = axis === "y" ? c3.y - c2.y : c3.x - c2.x;
-      const across = axis === "y" ? c3.x - c2.x : c3.y - c2.y;
+      const moved = axis === "y" ? ringDistance(c2.y, c3.y, ArenaHeight) : ringDistance(c2.x, c3.x, ArenaWidth);
+      const across = axis === "y" ? ringDistance(c2.x, c3.x, ArenaWidth) : ringDistance(c2.y, c3.y, ArenaHeight);
       await savePicture(page, "web_round.png");
       assert.ok(moved * sign > 4, `after ${key} the worm's new cells moved ${moved.toFixed(1)} pixels along ${axis}`);
       assert.ok(Math.abs(across) < Math.abs(moved), `and ${across.toFixed(1)} pixels across`);
