@@ -22,13 +22,18 @@ import { expandBmp, readBmp } from "./pictures.mjs";
 const here = path.dirname(new URL(import.meta.url).pathname);
 const site = path.resolve(process.env.ZULAN_SITE || path.join(here, "../../build-web/site"));
 const native = path.resolve(process.env.ZULAN_NATIVE || path.join(here, "../../build"));
+const keepShots = !!process.env.ZULAN_WEB_SHOTS;
 const shots = process.env.ZULAN_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(), "zulan-web-shots-"));
+const scratch = [];
 fs.mkdirSync(shots, { recursive: true });
 
-// Keys after the start-up log that lead to the setup screen. After the intro and the main menu
-// come: [{ code: "Space", waitFor: "intro" }, { code: "Enter", waitFor: "menu" }] or the like,
-// in both machines alike (the headless script below is made from this same list).
+// Keys after the start-up log that lead to the setup screen, each pressed `afterMs` after the
+// graphics mode is up in the browser and at `headlessAt` on the headless machine; and the moment
+// the headless setup screen is up. Once the intro and the main menu come between, this becomes
+// something like [{ code: "Space", afterMs: 500, headlessAt: 4000 }, { code: "Enter", afterMs:
+// 1500, headlessAt: 5000 }] with HeadlessSetupAt later; the rest of the test follows from them.
 const PathToSetup = [];
+const HeadlessSetupAt = 4000;
 // Typing on the setup screen: the first player's name, four fields down to the second
 // player's, and that name. A tap holds the key 50 ms; taps start 120 ms apart.
 const SetupTaps = ["KeyA", "KeyN", "KeyN", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "KeyB", "KeyO", "KeyB"];
@@ -144,6 +149,7 @@ async function screenshotColours(page, points) {
 // Runs the native program headless with a script in a directory of its own; returns the directory.
 function runHeadless(script, maxMs) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "zulan-headless-"));
+  scratch.push(dir);
   fs.copyFileSync(path.join(native, "zulan.dat"), path.join(dir, "zulan.dat"));
   const lines = script.slice().sort((a, b) => a[0] - b[0]).map(([t, rest]) => `${Math.round(t)} ${rest}`);
   fs.writeFileSync(path.join(dir, "script.txt"), lines.join("\n") + "\n");
@@ -252,7 +258,15 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
         const i = 4 * (40 * 320 + 10);
         return { ok: p.rgba[i + 2] > 150 && p.rgba[i] < 60, why: `pixel (10, 40) is ${Array.from(p.rgba.slice(i, i + 3))}` };
       };
-      for (const step of PathToSetup) await keyTap(step.code);
+      if (PathToSetup.length) {
+        await waitFor("the graphics mode", async () => ({ ok: (await canvasPixels(page)).width === 320 }));
+        const graphicsAt = Date.now();
+        for (const step of PathToSetup) {
+          const due = graphicsAt + step.afterMs;
+          if (Date.now() < due) await sleep(due - Date.now());
+          await keyTap(step.code);
+        }
+      }
       await waitFor("the setup screen", setupUp);
       setupStart = Date.now();
       for (let i = 0; i < SetupTaps.length; ++i) {
@@ -261,11 +275,15 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
         await keyTap(SetupTaps[i]);
       }
       // The same taps on the headless machine, from the moment its setup screen is up.
-      const headlessSetup = 4000;
-      const script = SetupTaps.flatMap((code, i) => [
+      const headlessSetup = HeadlessSetupAt;
+      const pathKeys = PathToSetup.flatMap((step) => [
+        [step.headlessAt, `down ${sdlName(step.code)}`],
+        [step.headlessAt + TapHoldMs, `up ${sdlName(step.code)}`],
+      ]);
+      const script = pathKeys.concat(SetupTaps.flatMap((code, i) => [
         [headlessSetup + i * TapEveryMs, `down ${sdlName(code)}`],
         [headlessSetup + i * TapEveryMs + TapHoldMs, `up ${sdlName(code)}`],
-      ]);
+      ]));
       const shotAt = headlessSetup + SetupTaps.length * TapEveryMs + 600;
       const shotTimes = [0, 130, 270, 410].map((d) => shotAt + d);
       const dir = runHeadless([...script, ...shotTimes.map((t, k) => [t, `shot setup${k}.bmp`])], shotAt + 600);
@@ -471,11 +489,12 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
         `native benchmark (a fuller frame, two 140-cell worms) ${nativeUs} us`);
     });
   } finally {
-    console.log(`screenshots in ${shots}`);
+    if (keepShots) console.log(`screenshots in ${shots}`);
+    else scratch.push(shots);
     if (pageErrors.length) console.log("page errors:\n" + pageErrors.join("\n"));
     await browser.close();
     await server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    for (const dir of [profile, ...scratch]) fs.rmSync(dir, { recursive: true, force: true });
   }
   assert.deepEqual(pageErrors, [], "the page raised no error");
 });
