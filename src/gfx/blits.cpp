@@ -1,6 +1,7 @@
 #include "gfx/blits.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <numbers>
 
@@ -89,6 +90,63 @@ inline void TransparentRun(uint8_t* out, const uint8_t* in, int n, uint8_t trans
     for (int c = 0; c < n; ++c) out[c] = in[c] == transparent ? out[c] : in[c];
 }
 
+// The clip rectangle as far as it lies on the screen: the effects' blits never write outside the
+// picture, whatever the clip says.
+ClipRect OnScreen(const ClipRect& clip) {
+    return {std::max<int16_t>(clip.xMin, 0), std::min<int16_t>(clip.xMax, ScreenWidth - 1),
+            std::max<int16_t>(clip.yMin, 0), std::min<int16_t>(clip.yMax, ScreenHeight - 1)};
+}
+
+// Rows are gathered through scratch arrays of this many pixels (a whole screen row).
+constexpr int Chunk = ScreenWidth;
+static_assert(Chunk % Group == 0);
+
+inline bool Disjoint(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
+    auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    return x + na <= y || y + nb <= x;
+}
+
+inline int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+// Narrows [first, last) to the c with 0 <= start + c * step < end.
+void KeepInside(int64_t start, int64_t step, int64_t end, int& first, int& last) {
+    int64_t lo = first, hi = last;
+    if (step == 0) {
+        if (start < 0 || start >= end) hi = lo;
+    } else if (step > 0) {
+        lo = std::max(lo, -FloorDiv(start, step));             // ceil(-start / step)
+        hi = std::min(hi, -FloorDiv(start - end, step));       // ceil((end - start) / step)
+    } else {
+        lo = std::max(lo, FloorDiv(start - end, -step) + 1);   // start + c * step < end
+        hi = std::min(hi, FloorDiv(start, -step) + 1);         // start + c * step >= 0
+    }
+    if (lo >= hi) {
+        last = first;
+        return;
+    }
+    first = static_cast<int>(lo);
+    last = static_cast<int>(hi);
+}
+
+// j x a step for j = 0..15, as whole pixels (modulo 65,536) and fractions (in 256ths).
+struct GroupSteps {
+    uint16_t whole[Group], part[Group];
+};
+
+// samples[k] = pixels[index[k]] for k < n, four at a time.
+void Gather(uint8_t* __restrict samples, const uint8_t* __restrict pixels, const uint16_t* __restrict index, int n) {
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        samples[k] = pixels[index[k]];
+        samples[k + 1] = pixels[index[k + 1]];
+        samples[k + 2] = pixels[index[k + 2]];
+        samples[k + 3] = pixels[index[k + 3]];
+    }
+    for (; k < n; ++k) samples[k] = pixels[index[k]];
+}
+
 // One row of the fire rule into `fresh`: (two rows below + the three below) div 4 - decay, not
 // below 0. `row` is the row's first pixel; rows below it are read only. With |decay| <= 255
 // every value fits 16 bits, which lets a vector step hold twice as many pixels.
@@ -165,25 +223,74 @@ void PutImageRotated(const ClipRect& clip, uint8_t* page, const uint8_t* image, 
                      int16_t zoom, uint8_t transparent) {
     if (zoom < 1) return;
     const Block block(image);
-    const int64_t w = block.width, h = block.height;
-    // Per destination column the sample moves (B, A), per row (-A, B): 8 fraction bits.
-    const int64_t a = CosTable[static_cast<uint8_t>(angle + 64)] * 100 / zoom;
-    const int64_t b = CosTable[static_cast<uint8_t>(angle)] * 100 / zoom;
-    const int64_t w2 = w / 2, h2 = h / 2;
-    int64_t rowU = 256 * w2 - w2 * b + h2 * a;
-    int64_t rowV = 256 * h2 - h2 * b - w2 * a;
-    const ColumnSpan span = ClipColumns(clip, x, block.width);
-    for (int r = 0; r < h; ++r, rowU -= a, rowV += b) {
-        const int sy = y + r;
-        if (sy < clip.yMin || sy > clip.yMax) continue;
-        const int out = sy * ScreenWidth + x;
-        int64_t u = rowU + span.first * b;
-        int64_t v = rowV + span.first * a;
-        for (int c = span.first; c < span.last; ++c, u += b, v += a) {
-            const int64_t su = u >> 8, sv = v >> 8;  // floor
-            if (su < 0 || su >= w || sv < 0 || sv >= h) continue;
-            const uint8_t p = block.pixels[sv * w + su];
-            if (p != transparent) page[out + c] = p;
+    const int w = block.width, h = block.height;
+    const ClipRect screen = OnScreen(clip);
+    const int cFirst = std::max(0, screen.xMin - x), cLast = std::min(w, screen.xMax - x + 1);
+    const int rFirst = std::max(0, screen.yMin - y), rLast = std::min(h, screen.yMax - y + 1);
+    if (cFirst >= cLast || rFirst >= rLast) return;
+    // Per destination column the sample moves (B, A), per row (-A, B): 8 fraction bits. With a zoom
+    // of at least 1 and a block of at most 8191 x 65535 pixels every position fits 32 bits.
+    const int32_t a = CosTable[static_cast<uint8_t>(angle + 64)] * 100 / zoom;
+    const int32_t b = CosTable[static_cast<uint8_t>(angle)] * 100 / zoom;
+    const int32_t w2 = w / 2, h2 = h / 2;
+    const int32_t u0 = 256 * w2 - w2 * b + h2 * a;
+    const int32_t v0 = 256 * h2 - h2 * b - w2 * a;
+    const uint8_t* pixels = block.pixels;
+
+    if (w * h > 65536 || !Disjoint(image, ImageHeaderBytes + size_t(w) * size_t(h), page, PageBytes)) {
+        // A picture larger than any page, or one inside the page it draws on (which reads back
+        // what it has drawn): pixel by pixel.
+        for (int r = rFirst; r < rLast; ++r) {
+            const int out = (y + r) * ScreenWidth + x;
+            int32_t u = u0 - r * a + cFirst * b, v = v0 + r * b + cFirst * a;
+            for (int c = cFirst; c < cLast; ++c, u += b, v += a) {
+                const int32_t su = u >> 8, sv = v >> 8;  // floor
+                if (su < 0 || su >= w || sv < 0 || sv >= h) continue;
+                const uint8_t p = pixels[sv * w + su];
+                if (p != transparent) page[out + c] = p;
+            }
+        }
+        return;
+    }
+
+    // Sixteen columns at a time: the sample of column k + j is (u_k + j B, v_k + j A) >> 8. Split
+    // into whole pixels and fractions, the whole parts add up modulo 65,536 and the fractions of
+    // sixteen steps stay below 4,096, so a group's picture offsets sv * W + su (below 65,536 for
+    // every sample inside the picture) come out of 16-bit sums that the compiler vectorises.
+    GroupSteps down{}, across{};
+    for (int j = 0; j < Group; ++j) {
+        down.whole[j] = static_cast<uint16_t>(j * (a >> 8));
+        down.part[j] = static_cast<uint16_t>(j * (a & 255));
+        across.whole[j] = static_cast<uint16_t>(j * (b >> 8));
+        across.part[j] = static_cast<uint16_t>(j * (b & 255));
+    }
+    const auto width = static_cast<uint16_t>(w);
+    uint16_t index[Chunk + Group];
+    uint8_t samples[Chunk];
+    for (int r = rFirst; r < rLast; ++r) {
+        const int32_t rowU = u0 - r * a, rowV = v0 + r * b;
+        // The columns whose samples fall inside the picture form one run.
+        int first = cFirst, last = cLast;
+        KeepInside(rowU, b, 256 * w, first, last);
+        KeepInside(rowV, a, 256 * h, first, last);
+        const int out = (y + r) * ScreenWidth + x;
+        for (int c0 = first; c0 < last; c0 += Chunk) {
+            const int n = std::min(Chunk, last - c0);
+            // The last group may run past the run; its extra offsets are never used.
+            for (int k = 0; k < n; k += Group) {
+                const int32_t u = rowU + (c0 + k) * b, v = rowV + (c0 + k) * a;
+                const auto ui = static_cast<uint16_t>(u >> 8), uf = static_cast<uint16_t>(u & 255);
+                const auto vi = static_cast<uint16_t>(v >> 8), vf = static_cast<uint16_t>(v & 255);
+                for (int j = 0; j < Group; ++j) {
+                    const auto sv = static_cast<uint16_t>(vi + down.whole[j] +
+                                                          (static_cast<uint16_t>(vf + down.part[j]) >> 8));
+                    const auto su = static_cast<uint16_t>(ui + across.whole[j] +
+                                                          (static_cast<uint16_t>(uf + across.part[j]) >> 8));
+                    index[k + j] = static_cast<uint16_t>(sv * width + su);
+                }
+            }
+            Gather(samples, pixels, index, n);
+            TransparentRunApart(page + out + c0, samples, n, transparent);
         }
     }
 }
@@ -230,6 +337,7 @@ void SmoothArea(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, i
 
 namespace {
 
+// Pixel by pixel in the picture's order: mode 1, and pictures inside the page they draw on.
 template <typename Target>
 void Displace(const ClipRect& clip, uint8_t* page, const Block& block, int x, int y, Target target) {
     const int rows = block.height & 0xFF;
@@ -248,47 +356,137 @@ void Displace(const ClipRect& clip, uint8_t* page, const Block& block, int x, in
     }
 }
 
+// Modes 2 and 3 move every pixel of a picture row by the row's shift sideways (mode 2 only), then
+// every pixel of a page column up or down by the column's lift. No two pixels meet at one place,
+// so the order of drawing does not matter and the page can be built row by row: first the
+// shifted rows are laid out in a scratch picture across the clip columns, then each page row
+// gathers its pixels from the scratch rows its columns' lifts point at. The scratch picture has
+// a row of zeros above and below the picture's rows and a strip of zeros right of the clip
+// columns: a column whose sample falls outside the picture's rows reads a zero row, a column no
+// row ever reaches reads the zero strip, and 0 is transparent, so no column needs a test.
+struct LiftScratch {
+    static constexpr int Pitch = ScreenWidth + Group;  // the zero strip begins at column 320
+    static constexpr int Rows = 256 + 2;
+    uint8_t bytes[Rows * Pitch];
+};
+
+// Draws the picture's rows rFirst..rLast - 1; `shifted` selects mode 2.
+void Lift(const ClipRect& clip, uint8_t* page, const Block& block, const int16_t* table, int tableSize, int x, int y,
+          int rFirst, int rLast, bool shifted) {
+    thread_local LiftScratch scratch;
+    constexpr int Pitch = LiftScratch::Pitch;
+    auto at = [table, tableSize](int i) { return i >= 0 && i < tableSize ? int{table[i]} : 0; };
+    const int left = clip.xMin, n = clip.xMax - clip.xMin + 1;  // n <= 320
+
+    // Scratch row k holds picture row rFirst + k - 1.
+    uint8_t* const rows = scratch.bytes;
+    const int count = rLast - rFirst;
+    std::memset(rows, 0, Pitch);
+    std::memset(rows + (count + 1) * Pitch, 0, Pitch);
+    for (int r = rFirst; r < rLast; ++r) {
+        uint8_t* row = rows + (r - rFirst + 1) * Pitch;
+        // Column i shows picture column left + i - x - shift.
+        const int from = x + (shifted ? at(y + r) : 0) - left;
+        const int i0 = std::clamp(from, 0, n), i1 = std::clamp(from + block.width, 0, n);
+        std::memset(row, 0, static_cast<size_t>(i0));
+        if (i1 > i0) std::memcpy(row + i0, block.pixels + r * block.width + (i0 - from), static_cast<size_t>(i1 - i0));
+        std::memset(row + i1, 0, static_cast<size_t>(Pitch - i1));
+    }
+
+    // Picture row r shows in page column left + i at row top[i] + r. A column whose rows all land
+    // outside the clip rows reads the zero strip.
+    int16_t top[Chunk + Group];
+    uint16_t column[Chunk + Group];
+    int topMin = INT32_MAX, topMax = INT32_MIN;
+    for (int i = 0; i < Chunk + Group; ++i) {
+        const int t = i < n ? y + (shifted ? 2 : 1) * at(left + i) : INT32_MAX / 2;
+        const bool shows = t + rLast - 1 >= clip.yMin && t + rFirst <= clip.yMax;
+        top[i] = static_cast<int16_t>(shows ? t : 0);
+        column[i] = static_cast<uint16_t>(shows ? i : ScreenWidth);
+        if (shows) topMin = std::min(topMin, t), topMax = std::max(topMax, t);
+    }
+    if (topMin > topMax) return;
+
+    uint16_t index[Chunk + Group];
+    uint8_t samples[Chunk];
+    const int pyFirst = std::max<int>(clip.yMin, topMin + rFirst);
+    const int pyLast = std::min<int>(clip.yMax, topMax + rLast - 1);
+    for (int py = pyFirst; py <= pyLast; ++py) {
+        // Page row py needs picture rows py - topMax .. py - topMin, and one zero row either side
+        // of the picture at most.
+        const int rowLo = std::max(py - topMax, rFirst - 1), rowHi = std::min(py - topMin, rLast);
+        const uint8_t* base = rows + (rowLo - rFirst + 1) * Pitch;
+        const auto reach = static_cast<int16_t>(py - rowLo), span = static_cast<int16_t>(rowHi - rowLo);
+        if ((span + 1) * Pitch <= 65536) {
+            // Offsets from the first row needed fit 16 bits: eight columns to a vector step.
+            for (int k = 0; k < n; k += Group)
+                for (int j = k; j < k + Group; ++j) {
+                    const auto down = static_cast<int16_t>(std::clamp<int16_t>(reach - top[j], 0, span));
+                    index[j] = static_cast<uint16_t>(down * Pitch + column[j]);
+                }
+            Gather(samples, base, index, n);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const int down = std::clamp(py - top[i], rFirst - 1, rLast) - (rFirst - 1);
+                samples[i] = rows[down * Pitch + column[i]];
+            }
+        }
+        TransparentRunApart(page + py * ScreenWidth + left, samples, n, 0);
+    }
+}
+
 }  // namespace
 
 void PutImageDisplaced(const ClipRect& clip, uint8_t* page, const uint8_t* image, const int16_t* table,
                        int tableSize, int16_t x, int16_t y, int16_t mode) {
     const Block block(image);
+    const ClipRect screen = OnScreen(clip);
     // A look-up outside the table finds no displacement.
     auto at = [table, tableSize](int i) { return i >= 0 && i < tableSize ? int{table[i]} : 0; };
+    // Rows above the clip are skipped, drawing stops at the first row below it.
+    const int rows = block.height & 0xFF;
+    const int rFirst = std::max(0, screen.yMin - y), rLast = std::min(rows, screen.yMax - y + 1);
+    if (rFirst >= rLast || screen.xMin > screen.xMax) return;
+    const bool apart =
+        Disjoint(image, ImageHeaderBytes + static_cast<size_t>(block.width) * static_cast<size_t>(rows), page, PageBytes);
     switch (mode) {
         case 1:
-            Displace(clip, page, block, x, y, [&](int X, int Y, int& px, int& py) {
+            Displace(screen, page, block, x, y, [&](int X, int Y, int& px, int& py) {
                 px = at(X) + Y + x;
                 py = Y + y;
             });
             break;
         case 2:
-            Displace(clip, page, block, x, y, [&](int X, int Y, int& px, int& py) {
+            if (apart) {
+                Lift(screen, page, block, table, tableSize, x, y, rFirst, rLast, true);
+                break;
+            }
+            Displace(screen, page, block, x, y, [&](int X, int Y, int& px, int& py) {
                 px = X + at(Y);
                 py = Y + 2 * at(px);
             });
             break;
         case 3:
-            Displace(clip, page, block, x, y, [&](int X, int Y, int& px, int& py) {
+            if (apart) {
+                Lift(screen, page, block, table, tableSize, x, y, rFirst, rLast, false);
+                break;
+            }
+            Displace(screen, page, block, x, y, [&](int X, int Y, int& px, int& py) {
                 px = X;
                 py = Y + at(X);
             });
             break;
-        default: {
+        default:
             // Each row slides sideways as a whole.
-            const int rows = block.height & 0xFF;
-            for (int r = 0; r < rows; ++r) {
+            for (int r = rFirst; r < rLast; ++r) {
                 const int sy = y + r;
-                if (sy < clip.yMin) continue;
-                if (sy > clip.yMax) break;
                 const int shifted = x + at(sy);
-                const ColumnSpan span = ClipColumns(clip, shifted, block.width);
+                const ColumnSpan span = ClipColumns(screen, shifted, block.width);
                 if (span.last > span.first)
                     TransparentRun(page + sy * ScreenWidth + shifted + span.first,
                                    block.pixels + r * block.width + span.first, span.last - span.first, 0);
             }
             break;
-        }
     }
 }
 
