@@ -356,82 +356,135 @@ void Displace(const ClipRect& clip, uint8_t* page, const Block& block, int x, in
     }
 }
 
+// Sixteen bytes worked as one: the compiler maps these onto the machine's vector registers, and
+// the two interleaves onto its unpack instructions.
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
+
+inline Bytes16 Load16(const uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+inline void Store16(uint8_t* p, Bytes16 v) { std::memcpy(p, &v, sizeof v); }
+
+// Sixteen rows of sixteen bytes.
+struct Block16 {
+    Bytes16 row[16];
+};
+
+// Interleaves rows i and i + 8 into rows 2i and 2i + 1.
+inline Block16 Interleave(const Block16& x) {
+    Block16 y;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        y.row[2 * i] =
+            __builtin_shufflevector(x.row[i], x.row[i + 8], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        y.row[2 * i + 1] =
+            __builtin_shufflevector(x.row[i], x.row[i + 8], 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29, 14, 30, 15, 31);
+    }
+    return y;
+}
+
+// Four interleaves bring byte j of row i to byte i of row j.
+inline Block16 Transposed(const Block16& x) { return Interleave(Interleave(Interleave(Interleave(x)))); }
+
 // Modes 2 and 3 move every pixel of a picture row by the row's shift sideways (mode 2 only), then
 // every pixel of a page column up or down by the column's lift. No two pixels meet at one place,
-// so the order of drawing does not matter and the page can be built row by row: first the
-// shifted rows are laid out in a scratch picture across the clip columns, then each page row
-// gathers its pixels from the scratch rows its columns' lifts point at. The scratch picture has
-// a row of zeros above and below the picture's rows and a strip of zeros right of the clip
-// columns: a column whose sample falls outside the picture's rows reads a zero row, a column no
-// row ever reaches reads the zero strip, and 0 is transparent, so no column needs a test.
+// so the order of drawing does not matter. Laid out column by column, a column's lift is a plain
+// move of the whole column, so the blit works in three steps: the shifted rows are laid out
+// across the clip columns, turned into columns in blocks of 16 x 16, and each block of the page
+// is read from its sixteen columns at their lifts and turned back into rows. Every column of the
+// scratch has 16 zeros above and below the picture's rows, so a column lifted (partly) past the
+// picture reads zeros, which are transparent.
 struct LiftScratch {
-    static constexpr int Pitch = ScreenWidth + Group;  // the zero strip begins at column 320
-    static constexpr int Rows = 256 + 2;
-    uint8_t bytes[Rows * Pitch];
+    static constexpr int RowsMax = 256;                         // 255 picture rows, rounded up
+    static constexpr int ColumnPitch = 16 + RowsMax + 16;
+    uint8_t rows[RowsMax * ScreenWidth];                        // picture row rFirst + k at row k
+    uint8_t columns[ScreenWidth * ColumnPitch];                 // row k of column i at i * pitch + 16 + k
 };
 
 // Draws the picture's rows rFirst..rLast - 1; `shifted` selects mode 2.
 void Lift(const ClipRect& clip, uint8_t* page, const Block& block, const int16_t* table, int tableSize, int x, int y,
           int rFirst, int rLast, bool shifted) {
     thread_local LiftScratch scratch;
-    constexpr int Pitch = LiftScratch::Pitch;
     auto at = [table, tableSize](int i) { return i >= 0 && i < tableSize ? int{table[i]} : 0; };
-    const int left = clip.xMin, n = clip.xMax - clip.xMin + 1;  // n <= 320
+    const int left = clip.xMin, n = clip.xMax - clip.xMin + 1;  // 1..320 columns
+    const int count = rLast - rFirst;                           // 1..255 rows
+    const int wide = (n + 15) & ~15, tall = (count + 15) & ~15;
+    const int pitch = 16 + tall + 16;
 
-    // Scratch row k holds picture row rFirst + k - 1.
-    uint8_t* const rows = scratch.bytes;
-    const int count = rLast - rFirst;
-    std::memset(rows, 0, Pitch);
-    std::memset(rows + (count + 1) * Pitch, 0, Pitch);
-    for (int r = rFirst; r < rLast; ++r) {
-        uint8_t* row = rows + (r - rFirst + 1) * Pitch;
-        // Column i shows picture column left + i - x - shift.
+    // The shifted rows; row k, column i shows picture column left + i - x - shift of row rFirst + k.
+    for (int k = 0; k < tall; ++k) {
+        uint8_t* row = scratch.rows + k * ScreenWidth;
+        if (k >= count) {
+            std::memset(row, 0, static_cast<size_t>(wide));
+            continue;
+        }
+        const int r = rFirst + k;
         const int from = x + (shifted ? at(y + r) : 0) - left;
-        const int i0 = std::clamp(from, 0, n), i1 = std::clamp(from + block.width, 0, n);
+        const int i0 = std::clamp(from, 0, wide), i1 = std::clamp(from + block.width, 0, n);
         std::memset(row, 0, static_cast<size_t>(i0));
         if (i1 > i0) std::memcpy(row + i0, block.pixels + r * block.width + (i0 - from), static_cast<size_t>(i1 - i0));
-        std::memset(row + i1, 0, static_cast<size_t>(Pitch - i1));
+        std::memset(row + std::max(i0, i1), 0, static_cast<size_t>(wide - std::max(i0, i1)));
+    }
+    // Into columns, with their zeros above and below.
+    for (int i0 = 0; i0 < wide; i0 += 16) {
+        for (int i = i0; i < i0 + 16; ++i) {
+            std::memset(scratch.columns + i * pitch, 0, 16);
+            std::memset(scratch.columns + i * pitch + 16 + tall, 0, 16);
+        }
+        for (int k0 = 0; k0 < tall; k0 += 16) {
+            Block16 rows;
+#pragma GCC unroll 16
+            for (int j = 0; j < 16; ++j) rows.row[j] = Load16(scratch.rows + (k0 + j) * ScreenWidth + i0);
+            const Block16 columns = Transposed(rows);
+#pragma GCC unroll 16
+            for (int j = 0; j < 16; ++j) Store16(scratch.columns + (i0 + j) * pitch + 16 + k0, columns.row[j]);
+        }
     }
 
-    // Picture row r shows in page column left + i at row top[i] + r. A column whose rows all land
-    // outside the clip rows reads the zero strip.
-    int16_t top[Chunk + Group];
-    uint16_t column[Chunk + Group];
-    int topMin = INT32_MAX, topMax = INT32_MIN;
-    for (int i = 0; i < Chunk + Group; ++i) {
-        const int t = i < n ? y + (shifted ? 2 : 1) * at(left + i) : INT32_MAX / 2;
-        const bool shows = t + rLast - 1 >= clip.yMin && t + rFirst <= clip.yMax;
-        top[i] = static_cast<int16_t>(shows ? t : 0);
-        column[i] = static_cast<uint16_t>(shows ? i : ScreenWidth);
-        if (shows) topMin = std::min(topMin, t), topMax = std::max(topMax, t);
-    }
-    if (topMin > topMax) return;
+    // Picture row rFirst + k shows in page column left + i at page row top[i] + rFirst + k.
+    const int multiple = shifted ? 2 : 1;
+    int top[ScreenWidth];
+    for (int i = 0; i < wide; ++i) top[i] = i < n ? y + multiple * at(left + i) : INT32_MAX / 2;
 
-    uint16_t index[Chunk + Group];
-    uint8_t samples[Chunk];
-    const int pyFirst = std::max<int>(clip.yMin, topMin + rFirst);
-    const int pyLast = std::min<int>(clip.yMax, topMax + rLast - 1);
-    for (int py = pyFirst; py <= pyLast; ++py) {
-        // Page row py needs picture rows py - topMax .. py - topMin, and one zero row either side
-        // of the picture at most.
-        const int rowLo = std::max(py - topMax, rFirst - 1), rowHi = std::min(py - topMin, rLast);
-        const uint8_t* base = rows + (rowLo - rFirst + 1) * Pitch;
-        const auto reach = static_cast<int16_t>(py - rowLo), span = static_cast<int16_t>(rowHi - rowLo);
-        if ((span + 1) * Pitch <= 65536) {
-            // Offsets from the first row needed fit 16 bits: eight columns to a vector step.
-            for (int k = 0; k < n; k += Group)
-                for (int j = k; j < k + Group; ++j) {
-                    const auto down = static_cast<int16_t>(std::clamp<int16_t>(reach - top[j], 0, span));
-                    index[j] = static_cast<uint16_t>(down * Pitch + column[j]);
+    for (int i0 = 0; i0 < wide; i0 += 16) {
+        // The page rows this group of columns reaches inside the clip.
+        int topMin = INT32_MAX, topMax = INT32_MIN;
+        for (int i = i0; i < std::min(i0 + 16, n); ++i) {
+            if (top[i] + rLast - 1 < clip.yMin || top[i] + rFirst > clip.yMax) continue;
+            topMin = std::min(topMin, top[i]);
+            topMax = std::max(topMax, top[i]);
+        }
+        if (topMin > topMax) continue;
+        const int pyFirst = std::max<int>(clip.yMin, topMin + rFirst);
+        const int pyLast = std::min<int>(clip.yMax, topMax + rLast - 1);
+        const int width16 = std::min(16, n - i0);
+        for (int py0 = pyFirst; py0 <= pyLast; py0 += 16) {
+            // Sixteen page rows from py0: column i reads its rows from py0 - top[i] - rFirst on;
+            // a start more than 16 above the picture or past it reads only zeros.
+            Block16 columns;
+#pragma GCC unroll 16
+            for (int j = 0; j < 16; ++j) {
+                const int i = i0 + j;
+                const int k = std::clamp(py0 - top[i] - rFirst, -16, tall);
+                columns.row[j] = Load16(scratch.columns + i * pitch + 16 + k);
+            }
+            const Block16 rows = Transposed(columns);
+            const int rowsHere = std::min(16, pyLast - py0 + 1);
+            for (int j = 0; j < rowsHere; ++j) {
+                uint8_t* out = page + (py0 + j) * ScreenWidth + left + i0;
+                const Bytes16 p = rows.row[j];
+                if (width16 == 16) {
+                    const Bytes16 clear = p == 0;
+                    Store16(out, (Load16(out) & clear) | p);
+                } else {
+                    uint8_t bytes[16];
+                    Store16(bytes, p);
+                    TransparentRunApart(out, bytes, width16, 0);
                 }
-            Gather(samples, base, index, n);
-        } else {
-            for (int i = 0; i < n; ++i) {
-                const int down = std::clamp(py - top[i], rFirst - 1, rLast) - (rFirst - 1);
-                samples[i] = rows[down * Pitch + column[i]];
             }
         }
-        TransparentRunApart(page + py * ScreenWidth + left, samples, n, 0);
     }
 }
 
