@@ -97,9 +97,10 @@ ClipRect OnScreen(const ClipRect& clip) {
             std::max<int16_t>(clip.yMin, 0), std::min<int16_t>(clip.yMax, ScreenHeight - 1)};
 }
 
-// Rows are gathered through scratch arrays of this many pixels (a whole screen row).
-constexpr int Chunk = ScreenWidth;
-static_assert(Chunk % Group == 0);
+// Eight 16-bit lanes and sixteen bytes worked as one: the compiler maps these onto the machine's
+// vector registers.
+typedef uint16_t Words8 __attribute__((vector_size(16)));
+typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
 inline bool Disjoint(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
     auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
@@ -129,11 +130,6 @@ void KeepInside(int64_t start, int64_t step, int64_t end, int& first, int& last)
     first = static_cast<int>(lo);
     last = static_cast<int>(hi);
 }
-
-// j x a step for j = 0..15, as whole pixels (modulo 65,536) and fractions (in 256ths).
-struct GroupSteps {
-    uint16_t whole[Group], part[Group];
-};
 
 // samples[k] = pixels[index[k]] for k < n, four at a time.
 void Gather(uint8_t* __restrict samples, const uint8_t* __restrict pixels, const uint16_t* __restrict index, int n) {
@@ -253,45 +249,63 @@ void PutImageRotated(const ClipRect& clip, uint8_t* page, const uint8_t* image, 
         return;
     }
 
-    // Sixteen columns at a time: the sample of column k + j is (u_k + j B, v_k + j A) >> 8. Split
-    // into whole pixels and fractions, the whole parts add up modulo 65,536 and the fractions of
-    // sixteen steps stay below 4,096, so a group's picture offsets sv * W + su (below 65,536 for
-    // every sample inside the picture) come out of 16-bit sums that the compiler vectorises.
-    GroupSteps down{}, across{};
-    for (int j = 0; j < Group; ++j) {
-        down.whole[j] = static_cast<uint16_t>(j * (a >> 8));
-        down.part[j] = static_cast<uint16_t>(j * (a & 255));
-        across.whole[j] = static_cast<uint16_t>(j * (b >> 8));
-        across.part[j] = static_cast<uint16_t>(j * (b & 255));
-    }
+    // The samples of a row are worked eight columns to a vector of 16-bit lanes. Each lane holds
+    // its sample position as whole pixels (modulo 65,536) and 256ths; a sample inside the picture
+    // has an offset sv * W + su below 65,536, so the lanes' 16-bit sums give it exactly.
+    const Words8 lane = {0, 1, 2, 3, 4, 5, 6, 7};
+    const auto ai = static_cast<uint16_t>(a >> 8), af = static_cast<uint16_t>(a & 255);
+    const auto bi = static_cast<uint16_t>(b >> 8), bf = static_cast<uint16_t>(b & 255);
+    const Words8 laneAi = lane * ai, laneAf = lane * af, laneBi = lane * bi, laneBf = lane * bf;
+    // Sixteen columns on: 16 A and 16 B split the same way.
+    const auto a16 = static_cast<uint32_t>(16 * a), b16 = static_cast<uint32_t>(16 * b);
+    const auto stepAi = static_cast<uint16_t>(a16 >> 8), stepAf = static_cast<uint16_t>(a16 & 255);
+    const auto stepBi = static_cast<uint16_t>(b16 >> 8), stepBf = static_cast<uint16_t>(b16 & 255);
     const auto width = static_cast<uint16_t>(w);
-    uint16_t index[Chunk + Group];
-    uint8_t samples[Chunk];
+    // Lanes for the eight columns from the one at u, v.
+    struct Lanes {
+        Words8 ui, uf, vi, vf;
+    };
+    auto lanesAt = [&](int32_t u, int32_t v) {
+        Lanes l;
+        l.uf = static_cast<uint16_t>(u & 255) + laneBf;
+        l.ui = static_cast<uint16_t>(u >> 8) + laneBi + (l.uf >> 8);
+        l.uf &= 255;
+        l.vf = static_cast<uint16_t>(v & 255) + laneAf;
+        l.vi = static_cast<uint16_t>(v >> 8) + laneAi + (l.vf >> 8);
+        l.vf &= 255;
+        return l;
+    };
+    auto advance = [&](Lanes& l) {
+        l.uf += stepBf;
+        l.ui += stepBi + (l.uf >> 8);
+        l.uf &= 255;
+        l.vf += stepAf;
+        l.vi += stepAi + (l.vf >> 8);
+        l.vf &= 255;
+    };
+
+    uint16_t index[ScreenWidth + Group];
+    uint8_t samples[ScreenWidth];
     for (int r = rFirst; r < rLast; ++r) {
         const int32_t rowU = u0 - r * a, rowV = v0 + r * b;
-        // The columns whose samples fall inside the picture form one run.
+        // The columns whose samples fall inside the picture form one run, at most a screen wide.
         int first = cFirst, last = cLast;
         KeepInside(rowU, b, 256 * w, first, last);
         KeepInside(rowV, a, 256 * h, first, last);
-        const int out = (y + r) * ScreenWidth + x;
-        for (int c0 = first; c0 < last; c0 += Chunk) {
-            const int n = std::min(Chunk, last - c0);
-            // The last group may run past the run; its extra offsets are never used.
-            for (int k = 0; k < n; k += Group) {
-                const int32_t u = rowU + (c0 + k) * b, v = rowV + (c0 + k) * a;
-                const auto ui = static_cast<uint16_t>(u >> 8), uf = static_cast<uint16_t>(u & 255);
-                const auto vi = static_cast<uint16_t>(v >> 8), vf = static_cast<uint16_t>(v & 255);
-                for (int j = 0; j < Group; ++j) {
-                    const auto sv = static_cast<uint16_t>(vi + down.whole[j] +
-                                                          (static_cast<uint16_t>(vf + down.part[j]) >> 8));
-                    const auto su = static_cast<uint16_t>(ui + across.whole[j] +
-                                                          (static_cast<uint16_t>(uf + across.part[j]) >> 8));
-                    index[k + j] = static_cast<uint16_t>(sv * width + su);
-                }
-            }
-            Gather(samples, pixels, index, n);
-            TransparentRunApart(page + out + c0, samples, n, transparent);
+        if (first >= last) continue;
+        const int n = last - first;
+        const int32_t u = rowU + first * b, v = rowV + first * a;
+        Lanes low = lanesAt(u, v), high = lanesAt(u + 8 * b, v + 8 * a);
+        // The last group may run past the run; its extra offsets are never used.
+        for (int k = 0; k < n; k += Group) {
+            const Words8 offsetsLow = low.vi * width + low.ui, offsetsHigh = high.vi * width + high.ui;
+            std::memcpy(index + k, &offsetsLow, sizeof offsetsLow);
+            std::memcpy(index + k + 8, &offsetsHigh, sizeof offsetsHigh);
+            advance(low);
+            advance(high);
         }
+        Gather(samples, pixels, index, n);
+        TransparentRunApart(page + (y + r) * ScreenWidth + x + first, samples, n, transparent);
     }
 }
 
@@ -355,10 +369,6 @@ void Displace(const ClipRect& clip, uint8_t* page, const Block& block, int x, in
         }
     }
 }
-
-// Sixteen bytes worked as one: the compiler maps these onto the machine's vector registers, and
-// the two interleaves onto its unpack instructions.
-typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
 inline Bytes16 Load16(const uint8_t* p) {
     Bytes16 v;

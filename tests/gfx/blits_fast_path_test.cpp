@@ -206,6 +206,20 @@ Placement RandomPlacement(std::mt19937& rng, int maxHeight) {
     return p;
 }
 
+// Now and then the picture is put inside the destination page instead, often drawn over its own
+// bytes, where what is drawn first is read back later.
+bool MaybeIntoThePage(Pages& p, std::mt19937& rng, Placement& at) {
+    if (rng() % 8 != 0) return false;
+    std::memcpy(p.Page(p.fast) + at.offset, p.Sheet(p.fast) + at.offset,
+                ImageHeaderBytes + static_cast<size_t>(at.width) * at.height);
+    if (rng() % 2 == 0) {
+        const int first = at.offset + ImageHeaderBytes;
+        at.x = first % 320 + static_cast<int>(rng() % 7) - 3;
+        at.y = first / 320 + static_cast<int>(rng() % 7) - 3;
+    }
+    return true;
+}
+
 // The zooms of the spin effect, the plain copy, and the extremes either side.
 int RandomZoom(std::mt19937& rng) {
     static const int edges[] = {-32768, -100, -1, 0, 1, 2, 3, 7, 33, 79, 99, 100, 101, 211, 255, 256, 257,
@@ -219,14 +233,18 @@ protected:
     // Draws through both and stops the test at the first byte that differs.
     void Compare(const ClipRect& clip, int offset, bool inPage, int x, int y, int angle, int zoom,
                  uint8_t transparent, const std::string& what) {
-        uint8_t* fastImage = (inPage ? p.Page(p.fast) : p.Sheet(p.fast)) + offset;
-        uint8_t* slowImage = (inPage ? p.Page(p.slow) : p.Sheet(p.slow)) + offset;
+        Compare(clip, (inPage ? p.Page(p.fast) : p.Sheet(p.fast)) + offset,
+                (inPage ? p.Page(p.slow) : p.Sheet(p.slow)) + offset, x, y, angle, zoom, transparent,
+                inPage ? what + ", picture in the page" : what);
+    }
+    void Compare(const ClipRect& clip, const uint8_t* fastImage, const uint8_t* slowImage, int x, int y, int angle,
+                 int zoom, uint8_t transparent, const std::string& what) {
         PutImageRotated(clip, p.Page(p.fast), fastImage, static_cast<int16_t>(x), static_cast<int16_t>(y),
                         static_cast<int16_t>(angle), static_cast<int16_t>(zoom), transparent);
         ReferenceRotated(clip, p.Page(p.slow), slowImage, x, y, angle, zoom, transparent);
         if (p.fast == p.slow) return;
         FAIL() << what << " " << DescribeClip(clip) << " at (" << x << "," << y << ") angle " << angle << " zoom "
-               << zoom << " transparent " << int(transparent) << (inPage ? " picture in the page" : "") << ": "
+               << zoom << " transparent " << int(transparent) << ": "
                << Where(p.fast, p.slow);
     }
     Pages p;
@@ -261,18 +279,42 @@ TEST_F(RotatedFastPathTest, RandomPicturesMatchTheRules) {
     for (int round = 0; round < 40; ++round) {
         FillNoise(p.fast, rng);
         for (int draw = 0; draw < 40; ++draw) {
-            const Placement at = RandomPlacement(rng, 300);
+            Placement at = RandomPlacement(rng, 300);
             const uint8_t transparent = rng() % 3 == 0 ? 0 : static_cast<uint8_t>(rng());
             const unsigned clear = std::vector<unsigned>{0, 30, 128, 230, 256}[rng() % 5];
             MakePicture(p, rng, at.offset, at.width, at.height, clear, transparent, rng() % 2 == 0);
-            const bool inPage = rng() % 12 == 0;
-            if (inPage) std::memcpy(p.Page(p.fast) + at.offset, p.Sheet(p.fast) + at.offset,
-                                    ImageHeaderBytes + static_cast<size_t>(at.width) * at.height);
+            const bool inPage = MaybeIntoThePage(p, rng, at);
             p.slow = p.fast;
             const int angle = rng() % 5 == 0 ? static_cast<int>(rng() % 65536) - 32768 : static_cast<int>(rng() % 256);
             std::ostringstream what;
             what << at.width << "x" << at.height << " picture at sheet offset " << at.offset;
             Compare(RandomClip(rng), at.offset, inPage, at.x, at.y, angle, RandomZoom(rng), transparent, what.str());
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// A picture bigger than any page (its offsets no longer fit 16 bits), from a buffer of its own.
+std::vector<uint8_t> BigPicture(std::mt19937& rng, int width, int height) {
+    std::vector<uint8_t> block(ImageHeaderBytes + static_cast<size_t>(width) * height);
+    SetImageSize(block.data(), static_cast<uint16_t>(width), static_cast<uint16_t>(height));
+    for (size_t i = ImageHeaderBytes; i < block.size(); ++i) block[i] = rng() % 4 == 0 ? 0 : static_cast<uint8_t>(rng());
+    return block;
+}
+
+TEST_F(RotatedFastPathTest, PicturesLargerThanAPageMatchTheRules) {
+    std::mt19937 rng(99);
+    FillNoise(p.fast, rng);
+    p.slow = p.fast;
+    const int sizes[][2] = {{320, 256}, {400, 200}, {257, 300}, {1000, 70}, {70, 1000}, {8191, 9}};
+    for (const auto& size : sizes) {
+        const std::vector<uint8_t> block = BigPicture(rng, size[0], size[1]);
+        for (int draw = 0; draw < 12; ++draw) {
+            const int x = static_cast<int>(rng() % 400) - size[0] / 2, y = static_cast<int>(rng() % 300) - size[1] / 2;
+            std::ostringstream what;
+            what << size[0] << "x" << size[1] << " picture";
+            Compare(RandomClip(rng), block.data(), block.data(), x, y, static_cast<int>(rng() % 256),
+                    RandomZoom(rng), 0, what.str());
             if (HasFatalFailure()) return;
         }
     }
@@ -318,8 +360,12 @@ class DisplacedFastPathTest : public ::testing::Test {
 protected:
     void Compare(const ClipRect& clip, int offset, bool inPage, const std::vector<int16_t>& table, int x, int y,
                  int mode, const std::string& what) {
-        uint8_t* fastImage = (inPage ? p.Page(p.fast) : p.Sheet(p.fast)) + offset;
-        uint8_t* slowImage = (inPage ? p.Page(p.slow) : p.Sheet(p.slow)) + offset;
+        Compare(clip, (inPage ? p.Page(p.fast) : p.Sheet(p.fast)) + offset,
+                (inPage ? p.Page(p.slow) : p.Sheet(p.slow)) + offset, table, x, y, mode,
+                inPage ? what + ", picture in the page" : what);
+    }
+    void Compare(const ClipRect& clip, const uint8_t* fastImage, const uint8_t* slowImage,
+                 const std::vector<int16_t>& table, int x, int y, int mode, const std::string& what) {
         PutImageDisplaced(clip, p.Page(p.fast), fastImage, table.data(), static_cast<int>(table.size()),
                           static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(mode));
         ReferenceDisplaced(clip, p.Page(p.slow), slowImage, table.data(), static_cast<int>(table.size()), x, y,
@@ -328,7 +374,7 @@ protected:
         std::ostringstream values;
         for (size_t i = 0; i < std::min<size_t>(table.size(), 12); ++i) values << ' ' << table[i];
         FAIL() << what << " " << DescribeClip(clip) << " at (" << x << "," << y << ") mode " << mode << " table of "
-               << table.size() << ":" << values.str() << " ..." << (inPage ? " picture in the page" : "") << ": "
+               << table.size() << ":" << values.str() << " ...: "
                << Where(p.fast, p.slow);
     }
     Pages p;
@@ -361,17 +407,32 @@ TEST_F(DisplacedFastPathTest, RandomPicturesAndTablesMatchTheRulesInEveryMode) {
         FillNoise(p.fast, rng);
         for (int draw = 0; draw < 40; ++draw) {
             // Heights past 255 count only their low byte.
-            const Placement at = RandomPlacement(rng, 600);
+            Placement at = RandomPlacement(rng, 600);
             const unsigned clear = std::vector<unsigned>{0, 30, 128, 230, 256}[rng() % 5];
             MakePicture(p, rng, at.offset, at.width, at.height, clear, 0, rng() % 2 == 0);
-            const bool inPage = rng() % 12 == 0;
-            if (inPage) std::memcpy(p.Page(p.fast) + at.offset, p.Sheet(p.fast) + at.offset,
-                                    ImageHeaderBytes + static_cast<size_t>(at.width) * at.height);
+            const bool inPage = MaybeIntoThePage(p, rng, at);
             p.slow = p.fast;
             const int mode = draw < 36 ? draw % 4 : modes[rng() % std::size(modes)];
             std::ostringstream what;
             what << at.width << "x" << at.height << " picture at sheet offset " << at.offset;
             Compare(RandomClip(rng), at.offset, inPage, RandomTable(rng), at.x, at.y, mode, what.str());
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST_F(DisplacedFastPathTest, PicturesLargerThanAPageMatchTheRules) {
+    std::mt19937 rng(98);
+    FillNoise(p.fast, rng);
+    p.slow = p.fast;
+    const int sizes[][2] = {{320, 255}, {400, 200}, {1000, 70}, {8191, 9}};
+    for (const auto& size : sizes) {
+        const std::vector<uint8_t> block = BigPicture(rng, size[0], size[1]);
+        for (int draw = 0; draw < 12; ++draw) {
+            const int x = static_cast<int>(rng() % 400) - size[0] / 2, y = static_cast<int>(rng() % 300) - size[1] / 2;
+            std::ostringstream what;
+            what << size[0] << "x" << size[1] << " picture";
+            Compare(RandomClip(rng), block.data(), block.data(), RandomTable(rng), x, y, draw % 4, what.str());
             if (HasFatalFailure()) return;
         }
     }
