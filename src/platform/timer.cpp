@@ -39,16 +39,30 @@ uint16_t RandomGenerator::Random(uint16_t n) {
 
 void ScatterSpeckles(RandomGenerator& random, uint8_t* page, uint16_t start, uint16_t end, uint16_t maxGap,
                      uint8_t baseColour) {
-    uint32_t p = start;
+    // The first gap is drawn the ordinary way, which seeds the generator if nothing has drawn yet.
+    uint32_t p = start + uint32_t{random.Random(maxGap)};
+    if (p > end) return;
+    // The dense snow draws tens of thousands of numbers a frame, so the rest are drawn here with
+    // the generator's own steps, and each gap's remainder comes from a multiplication: for
+    // numbers and divisors below 65,536, ((ceil(2^32 / m) x v) mod 2^32) x m / 2^32 is v mod m.
+    uint32_t state = random.State();
+    auto draw = [&state] {
+        const uint32_t t = state * 129u + 0x361962E9u;
+        state = (t << 16) | (t >> 16);
+        return t >> 16;
+    };
+    const uint32_t m = maxGap >= 2 ? maxGap : maxGap + 1u;
+    const uint32_t reciprocal = 0xFFFFFFFFu / m + 1u;
+    const auto base = static_cast<uint16_t>(baseColour * 257u);
     for (;;) {
-        p += random.Random(maxGap);
-        if (p > end) return;
-        uint16_t v = random.Random(0xFFFA);
-        uint16_t pair = static_cast<uint16_t>((v & 0x0F0F) + baseColour * 257u);
+        const auto pair = static_cast<uint16_t>((draw() % 0xFFFAu & 0x0F0F) + base);
         page[p] = static_cast<uint8_t>(pair & 0xFF);
         page[p + 1] = static_cast<uint8_t>(pair >> 8);
         p += 2;
+        p += static_cast<uint32_t>((uint64_t{reciprocal * draw()} * m) >> 32);
+        if (p > end) break;
     }
+    random.Seed(state);
 }
 
 void DelayMs(Machine& machine, int16_t n) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
 
 #include "platform/scripted_machine.h"
 #include "platform/timer.h"
@@ -91,6 +95,63 @@ TEST(ScatterSpeckles, StartAtEndWritesOnePairWhenTheGapIsZero) {
     EXPECT_GE(page[64001], 178);
     EXPECT_EQ(page[63999], 0);
     EXPECT_EQ(page[64002], 0);
+}
+
+// The speckles draw their numbers without going through Random; they must draw the same ones, in
+// the same order, as a plain loop of Random calls, and leave the generator where it leaves it.
+void PlainSpeckles(RandomGenerator& random, uint8_t* page, uint16_t start, uint16_t end, uint16_t maxGap,
+                   uint8_t baseColour) {
+    uint32_t p = start;
+    for (;;) {
+        p += random.Random(maxGap);
+        if (p > end) return;
+        const uint16_t v = random.Random(0xFFFA);
+        const auto pair = static_cast<uint16_t>((v & 0x0F0F) + baseColour * 257u);
+        page[p] = static_cast<uint8_t>(pair & 0xFF);
+        page[p + 1] = static_cast<uint8_t>(pair >> 8);
+        p += 2;
+    }
+}
+
+TEST(ScatterSpeckles, DrawsWhatAPlainLoopOfRandomCallsDraws) {
+    test::ScriptedMachine machine;
+    std::mt19937 rng(5);
+    auto fast = std::make_unique<std::array<uint8_t, 64006>>();
+    auto slow = std::make_unique<std::array<uint8_t, 64006>>();
+    // The snow's own gaps first (0..20, then 70, 120, ... up to 31,970), then any.
+    std::vector<uint16_t> gaps;
+    for (int g = 0; g <= 20; ++g) gaps.push_back(static_cast<uint16_t>(g));
+    for (int g = 70; g < 32000; g += 50 * 37) gaps.push_back(static_cast<uint16_t>(g));
+    for (uint16_t g : {31970, 32768, 65534, 65535}) gaps.push_back(g);
+    for (int i = 0; i < 40; ++i) gaps.push_back(static_cast<uint16_t>(rng()));
+    for (uint16_t gap : gaps) {
+        const uint32_t seed = static_cast<uint32_t>(rng());
+        const bool snow = rng() % 2 == 0;
+        const auto start = static_cast<uint16_t>(snow ? 4804 : rng() % 64000);
+        const auto end = static_cast<uint16_t>(snow ? 64000 : rng() % 64000);
+        const auto colour = static_cast<uint8_t>(snow ? 178 : rng());
+        for (auto& b : *fast) b = static_cast<uint8_t>(rng());
+        *slow = *fast;
+        RandomGenerator a{machine}, b{machine};
+        a.Seed(seed);
+        b.Seed(seed);
+        ScatterSpeckles(a, fast->data(), start, end, gap, colour);
+        PlainSpeckles(b, slow->data(), start, end, gap, colour);
+        ASSERT_EQ(a.State(), b.State()) << "gap " << gap << " seed " << seed << " from " << start << " to " << end;
+        ASSERT_TRUE(*fast == *slow) << "gap " << gap << " seed " << seed << " from " << start << " to " << end;
+    }
+}
+
+TEST(ScatterSpeckles, AnUnseededGeneratorSeedsFromTheTimeOfDayFirst) {
+    test::ScriptedMachine machine;
+    auto fast = std::make_unique<std::array<uint8_t, 64006>>();
+    auto slow = std::make_unique<std::array<uint8_t, 64006>>();
+    RandomGenerator a{machine}, b{machine};
+    ScatterSpeckles(a, fast->data(), 4804, 64000, 7, 178);
+    PlainSpeckles(b, slow->data(), 4804, 64000, 7, 178);
+    EXPECT_TRUE(a.Seeded());
+    EXPECT_EQ(a.State(), b.State());
+    EXPECT_TRUE(*fast == *slow);
 }
 
 TEST(DelayMs, WaitsWholePeriodsAndNothingForZero) {
