@@ -11,6 +11,7 @@
 #include "gfx/blits.h"
 #include "gfx/page.h"
 #include "gfx/stars.h"
+#include "gfx/wave_table.h"
 #include "platform/machine_base.h"
 #include "platform/timer.h"
 
@@ -80,34 +81,79 @@ void BM_CaptureArena(benchmark::State& state) {
 }
 BENCHMARK(BM_CaptureArena);
 
-void BM_PutImageRotatedArena(benchmark::State& state) {
-    auto picture = TestPicture();
+// What the effects capture: the arena under the status bar, mostly black, with a star field,
+// bands of worm cells and a few item pictures. Dense pictures (TestPicture) cost some of the
+// blits more, so both are timed.
+std::unique_ptr<ScreenPage> ArenaPicture() {
+    auto page = std::make_unique<ScreenPage>();
+    page->fill(0);
+    for (int i = 0; i < PictureBytes; i += 97) (*page)[i] = static_cast<uint8_t>(184 + i % 7);  // stars
+    for (int y = 40; y < 180; y += 23)
+        for (int x = 10; x < 300; ++x)
+            for (int r = 0; r < 5; ++r) (*page)[(y + r) * 320 + x] = static_cast<uint8_t>(150 + (x / 5 + r) % 8);
+    for (int k = 0; k < 3; ++k)
+        for (int r = 0; r < 10; ++r)
+            for (int c = 0; c < 15; ++c) (*page)[(60 + 40 * k + r) * 320 + 50 + 90 * k + c] = static_cast<uint8_t>(1 + c);
+    return page;
+}
+
+std::unique_ptr<ScreenPage> CapturedArena(bool arena) {
+    auto picture = arena ? ArenaPicture() : TestPicture();
     auto sheet = std::make_unique<ScreenPage>();
     CaptureImage(picture->data(), sheet->data(), 0, ArenaTop, 319, ArenaTop + ArenaHeight - 1);
+    return sheet;
+}
+
+// The spin effect: the captured arena turned one step further at every call, at a zoom of 100
+// (range(1) = 100) or breathing through 80..210 as the spin step makes it (range(1) = 0).
+void BM_PutImageRotatedArena(benchmark::State& state) {
+    auto sheet = CapturedArena(state.range(0) == 1);
     auto work = std::make_unique<ScreenPage>();
     ClipRect clip;
-    int16_t angle = 0;
+    SetClip(clip, 0, ArenaTop, 319, 199);
+    const bool breathing = state.range(1) == 0;
+    int16_t angle = 0, zoom = breathing ? 90 : static_cast<int16_t>(state.range(1)), change = 1;
     BesideMemcpy(state, ArenaBytes, [&] {
         angle = static_cast<int16_t>((angle + 1) & 255);
-        PutImageRotated(clip, work->data(), sheet->data(), 0, ArenaTop, angle, 100, 0);
+        if (breathing) {
+            zoom = static_cast<int16_t>(zoom + change);
+            if (zoom > 210 || zoom < 80) change = static_cast<int16_t>(-change);
+            if (zoom > 100 && change > -3 && change < 3) change = static_cast<int16_t>(change < 0 ? -3 : 3);
+            if (zoom < 100 && (change > 1 || change < -1)) change = static_cast<int16_t>(change < 0 ? -1 : 1);
+        }
+        PutImageRotated(clip, work->data(), sheet->data(), 0, ArenaTop, angle, zoom, 0);
     });
 }
-BENCHMARK(BM_PutImageRotatedArena);
+BENCHMARK(BM_PutImageRotatedArena)
+    ->ArgNames({"arena", "zoom"})
+    ->Args({0, 100})
+    ->Args({1, 100})
+    ->Args({1, 0});
 
+// The wave and snow effects: the captured arena through the start-up wave, turned one entry at
+// every call as the game's tick turns it.
 void BM_PutImageDisplacedArena(benchmark::State& state) {
-    auto picture = TestPicture();
-    auto sheet = std::make_unique<ScreenPage>();
-    CaptureImage(picture->data(), sheet->data(), 0, ArenaTop, 319, ArenaTop + ArenaHeight - 1);
-    auto work = std::make_unique<ScreenPage>();
-    std::vector<int16_t> wave(321);
-    for (int i = 0; i < 321; ++i) wave[i] = static_cast<int16_t>(std::lround(6 * std::sin(i / 20.0)));
-    ClipRect clip;
     const auto mode = static_cast<int16_t>(state.range(0));
+    auto sheet = CapturedArena(state.range(1) == 1);
+    auto work = std::make_unique<ScreenPage>();
+    WaveTableEntries wave{};
+    for (int i = 0; i < WaveTableSize; ++i)
+        wave[i] = static_cast<int16_t>(std::floor(35.0 * std::sin(i / 51.0) * std::cos(i / 51.0)));
+    ClipRect clip;
+    SetClip(clip, 0, ArenaTop, 319, 199);
     BesideMemcpy(state, ArenaBytes, [&] {
-        PutImageDisplaced(clip, work->data(), sheet->data(), wave.data(), 321, 0, ArenaTop, mode);
+        RotateWaveTable(wave);
+        PutImageDisplaced(clip, work->data(), sheet->data(), wave.data(), WaveTableSize, 0, ArenaTop, mode);
     });
 }
-BENCHMARK(BM_PutImageDisplacedArena)->Arg(0)->Arg(2)->Arg(3);
+BENCHMARK(BM_PutImageDisplacedArena)
+    ->ArgNames({"mode", "arena"})
+    ->Args({0, 0})
+    ->Args({2, 0})
+    ->Args({3, 0})
+    ->Args({0, 1})
+    ->Args({2, 1})
+    ->Args({3, 1});
 
 void BM_SmoothAreaFire(benchmark::State& state) {
     auto sheet = TestPicture();
@@ -149,6 +195,18 @@ void BM_DrawStars180(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_DrawStars180);
+
+// The snow's speckles over the arena at a maximum gap of range(0): 0..20 in its first frames,
+// then 70, 120, ... as it thins out; beside a memcpy of the bytes they are scattered over.
+void BM_ScatterSpeckles(benchmark::State& state) {
+    BenchMachine machine;
+    RandomGenerator random(machine);
+    random.Seed(12345);
+    auto work = std::make_unique<ScreenPage>();
+    const auto gap = static_cast<uint16_t>(state.range(0));
+    BesideMemcpy(state, PictureBytes - 4804, [&] { ScatterSpeckles(random, work->data(), 4804, 64000, gap, 178); });
+}
+BENCHMARK(BM_ScatterSpeckles)->ArgName("gap")->Arg(0)->Arg(1)->Arg(5)->Arg(20)->Arg(70)->Arg(1000);
 
 }  // namespace
 }  // namespace zulan
