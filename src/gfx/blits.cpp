@@ -61,9 +61,13 @@ ColumnSpan ClipColumns(const ClipRect& clip, int x, int width) {
 // group into one vector step; the rest of the run goes pixel by pixel.
 constexpr int Group = 16;
 
-inline bool Apart(const uint8_t* a, const uint8_t* b, int n) {
+inline bool Disjoint(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
     auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
-    return x + static_cast<uintptr_t>(n) <= y || y + static_cast<uintptr_t>(n) <= x;
+    return x + na <= y || y + nb <= x;
+}
+
+inline bool Apart(const uint8_t* a, const uint8_t* b, int n) {
+    return Disjoint(a, static_cast<size_t>(n), b, static_cast<size_t>(n));
 }
 
 void TransparentRunApart(uint8_t* __restrict out, const uint8_t* __restrict in, int n, uint8_t transparent) {
@@ -102,11 +106,6 @@ ClipRect OnScreen(const ClipRect& clip) {
 typedef uint16_t Words8 __attribute__((vector_size(16)));
 typedef uint8_t Bytes16 __attribute__((vector_size(16)));
 
-inline bool Disjoint(const uint8_t* a, size_t na, const uint8_t* b, size_t nb) {
-    auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
-    return x + na <= y || y + nb <= x;
-}
-
 inline int64_t FloorDiv(int64_t n, int64_t d) {  // d > 0
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
@@ -117,11 +116,11 @@ void KeepInside(int64_t start, int64_t step, int64_t end, int& first, int& last)
     if (step == 0) {
         if (start < 0 || start >= end) hi = lo;
     } else if (step > 0) {
-        lo = std::max(lo, -FloorDiv(start, step));             // ceil(-start / step)
-        hi = std::min(hi, -FloorDiv(start - end, step));       // ceil((end - start) / step)
+        lo = std::max(lo, -FloorDiv(start, step));        // ceil(-start / step)
+        hi = std::min(hi, -FloorDiv(start - end, step));  // ceil((end - start) / step)
     } else {
-        lo = std::max(lo, FloorDiv(start - end, -step) + 1);   // start + c * step < end
-        hi = std::min(hi, FloorDiv(start, -step) + 1);         // start + c * step >= 0
+        lo = std::max(lo, FloorDiv(start - end, -step) + 1);  // start + c * step < end
+        hi = std::min(hi, FloorDiv(start, -step) + 1);        // start + c * step >= 0
     }
     if (lo >= hi) {
         last = first;
@@ -407,16 +406,17 @@ inline Block16 Transposed(const Block16& x) { return Interleave(Interleave(Inter
 // scratch has 16 zeros above and below the picture's rows, so a column lifted (partly) past the
 // picture reads zeros, which are transparent.
 struct LiftScratch {
-    static constexpr int RowsMax = 256;                         // 255 picture rows, rounded up
+    static constexpr int RowsMax = 256;  // 255 picture rows, rounded up
     static constexpr int ColumnPitch = 16 + RowsMax + 16;
-    uint8_t rows[RowsMax * ScreenWidth];                        // picture row rFirst + k at row k
-    uint8_t columns[ScreenWidth * ColumnPitch];                 // row k of column i at i * pitch + 16 + k
+    uint8_t rows[RowsMax * ScreenWidth];         // picture row rFirst + k at row k
+    uint8_t columns[ScreenWidth * ColumnPitch];  // row k of column i at i * pitch + 16 + k
 };
 
 // Draws the picture's rows rFirst..rLast - 1; `shifted` selects mode 2.
 void Lift(const ClipRect& clip, uint8_t* page, const Block& block, const int16_t* table, int tableSize, int x, int y,
           int rFirst, int rLast, bool shifted) {
-    thread_local LiftScratch scratch;
+    // Drawing happens on the game's one thread; the scratch is laid out afresh by every call.
+    static LiftScratch scratch;
     auto at = [table, tableSize](int i) { return i >= 0 && i < tableSize ? int{table[i]} : 0; };
     const int left = clip.xMin, n = clip.xMax - clip.xMin + 1;  // 1..320 columns
     const int count = rLast - rFirst;                           // 1..255 rows

@@ -16,6 +16,8 @@ void CaptureImage(const uint8_t* source, uint8_t* destination, int16_t x1, int16
 void PutImage(const ClipRect& clip, uint8_t* page, const uint8_t* image, int16_t x, int16_t y, uint8_t transparent);
 void PutImageScaled(const ClipRect& clip, uint8_t* page, const uint8_t* image, int16_t x, int16_t y, int16_t dw,
                     int16_t dh, uint8_t transparent);
+// The rotated and displaced blits draw only on the screen's picture, even where the clip reaches
+// past it.
 void PutImageRotated(const ClipRect& clip, uint8_t* page, const uint8_t* image, int16_t x, int16_t y, int16_t angle,
                      int16_t zoom, uint8_t transparent);
 // In place on `page` (a whole page, 64,006 bytes): decay -1 averages the eight neighbours, any

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -363,6 +364,33 @@ TEST_F(BlitTest, DisplacedPixelsOutsideTheClipAreDropped) {
     EXPECT_EQ(At(2, 8), Numbered(2, 3));
     EXPECT_EQ(At(0, 3), Numbered(0, 3));
     for (int y = 0; y < 3; ++y) EXPECT_EQ(At(0, y), Blank);
+}
+
+// A clip reaching past the screen draws what the screen's clip draws: nothing lands in the
+// page's spare bytes or wraps into the next row.
+TEST_F(BlitTest, RotatedAndDisplacedDrawOnlyOnTheScreen) {
+    auto block = MakeBlock(40, 30, Numbered);
+    std::vector<int16_t> table(321);
+    for (int i = 0; i < 321; ++i) table[i] = static_cast<int16_t>(i % 7 - 3);
+    const ClipRect wide{-50, 400, -20, 300};
+    const std::function<void(const ClipRect&, uint8_t*)> draws[] = {
+        [&](const ClipRect& c, uint8_t* p) { PutImageRotated(c, p, block.data(), 300, 185, 20, 90, 0); },
+        [&](const ClipRect& c, uint8_t* p) { PutImageRotated(c, p, block.data(), -10, -5, 200, 150, 0); },
+        [&](const ClipRect& c, uint8_t* p) { PutImageDisplaced(c, p, block.data(), table.data(), 321, 295, 180, 0); },
+        [&](const ClipRect& c, uint8_t* p) { PutImageDisplaced(c, p, block.data(), table.data(), 321, 200, 90, 1); },
+        [&](const ClipRect& c, uint8_t* p) { PutImageDisplaced(c, p, block.data(), table.data(), 321, 295, 180, 2); },
+        [&](const ClipRect& c, uint8_t* p) { PutImageDisplaced(c, p, block.data(), table.data(), 321, -5, 180, 3); },
+    };
+    ScreenPage blank;
+    blank.fill(Blank);
+    for (size_t k = 0; k < std::size(draws); ++k) {
+        *page = blank;
+        *other = blank;
+        draws[k](wide, page->data());
+        draws[k](ClipRect{}, other->data());
+        EXPECT_EQ(*page, *other) << "draw " << k;
+        EXPECT_NE(*page, blank) << "draw " << k << " drew nothing";
+    }
 }
 
 TEST_F(BlitTest, RecolourChangesOnlyTheOneColour) {
