@@ -33,13 +33,16 @@ void ReplayMachine::OnScanByte(uint8_t byte) {
     if (byte == EscapeMake) stopRequested_ = true;
 }
 
-std::string ReplayMachine::Where() const {
-    return "frame " + std::to_string(frames_) + " (" + ClockText(coding_.ClockUnits()) + " into the recording)";
+std::string ReplayMachine::Where(Moment moment) const {
+    uint64_t frame = moment == Moment::Making ? frames_ + 1 : frames_;
+    const char* word = moment == Moment::Making ? "in" : (moment == Moment::Shown ? "at" : "after");
+    return std::string(word) + " frame " + std::to_string(frame) + " (" + ClockText(coding_.ClockUnits()) +
+           " into the recording)";
 }
 
-void ReplayMachine::Diverged(const std::string& what) {
+void ReplayMachine::Diverged(Moment moment, const std::string& what) {
     playing_ = false;
-    std::string message = "the replay differs from the recording at " + Where() + ": " + what;
+    std::string message = "the replay differs from the recording " + Where(moment) + ": " + what;
     message += lastMatchSeen_ ? "; the last checkpoint that matched was at frame " + std::to_string(lastMatchFrame_)
                               : "; no checkpoint matched before";
     throw ReplayStopped{1, message};
@@ -69,7 +72,7 @@ void ReplayMachine::Enter() {
     if (blockOpen_) return;
     if (block_ >= file_.blocks.size()) {
         playing_ = false;
-        throw ReplayStopped{1, "the replay is cut short: the recording stops at " + Where() +
+        throw ReplayStopped{1, "the replay is cut short: the recording stops " + Where(Moment::After) +
                                    ", before the recorded program ended"};
     }
     const BlockInfo& b = file_.blocks[block_];
@@ -80,14 +83,19 @@ void ReplayMachine::Enter() {
 }
 
 void ReplayMachine::CheckDecoder() {
-    if (decoder_.Failed()) Diverged("the game asked the machine for more than the recording holds");
+    if (!decoder_.Failed()) return;
+    const BlockInfo& b = file_.blocks[block_];
+    if (b.kind != BlockEnd::Periodic && blockFrames_ == b.frames)
+        Diverged(Moment::After, b.kind == BlockEnd::RoundEnd ? "the recorded round ended there, this one goes on"
+                                                             : "the recorded program ended there, this one goes on");
+    Diverged(Moment::Making, "the game asked the machine for more than the recording holds");
 }
 
 void ReplayMachine::PlayEvent(Call call) {
     coding_.CodeEvent(decoder_, call, event_);
     CheckDecoder();
     if (!event_.bytes.empty()) {
-        if (!sink_) Diverged("key bytes came while the game had no keyboard handler");
+        if (!sink_) Diverged(Moment::Making, "key bytes came while the game had no keyboard handler");
         for (uint8_t b : event_.bytes) sink_->OnScanByte(b);
     }
     if (event_.thrown == CallEvent::Thrown::Quit) throw QuitRequest{};
@@ -151,16 +159,16 @@ void ReplayMachine::FrameShown() {
     uint64_t recorded = coding_.CodeFrameCalls(decoder_, calls);
     CheckDecoder();
     if (recorded != calls)
-        Diverged("the game made " + std::to_string(calls) + " machine calls since the last frame, the recording " +
+        Diverged(Moment::Shown, "the game made " + std::to_string(calls) + " machine calls since the last frame, the recording " +
                  std::to_string(recorded));
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind == BlockEnd::Periodic) {
-        if (blockFrames_ == b.frames) CloseBlock(nullptr);
+        if (blockFrames_ == b.frames) CloseBlock(Moment::Shown, nullptr);
         return;
     }
     if (blockFrames_ > b.frames)
-        Diverged(b.kind == BlockEnd::RoundEnd ? "the recorded round ended before this frame"
-                                          : "the recorded program ended before this frame");
+        Diverged(Moment::Shown, b.kind == BlockEnd::RoundEnd ? "the recorded round ended before this frame"
+                                                             : "the recorded program ended before this frame");
 }
 
 uint64_t ReplayMachine::MonotonicNanos() {
@@ -205,7 +213,7 @@ void ReplayMachine::MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx
     dx = out.dx;
 }
 
-void ReplayMachine::CloseBlock(const char* where) {
+void ReplayMachine::CloseBlock(Moment moment, const char* where) {
     const BlockInfo& b = file_.blocks[block_];
     Checkpoint got;
     got.stateDigest = stateDigest_ ? stateDigest_() : 0;
@@ -222,7 +230,7 @@ void ReplayMachine::CloseBlock(const char* where) {
     if (!parts.empty()) {
         std::string what = parts[0];
         for (size_t i = 1; i < parts.size(); ++i) what += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
-        Diverged(what + (parts.size() > 1 ? " differ" : " differs") + (where ? std::string(" ") + where : ""));
+        Diverged(moment, what + (parts.size() > 1 ? " differ" : " differs") + (where ? std::string(" ") + where : ""));
     }
     ++matched_;
     lastMatchSeen_ = true;
@@ -238,8 +246,8 @@ void ReplayMachine::RoundEnded() {
     Enter();
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind != BlockEnd::RoundEnd || blockFrames_ != b.frames)
-        Diverged("a round ended here, where the recorded one did not");
-    CloseBlock("at the end of the round");
+        Diverged(Moment::After, "a round ended here, where the recorded one did not");
+    CloseBlock(Moment::After, "at the end of the round");
 }
 
 void ReplayMachine::Finish() {
@@ -248,8 +256,8 @@ void ReplayMachine::Finish() {
     Enter();
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind != BlockEnd::End || blockFrames_ != b.frames)
-        Diverged("the program ended here, where the recorded one went on");
-    CloseBlock("at the program's end");
+        Diverged(Moment::After, "the program ended here, where the recorded one went on");
+    CloseBlock(Moment::After, "at the program's end");
     playing_ = false;
 }
 

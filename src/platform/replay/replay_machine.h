@@ -96,10 +96,13 @@ private:
     void CheckDecoder();
     // A window waits until the recording's clock says the moment has come.
     void KeepPace(uint64_t extraNanos);
-    void CloseBlock(const char* where);
-    [[noreturn]] void Diverged(const std::string& what);
+    // Where a difference is found: while the game makes the next frame, at the frame just shown,
+    // or after it (a round's or the program's end).
+    enum class Moment { Making, Shown, After };
+    void CloseBlock(Moment moment, const char* where);
+    [[noreturn]] void Diverged(Moment moment, const std::string& what);
     [[noreturn]] void Stop();
-    std::string Where() const;
+    std::string Where(Moment moment) const;
 
     Machine& inner_;
     const ReplayFile& file_;
