@@ -230,9 +230,8 @@ uint64_t CallCoding::CodeFrameCalls(Coder& coder, uint64_t calls) {
     if (CodeBit(coder, frameCallsSame_, calls == lastFrameCalls_)) {
         calls = lastFrameCalls_;
     } else {
-        int64_t change = CodeSigned(coder, frameCallsChange_,
-                                    static_cast<int64_t>(calls) - static_cast<int64_t>(lastFrameCalls_));
-        calls = static_cast<uint64_t>(static_cast<int64_t>(lastFrameCalls_) + change);
+        int64_t change = CodeSigned(coder, frameCallsChange_, static_cast<int64_t>(calls - lastFrameCalls_));
+        calls = lastFrameCalls_ + static_cast<uint64_t>(change);
     }
     lastFrameCalls_ = calls;
     waitedSinceClock_ = true;
