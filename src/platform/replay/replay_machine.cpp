@@ -17,6 +17,8 @@ constexpr uint64_t Millisecond = 1000000;
 constexpr uint64_t FallenBehindNanos = 250 * Millisecond;
 // Long waits are slept in pieces, so Esc and the close button answer at once.
 constexpr uint64_t PaceSliceNanos = 50 * Millisecond;
+// As fast as it goes, the window still shows a frame and looks at its events once a retrace.
+constexpr uint64_t FastestShowNanos = 14 * Millisecond;
 
 }  // namespace
 
@@ -121,10 +123,20 @@ void ReplayMachine::KeepPace(uint64_t extraNanos) {
     }
 }
 
+void ReplayMachine::ShowNow() {
+    uint64_t now = inner_.MonotonicNanos();
+    if (now - lastShown_ < FastestShowNanos) return;
+    lastShown_ = now;
+    Inner([&] {
+        inner_.FrameShown();
+        inner_.Pump();
+    });
+}
+
 void ReplayMachine::Pump() {
     if (!playing_) return inner_.Pump();
     Enter();
-    Inner([&] { inner_.Pump(); });
+    if (pace_ != Pace::Fastest) Inner([&] { inner_.Pump(); });
     PlayEvent(Call::Pump);
 }
 
@@ -149,7 +161,8 @@ void ReplayMachine::SleepNanos(uint64_t nanos) {
 void ReplayMachine::FrameShown() {
     if (!playing_) return inner_.FrameShown();
     Enter();
-    if (pace_ != Pace::Fastest) Inner([&] { inner_.FrameShown(); });
+    if (pace_ == Pace::Fastest) ShowNow();
+    else Inner([&] { inner_.FrameShown(); });
     KeepPace(0);
     PlayEvent(Call::FrameShown);
     ++frames_;

@@ -26,7 +26,7 @@ struct ReplayStopped {
 enum class Pace {
     Recorded,  // a window: frames at the pace they were recorded
     Virtual,   // the headless machine: its virtual clock moves as it did in a headless recording
-    Fastest,   // a window, as fast as it goes: no waits
+    Fastest,   // a window, as fast as it goes: no waits, a frame shown once a retrace
 };
 
 class ReplayMachine final : public Machine, public RunObserver, private ScanByteSink {
@@ -96,6 +96,8 @@ private:
     void CheckDecoder();
     // A window waits until the recording's clock says the moment has come.
     void KeepPace(uint64_t extraNanos);
+    // As fast as it goes: the window shows the frame and takes its events once a retrace.
+    void ShowNow();
     // Where a difference is found: while the game makes the next frame, at the frame just shown,
     // or after it (a round's or the program's end).
     enum class Moment { Making, Shown, After };
@@ -125,6 +127,7 @@ private:
 
     bool realStarted_ = false;
     uint64_t realStart_ = 0;
+    uint64_t lastShown_ = 0;
 };
 
 }  // namespace zulan::replay
