@@ -11,7 +11,7 @@ namespace zulan::replay {
 
 namespace {
 
-constexpr size_t MaxReplayBytes = size_t{1} << 30;
+constexpr size_t MaxReplayBytes = size_t{1} << 28;
 constexpr uint64_t MaxBlockFrames = uint64_t{1} << 32;
 
 enum HeaderFlags : uint8_t {
