@@ -62,17 +62,19 @@ game_pid=$!
 find_window || exit 1
 
 press() { xdotool key --delay 60 "$@"; }
-# The setup screen, a round with both worms steered, Esc, the high-score table, back.
-wait_for "setup screen" '[ "$blue" -gt 500 ] && [ "$pink" -gt 500 ] && [ "$fire" -lt 100 ]'
+# The setup screen (its two large panels), a round (two small worms) with both worms steered and a
+# screenshot, Esc, the high-score table (its fire), back.
+setup='[ "$blue" -gt 2000 ] && [ "$pink" -gt 2000 ] && [ "$fire" -lt 100 ]'
+wait_for "setup screen" "$setup"
 press Return
-sleep 2.5
+wait_for "round" '[ "$blue" -lt 2000 ] && [ "$pink" -lt 2000 ] && [ "$fire" -lt 100 ]'
 for key in Up w Left a Down s Right d; do press "$key"; sleep 0.3; done
 press F12
-sleep 0.5
+for i in $(seq 1 100); do [ -f "$run/Zulancap.bmp" ] && break; sleep 0.1; done
 press Escape
 wait_for "high-score table" '[ "$fire" -gt 50000 ]'
 press space
-wait_for "setup screen after the table" '[ "$blue" -gt 500 ] && [ "$fire" -lt 100 ]'
+wait_for "setup screen after the table" "$setup"
 
 # What a window manager's close comes down to: the program ends the normal way and saves the replay.
 kill -TERM "$game_pid"
@@ -107,7 +109,7 @@ cmp -s "$out/Zulancap.bmp" "$run/Zulancap.bmp" || fail "the replay's screenshot 
 (cd "$player" && exec "$game" --replay "$replay" > "$xvfb_work/watch.txt" 2>&1) &
 watch_pid=$!
 find_window || exit 1
-wait_for "setup screen in the replay window" '[ "$blue" -gt 500 ] && [ "$pink" -gt 500 ]'
+wait_for "setup screen in the replay window" "$setup"
 press Escape
 status=0
 wait "$watch_pid" || status=$?
