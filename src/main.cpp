@@ -194,7 +194,8 @@ public:
                 return false;
             }
         }
-        if (!Put(zulan::ConfigFileName, header.config, error) || !Put(zulan::HighScoreFileName, header.highScores, error))
+        if (!Put(zulan::ConfigFileName, header.config, error) ||
+            !Put(zulan::HighScoreFileName, header.highScores, error))
             return false;
         fs::current_path(path_, e);
         if (e) {

@@ -97,6 +97,7 @@ protected:
         pid_t child = fork();
         if (child == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
+            if (!temporary.empty()) setenv("TMPDIR", temporary.c_str(), 1);
             int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
@@ -152,6 +153,7 @@ protected:
     }
 
     fs::path base, recorded, player, replay;
+    std::string temporary;  // the program's TMPDIR, when set
 };
 
 TEST_F(ReplayEndToEnd, ARecordedGamePlaysBackWithTheSameFramesAndFilesAndLeavesThePlayersAlone) {
@@ -187,9 +189,12 @@ TEST_F(ReplayEndToEnd, ARecordedGamePlaysBackWithTheSameFramesAndFilesAndLeavesT
     EXPECT_EQ(ReadBytes((player / "zulan.cfg").string()), "the player's own settings");
     EXPECT_EQ(std::distance(fs::directory_iterator(player), fs::directory_iterator()), 2) << "nothing new there";
 
-    // Without a directory of its own the replay's files go nowhere.
+    // Without a directory of its own the replay's files go nowhere: its scratch directory is gone.
+    temporary = (base / "tmp").string();
+    fs::create_directories(temporary);
     run = Replay(replay);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_empty(temporary));
     EXPECT_EQ(std::distance(fs::directory_iterator(player), fs::directory_iterator()), 2);
     EXPECT_EQ(ReadBytes((player / "zulan.hi").string()), "the player's own table");
 }

@@ -172,8 +172,8 @@ void ReplayMachine::FrameShown() {
     uint64_t recorded = coding_.CodeFrameCalls(decoder_, calls);
     CheckDecoder();
     if (recorded != calls)
-        Diverged(Moment::Shown, "the game made " + std::to_string(calls) + " machine calls since the last frame, the recording " +
-                 std::to_string(recorded));
+        Diverged(Moment::Shown, "the game made " + std::to_string(calls) +
+                                    " machine calls since the last frame, the recording " + std::to_string(recorded));
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind == BlockEnd::Periodic) {
         if (blockFrames_ == b.frames) CloseBlock(Moment::Shown, nullptr);

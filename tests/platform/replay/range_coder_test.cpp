@@ -31,7 +31,8 @@ uint64_t Code(Coder& coder, Models& m, const Value& value, int index) {
     switch (value.kind) {
         case Value::Bit: return CodeBit(coder, m.bits[index % 4], value.v != 0);
         case Value::Number: return CodeNumber(coder, m.number, value.v);
-        case Value::Signed: return static_cast<uint64_t>(CodeSigned(coder, m.signedNumber, static_cast<int64_t>(value.v)));
+        case Value::Signed:
+            return static_cast<uint64_t>(CodeSigned(coder, m.signedNumber, static_cast<int64_t>(value.v)));
         case Value::Byte: return CodeByte(coder, m.byte, static_cast<uint8_t>(value.v));
         case Value::Direct: return coder.Direct(value.v, value.width);
     }
@@ -55,7 +56,9 @@ std::vector<Value> Mixed(unsigned seed, size_t count) {
         switch (r % 5) {
             case 0: values.push_back({Value::Bit, (r >> 8) % 10 == 0}); break;  // mostly zeros
             case 1: values.push_back({Value::Number, r >> (8 + (r >> 3) % 56)}); break;
-            case 2: values.push_back({Value::Signed, static_cast<uint64_t>(static_cast<int64_t>(r) >> ((r >> 4) % 64))}); break;
+            case 2:
+                values.push_back({Value::Signed, static_cast<uint64_t>(static_cast<int64_t>(r) >> ((r >> 4) % 64))});
+                break;
             case 3: values.push_back({Value::Byte, r >> 56}); break;
             default: values.push_back({Value::Direct, r >> 30, 34}); break;
         }

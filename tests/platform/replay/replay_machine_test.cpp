@@ -161,7 +161,6 @@ TEST_F(ReplayMachineTest, ThePlaybackIsHandedWhatTheRecordingWas) {
         if (frame == 123) inner.DeliverNow(0x39);
     };
     std::vector<std::string> recorded = Record(inner, plan);
-    ASSERT_EQ(recorded.size(), recorded.size());
 
     std::vector<std::string> played;
     EXPECT_EQ(Play(Load(), plan, &played), "");
@@ -176,6 +175,11 @@ TEST_F(ReplayMachineTest, ThePlaybackIsHandedWhatTheRecordingWas) {
     // The recorded bytes were seen by the stand-in where the machine delivered them.
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 123: key 57"), recorded.end());
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 30: key 200"), recorded.end());
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 1: time 23:59:59.50"), recorded.end());
+    EXPECT_NE(std::find_if(recorded.begin(), recorded.end(),
+                           [](const std::string& line) { return line.find(": time 0:0:") != std::string::npos; }),
+              recorded.end())
+        << "the run went past midnight";
 }
 
 TEST_F(ReplayMachineTest, TheGameReadsTheSameTimeStampsThroughTheRecorder) {
@@ -268,8 +272,8 @@ TEST_F(ReplayMachineTest, ARecordingCutShortPlaysAsFarAsItGoes) {
     file.complete = false;
     const uint64_t end = file.blocks[2].firstFrame + file.blocks[2].frames;
     std::string message = Play(file, plan);
-    EXPECT_NE(message.find("cut short: the recording stops after frame " + std::to_string(end) + " "), std::string::npos)
-        << message;
+    const std::string says = "cut short: the recording stops after frame " + std::to_string(end) + " ";
+    EXPECT_NE(message.find(says), std::string::npos) << message;
     EXPECT_EQ(matched, 3u);
 }
 
