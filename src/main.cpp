@@ -1,15 +1,28 @@
-// Command line -> machine -> the game.
+// Command line -> machine -> the game; a recording or a replay stands between the two when asked.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "extras/high_scores.h"
+#include "game/state_digest.h"
 #include "gfx/resource.h"
 #include "platform/command_line.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/script.h"
+#include "platform/replay/checkpoint.h"
+#include "platform/replay/recording_machine.h"
+#include "platform/replay/replay_machine.h"
+#include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "version.h"
@@ -19,40 +32,271 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+using zulan::ExitFailure;
+using zulan::ExitNormal;
+
+constexpr const char* ArchiveName = "zulan.dat";
+// A headless replay runs until the recording ends, however long that is.
+constexpr uint64_t NoTimeLimitMs = ~uint64_t{0} / 2000000;
+
 // The archive is looked for beside the executable when it is not in the current directory.
 std::string ExecutableDirectory(const char* argv0) {
     std::error_code error;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) self = std::filesystem::absolute(argv0 ? argv0 : "", error);
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) self = fs::absolute(argv0 ? argv0 : "", error);
     return self.parent_path().string();
 }
 
-std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options) {
-    if (options.headless) {
-        zulan::HeadlessOptions headless;
-        if (!options.script.empty()) {
-            std::string error;
-            if (!zulan::LoadScript(options.script, headless.script, error)) {
-                std::fprintf(stderr, "zulan: %s\n", error.c_str());
-                throw zulan::ProgramExit{zulan::ExitBadCommandLine};
-            }
-        }
-        headless.maxMs = options.maxMs;
-        headless.mouse = options.mouse;
-        headless.commandLine = options.gameWords;
-        return std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+std::vector<zulan::ScriptEvent> LoadScriptOrExit(const std::string& path) {
+    std::vector<zulan::ScriptEvent> events;
+    if (path.empty()) return events;
+    std::string error;
+    if (!zulan::LoadScript(path, events, error)) {
+        std::fprintf(stderr, "zulan: %s\n", error.c_str());
+        throw zulan::ProgramExit{zulan::ExitBadCommandLine};
     }
+    return events;
+}
+
+std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& options, std::string commandLine,
+                                               std::FILE* textEcho = stdout) {
 #if ZULAN_HAVE_SDL
     zulan::SdlOptions sdl;
+    sdl.textEcho = textEcho;
     sdl.scale = options.scale;
     sdl.fullscreen = options.fullscreen;
     sdl.mouse = !options.noMouse;
-    sdl.commandLine = options.gameWords;
+    sdl.commandLine = std::move(commandLine);
     return std::make_unique<zulan::SdlMachine>(sdl);
 #else
     std::fprintf(stderr, "zulan: this build has no window; run it with --headless\n");
     throw zulan::ProgramExit{zulan::ExitBadCommandLine};
 #endif
+}
+
+std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options) {
+    if (options.headless) {
+        zulan::HeadlessOptions headless;
+        headless.script = LoadScriptOrExit(options.script);
+        headless.maxMs = options.maxMs;
+        headless.mouse = options.mouse;
+        headless.commandLine = options.gameWords;
+        return std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+    }
+    return MakeWindow(options, options.gameWords);
+}
+
+// Runs the game to its end; the program's exit status.
+int RunGame(zulan::Zulan& z) {
+    try {
+        zulan::Main(z);
+    } catch (const zulan::ProgramExit& exit) {
+        return exit.status;
+    } catch (const zulan::QuitRequest&) {
+        // Main turns a closed window into the normal shutdown; one arriving here found nothing to save.
+        return ExitNormal;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zulan: %s\n", e.what());
+        return ExitFailure;
+    }
+    return ExitNormal;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The archive the game will open, and its size and digest (both 0 when there is none).
+void DigestArchive(std::string& path, uint64_t& size, uint64_t& digest) {
+    size = digest = 0;
+    path = zulan::FindArchive(ArchiveName);
+    if (path.empty() || !zulan::replay::DigestFile(path, size, digest)) size = digest = 0;
+}
+
+int Record(const zulan::CommandLineOptions& options) {
+    zulan::replay::ReplayHeader header;
+    header.program = zulan::VersionText;
+    std::string archive;
+    DigestArchive(archive, header.archiveSize, header.archiveDigest);
+    header.seed = options.seed;
+    header.window = !options.headless;
+    header.commandLine = options.gameWords;
+    header.config = ReadWholeFile(zulan::ConfigFileName);
+    header.highScores = ReadWholeFile(zulan::HighScoreFileName);
+    for (const auto* file : {&header.config, &header.highScores}) {
+        if (*file && (*file)->size() > zulan::replay::MaxStartFileBytes) {
+            std::fprintf(stderr, "zulan: cannot record: %s is larger than any the game writes\n",
+                         file == &header.config ? zulan::ConfigFileName : zulan::HighScoreFileName);
+            return ExitFailure;
+        }
+    }
+
+    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options);
+    zulan::replay::RecordingMachine recorder(*machine, options.record);
+    std::string error;
+    if (!recorder.Start(header, error)) {
+        std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
+        return ExitFailure;
+    }
+    auto z = zulan::MakeZulan(recorder);
+    if (options.seed) z->platform.random.Seed(*options.seed);
+    z->platform.observer = &recorder;
+    recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
+    int status = RunGame(*z);
+    if (!recorder.Finish(error)) {
+        std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
+        return ExitFailure;
+    }
+    std::printf("zulan: recorded %llu frames in %llu bytes to %s\n",
+                static_cast<unsigned long long>(recorder.Frames()),
+                static_cast<unsigned long long>(recorder.BytesWritten()), options.record.c_str());
+    return status;
+}
+
+// The directory a replay runs in, filled with the recorded start-up files and left where it was
+// found when the run is over; the player's own directory is never touched.
+class ReplayDirectory {
+public:
+    ~ReplayDirectory() {
+        if (!home_.empty()) {
+            std::error_code error;
+            fs::current_path(home_, error);
+        }
+        if (scratch_) {
+            std::error_code error;
+            fs::remove_all(path_, error);
+        }
+    }
+
+    bool Enter(const std::string& given, const zulan::replay::ReplayHeader& header, std::string& error) {
+        std::error_code e;
+        home_ = fs::current_path(e).string();
+        if (given.empty()) {
+            std::string pattern = (fs::temp_directory_path(e) / "zulan-replay.XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) {
+                error = "cannot make a directory to run the replay in";
+                return false;
+            }
+            path_ = pattern;
+            scratch_ = true;
+        } else {
+            path_ = fs::absolute(given, e).string();
+            fs::create_directories(path_, e);
+            if (!fs::is_directory(path_, e) || !fs::is_empty(path_, e)) {
+                error = "--replay-dir " + given + " must be a new or empty directory";
+                return false;
+            }
+        }
+        if (!Put(zulan::ConfigFileName, header.config, error) ||
+            !Put(zulan::HighScoreFileName, header.highScores, error))
+            return false;
+        fs::current_path(path_, e);
+        if (e) {
+            error = "cannot enter " + path_;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    bool Put(const char* name, const std::optional<std::string>& bytes, std::string& error) {
+        if (!bytes) return true;
+        std::ofstream out(fs::path(path_) / name, std::ios::binary);
+        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+        if (!out) {
+            error = std::string("cannot write ") + name + " in " + path_;
+            return false;
+        }
+        return true;
+    }
+
+    std::string home_, path_;
+    bool scratch_ = false;
+};
+
+int Replay(const zulan::CommandLineOptions& options) {
+    const std::string& name = options.replay;
+    zulan::replay::ReplayFile file;
+    std::string error;
+    if (!zulan::replay::LoadReplay(name, file, error)) {
+        std::fprintf(stderr, "zulan: %s: %s\n", name.c_str(), error.c_str());
+        return ExitFailure;
+    }
+    const zulan::replay::ReplayHeader& header = file.header;
+    if (header.program != zulan::VersionText) {
+        std::fprintf(stderr, "zulan: %s was recorded by Zulan v%s; this is v%s\n", name.c_str(),
+                     header.program.c_str(), zulan::VersionText);
+        return ExitFailure;
+    }
+    std::string archive;
+    uint64_t archiveSize = 0, archiveDigest = 0;
+    DigestArchive(archive, archiveSize, archiveDigest);
+    if (archiveSize != header.archiveSize || archiveDigest != header.archiveDigest) {
+        std::fprintf(stderr, "zulan: %s was recorded with another %s than the one here\n", name.c_str(), ArchiveName);
+        return ExitFailure;
+    }
+    std::vector<zulan::ScriptEvent> script = LoadScriptOrExit(options.script);
+
+    // The archive stays where it is; the game finds it from the replay's directory.
+    std::error_code e;
+    if (!archive.empty()) zulan::SetArchiveFallbackDirectory(fs::absolute(archive, e).parent_path().string());
+    ReplayDirectory directory;
+    if (!directory.Enter(options.replayDir, header, error)) {
+        std::fprintf(stderr, "zulan: %s\n", error.c_str());
+        return ExitFailure;
+    }
+
+    std::unique_ptr<zulan::MachineBase> machine;
+    zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
+    if (options.headless) {
+        zulan::HeadlessOptions headless;
+        headless.script = std::move(script);
+        headless.maxMs = NoTimeLimitMs;
+        headless.commandLine = header.commandLine;
+        headless.textEcho = nullptr;
+        machine = std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+    } else {
+        machine = MakeWindow(options, header.commandLine, nullptr);
+        pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
+    }
+    zulan::replay::ReplayMachine replay(*machine, file, pace);
+    auto z = zulan::MakeZulan(replay);
+    if (header.seed) z->platform.random.Seed(*header.seed);
+    z->platform.observer = &replay;
+    replay.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
+
+    auto start = std::chrono::steady_clock::now();
+    try {
+        try {
+            RunGame(*z);
+        } catch (const zulan::QuitRequest&) {
+        }
+        replay.Finish();
+    } catch (const zulan::replay::ReplayStopped& stop) {
+        std::fprintf(stop.status == 0 ? stdout : stderr, "zulan: %s\n", stop.message.c_str());
+        return stop.status;
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    unsigned long long frames = replay.Frames();
+    std::string played = zulan::replay::ClockText(replay.RecordedUnits());
+    if (options.timedemo) {
+        double recorded = static_cast<double>(replay.RecordedUnits()) * 256.0 / zulan::TimerClockHz;
+        std::printf("timedemo: %llu frames in %.3f s of wall time: %.0f frames per second; the recording ran %.1f s, "
+                    "played %.1f times as fast\n",
+                    frames, wall, wall > 0 ? frames / wall : 0.0, recorded, wall > 0 ? recorded / wall : 0.0);
+    } else {
+        std::printf("zulan: the replay played to its end: %llu frames, %s, all %llu checkpoints matched\n", frames,
+                    played.c_str(), static_cast<unsigned long long>(replay.CheckpointsMatched()));
+    }
+    return ExitNormal;
 }
 
 }  // namespace
@@ -67,36 +311,25 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(zulan::UsageText().c_str(), stdout);
-        return zulan::ExitNormal;
+        return ExitNormal;
     }
     if (options.version) {
         std::printf("Zulan v%s %s\n", zulan::VersionText, zulan::CreditLine);
-        return zulan::ExitNormal;
+        return ExitNormal;
     }
     zulan::SetArchiveFallbackDirectory(ExecutableDirectory(argc > 0 ? argv[0] : nullptr));
 
-    std::unique_ptr<zulan::MachineBase> machine;
     try {
-        machine = MakeMachine(options);
+        if (!options.replay.empty()) return Replay(options);
+        if (!options.record.empty()) return Record(options);
+        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options);
+        auto z = zulan::MakeZulan(*machine);
+        if (options.seed) z->platform.random.Seed(*options.seed);
+        return RunGame(*z);
     } catch (const zulan::ProgramExit& exit) {
         return exit.status;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zulan: %s\n", e.what());
-        return zulan::ExitFailure;
+        return ExitFailure;
     }
-
-    auto z = zulan::MakeZulan(*machine);
-    if (options.seed) z->platform.random.Seed(*options.seed);
-    try {
-        zulan::Main(*z);
-    } catch (const zulan::ProgramExit& exit) {
-        return exit.status;
-    } catch (const zulan::QuitRequest&) {
-        // Main turns a closed window into the normal shutdown; one arriving here found nothing to save.
-        return zulan::ExitNormal;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zulan: %s\n", e.what());
-        return zulan::ExitFailure;
-    }
-    return zulan::ExitNormal;
 }

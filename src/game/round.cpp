@@ -167,6 +167,7 @@ int16_t RunRound(Game& z) {
     do {
         PlayFrame(z, round);
     } while (!round.outcome.quit);
+    z.platform.RoundEnded();
     if (round.outcome.roundKills != 0) PlayRemark(z, round.outcome.roundKills);
     // The last frame stays on the screen for a moment.
     z.platform.DelayMs(300);

@@ -40,15 +40,6 @@ std::string& FallbackDirectory() {
     return directory;
 }
 
-// The archive in the current directory, else the one beside the executable; empty when neither.
-std::string FindArchive(const std::string& archive) {
-    if (FileExists(archive)) return archive;
-    const std::string& directory = FallbackDirectory();
-    if (directory.empty() || archive.empty()) return {};
-    std::string beside = (std::filesystem::path(directory) / archive).string();
-    return FileExists(beside) ? beside : std::string{};
-}
-
 bool OpenFile(ResourceFile& file, const std::string& name) {
     std::FILE* f = std::fopen(name.c_str(), "rb");
     if (!f) return false;
@@ -114,6 +105,14 @@ int64_t ResourceFile::Length() {
 }
 
 void SetArchiveFallbackDirectory(const std::string& directory) { FallbackDirectory() = directory; }
+
+std::string FindArchive(const std::string& archive) {
+    if (FileExists(archive)) return archive;
+    const std::string& directory = FallbackDirectory();
+    if (directory.empty() || archive.empty()) return {};
+    std::string beside = (std::filesystem::path(directory) / archive).string();
+    return FileExists(beside) ? beside : std::string{};
+}
 
 const std::string& ArchiveFallbackDirectory() { return FallbackDirectory(); }
 

@@ -50,6 +50,9 @@ int32_t OpenResource(const std::string& name, ResourceFile& file, int32_t& size)
 // Where else to look for the archive (the directory of the executable); set once at start.
 void SetArchiveFallbackDirectory(const std::string& directory);
 const std::string& ArchiveFallbackDirectory();
+// The archive as OpenResource finds it: in the current directory, else beside the executable;
+// empty when neither holds it.
+std::string FindArchive(const std::string& archive);
 
 int16_t FileExists(const std::string& name);
 std::string TrimSpaces(const std::string& text);

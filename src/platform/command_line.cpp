@@ -25,6 +25,8 @@ bool ParseNumber(const std::string& word, T& value) {
 bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions& options, std::string& error) {
     options = CommandLineOptions{};
     bool scriptGiven = false, maxMsGiven = false;
+    // Options a replay brings itself, by the name the player gave them.
+    std::string ownedByReplay;
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         auto value = [&](std::string& out) {
@@ -48,6 +50,7 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
                 return false;
             }
             maxMsGiven = true;
+            ownedByReplay = word;
         } else if (word == "--seed") {
             if (!value(v)) return false;
             uint32_t seed = 0;
@@ -56,6 +59,7 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
                 return false;
             }
             options.seed = seed;
+            ownedByReplay = word;
         } else if (word == "--scale") {
             if (!value(v)) return false;
             if (!ParseNumber(v, options.scale) || options.scale < 1 || options.scale > 16) {
@@ -66,8 +70,30 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
             options.fullscreen = true;
         } else if (word == "--no-mouse") {
             options.noMouse = true;
+            ownedByReplay = word;
         } else if (word == "--mouse") {
             options.mouse = true;
+            ownedByReplay = word;
+        } else if (word == "--record") {
+            if (!value(options.record)) return false;
+            if (options.record.empty()) {
+                error = word + " needs a file name";
+                return false;
+            }
+        } else if (word == "--replay") {
+            if (!value(options.replay)) return false;
+            if (options.replay.empty()) {
+                error = word + " needs a file name";
+                return false;
+            }
+        } else if (word == "--replay-dir") {
+            if (!value(options.replayDir)) return false;
+            if (options.replayDir.empty()) {
+                error = word + " needs a directory name";
+                return false;
+            }
+        } else if (word == "--timedemo") {
+            options.timedemo = true;
         } else if (word == "--help" || word == "-h") {
             options.help = true;
         } else if (word == "--version") {
@@ -79,7 +105,20 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
             // Left for the game, which reads its own switches from these ("-MORE").
             if (!options.gameWords.empty()) options.gameWords += ' ';
             options.gameWords += word;
+            ownedByReplay = word;
         }
+    }
+    if (!options.record.empty() && !options.replay.empty()) {
+        error = "--record and --replay do not go together (a replay is recorded already)";
+        return false;
+    }
+    if (options.replay.empty() && (options.timedemo || !options.replayDir.empty())) {
+        error = std::string(options.timedemo ? "--timedemo" : "--replay-dir") + " works only with --replay";
+        return false;
+    }
+    if (!options.replay.empty() && !ownedByReplay.empty()) {
+        error = ownedByReplay + " does not go with --replay: the replay brings its own";
+        return false;
     }
     if ((scriptGiven || maxMsGiven) && !options.headless) {
         error = std::string(scriptGiven ? "--script" : "--max-ms") + " works only with --headless";
@@ -102,6 +141,10 @@ std::string UsageText() {
            "  --script FILE    headless input script (keys, mouse, shots, close)\n"
            "  --max-ms N       headless: end after N ms of virtual time (default 600000)\n"
            "  --mouse          headless: a mouse is present\n"
+           "  --record FILE    write a replay of the run to FILE\n"
+           "  --replay FILE    play the replay FILE back (in the window, or with --headless)\n"
+           "  --timedemo       with --replay: as fast as the machine goes, then frames per second\n"
+           "  --replay-dir DIR with --replay: run in the new or empty DIR and keep what the run writes\n"
            "  --help           this text\n"
            "  --version        the game's version\n"
            "  -more            (any letter case) adds a memory report to the start-up log\n";

@@ -17,6 +17,10 @@ struct CommandLineOptions {
     bool fullscreen = false;
     bool noMouse = false;
     bool mouse = false;          // headless: a mouse is present
+    std::string record;          // write a replay of the run to this file
+    std::string replay;          // play this replay back instead of the player's input
+    std::string replayDir;       // the replay's files go here instead of nowhere
+    bool timedemo = false;       // with --replay: as fast as the machine goes, then the figures
     bool help = false;
     bool version = false;
     std::string gameWords;       // the other words, joined by blanks

@@ -4,6 +4,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/mouse.h"
+#include "platform/run_observer.h"
 #include "platform/timer.h"
 
 namespace zulan {
@@ -16,6 +17,9 @@ struct Platform {
     int32_t ReadTimeStamp() { return clock.ReadTimeStamp(); }
     uint16_t Random(uint16_t n) { return random.Random(n); }
     void DelayMs(int16_t n) { zulan::DelayMs(machine, n); }
+    void RoundEnded() {
+        if (observer) observer->RoundEnded();
+    }
 
     Machine& machine;
     Keyboard keyboard;
@@ -23,6 +27,8 @@ struct Platform {
     RandomGenerator random;
     ImageStore store;
     Mouse mouse;
+    // A recording or a replay of this run, when there is one.
+    RunObserver* observer = nullptr;
 };
 
 }  // namespace zulan

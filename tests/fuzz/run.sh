@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-${ZULAN_FUZZ_SECONDS:-45}}
-targets=(archive pcx font lines)
+targets=(archive pcx font lines replay)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target $(printf 'fuzz_%s ' "${targets[@]}")

@@ -28,6 +28,19 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(*o.seed, 4294967295u);
     EXPECT_EQ(o.gameWords, "-MORE");
 
+    ASSERT_TRUE(ParseCommandLine({"--record", "game.zrp", "--headless", "--seed", "7"}, o, error)) << error;
+    EXPECT_EQ(o.record, "game.zrp");
+    EXPECT_EQ(o.replay, "");
+    ASSERT_TRUE(ParseCommandLine({"--replay", "game.zrp", "--headless", "--timedemo", "--replay-dir", "out", "--script",
+                                  "shots.txt"},
+                                 o, error))
+        << error;
+    EXPECT_EQ(o.replay, "game.zrp");
+    EXPECT_TRUE(o.timedemo);
+    EXPECT_EQ(o.replayDir, "out");
+    EXPECT_EQ(o.script, "shots.txt");
+    EXPECT_EQ(o.record, "");
+
     ASSERT_TRUE(ParseCommandLine({}, o, error));
     EXPECT_EQ(o.scale, 3);
     EXPECT_EQ(o.maxMs, 600000u);
@@ -51,6 +64,18 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--script", "a.txt"}, "only with --headless"},
         {{"--max-ms", "10"}, "only with --headless"},
         {{"--headless", "--mouse", "--no-mouse"}, "contradict"},
+        {{"--record"}, "needs a value"},
+        {{"--record", ""}, "--record needs a file name"},
+        {{"--replay-dir", ""}, "--replay-dir needs a directory name"},
+        {{"--record", "a.zrp", "--replay", "b.zrp"}, "do not go together"},
+        {{"--timedemo"}, "--timedemo works only with --replay"},
+        {{"--replay-dir", "out"}, "--replay-dir works only with --replay"},
+        // What the recording decided, a replay cannot be told otherwise.
+        {{"--replay", "a.zrp", "--seed", "3"}, "--seed does not go with --replay"},
+        {{"--replay", "a.zrp", "--headless", "--max-ms", "10"}, "--max-ms does not go with --replay"},
+        {{"--replay", "a.zrp", "--headless", "--mouse"}, "--mouse does not go with --replay"},
+        {{"--replay", "a.zrp", "--no-mouse"}, "--no-mouse does not go with --replay"},
+        {{"--replay", "a.zrp", "-more"}, "-more does not go with --replay"},
     };
     for (const Bad& b : bad) {
         CommandLineOptions o;

@@ -1,0 +1,323 @@
+// Replays of whole runs of the real program, headless: a scripted game recorded with --record and
+// played back with --replay shows the same frames and leaves the same files, in a directory of its
+// own, never the player's; a replay with a byte changed stops where the run went another way; a
+// file that is no replay gets one line and status 1; --timedemo gives its figures.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/replay/replay_file.h"
+#include "shell/shell_files.h"
+#include "version.h"
+
+namespace zulan {
+namespace {
+
+namespace fs = std::filesystem;
+using shelltest::ReadBytes;
+using shelltest::WriteBytes;
+
+const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
+
+// Worm 0 turns clockwise about once a step (worm 1 with its own keys), so it runs into its own
+// body within a few steps.
+std::string Spiral(int fromMs, const char* const keys[4]) {
+    std::ostringstream s;
+    for (int i = 0; i < 12; ++i) s << fromMs + 86 * i << " tap " << keys[i % 4] << "\n";
+    return s.str();
+}
+
+// Both worms steered about the arena for a while, so items come and go and some are eaten.
+std::string Wander(int fromMs, int toMs) {
+    static const char* const keys[] = {"Up", "W", "Left", "D", "Down", "S", "Right", "A", "Left", "W", "Up", "D"};
+    std::ostringstream s;
+    for (int t = fromMs, i = 0; t < toMs; t += 430, ++i) s << t << " tap " << keys[i % 12] << "\n";
+    return s.str();
+}
+
+// Shots of the recorded run, by name and time; the replay takes them again at the same moments.
+const char* const Shots = "12000 shot round1.bmp\n27000 shot round2.bmp\n38000 shot scores.bmp\n40000 shot setup.bmp\n";
+
+// The setup screen, three rounds (two ended by crashes, the third by Esc) with the hot keys, the
+// pause, a screenshot and the mouse, the high-score table, and back to the setup screen.
+std::string GameScript() {
+    static const char* const arrows[] = {"Right", "Down", "Left", "Up"};
+    static const char* const letters[] = {"D", "S", "A", "W"};
+    std::string s = "3000 mouse 160 100\n3500 click left\n4000 tap Return\n";
+    s += Wander(6000, 16000);
+    s += Spiral(16500, arrows);
+    s += Wander(20000, 30000);
+    s += "22000 tap F1\n23000 tap F11\n24000 tap F12\n25000 tap Pause\n26000 tap Space\n";
+    s += Spiral(30500, letters);
+    s += "35000 tap Escape\n39000 tap Space\n41000 close\n";
+    s += Shots;
+    std::vector<std::pair<int, std::string>> lines;
+    std::istringstream in(s);
+    for (std::string line; std::getline(in, line);) lines.emplace_back(std::stoi(line), line);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string sorted;
+    for (const auto& line : lines) sorted += line.second + "\n";
+    return sorted;
+}
+
+struct Outcome {
+    int status = -1;  // -1: ended by a signal
+    std::string out, err;
+};
+
+class ReplayEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() /
+               ("zulan_replay_e2e_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        recorded = base / "recorded";
+        player = base / "player";
+        replay = base / "game.zrp";
+        for (const fs::path* d : {&recorded, &player}) fs::create_directories(*d);
+        ASSERT_TRUE(fs::exists(Game)) << Game;
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(base);
+    }
+
+    // The program in `dir` with these arguments after its name.
+    Outcome Start(const fs::path& dir, const std::vector<std::string>& args) {
+        const std::string out = (base / "stdout.txt").string(), err = (base / "stderr.txt").string();
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            if (!temporary.empty()) setenv("TMPDIR", temporary.c_str(), 1);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::vector<char*> argv{const_cast<char*>(Game.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(Game.c_str(), argv.data());
+            _exit(121);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        Outcome run;
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadBytes(out);
+        run.err = ReadBytes(err);
+        return run;
+    }
+
+    // The scripted game recorded in `recorded`, beside a high-score table of the players' own.
+    void RecordGame() {
+        WriteBytes((recorded / "zulan.hi").string(), OldTable());
+        WriteBytes((base / "game.txt").string(), GameScript());
+        Outcome run = Start(recorded, {"--headless", "--seed", "7", "--mouse", "--script", (base / "game.txt").string(),
+                                   "--record", replay.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(fs::exists(replay));
+        ASSERT_FALSE(fs::exists(replay.string() + ".part"));
+    }
+
+    Outcome Replay(const fs::path& file, std::vector<std::string> more = {}) {
+        std::vector<std::string> args{"--headless", "--replay", file.string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return Start(player, args);
+    }
+
+    replay::ReplayFile Parse(const fs::path& file) {
+        replay::ReplayFile f;
+        std::string error;
+        EXPECT_TRUE(replay::LoadReplay(file.string(), f, error)) << error;
+        return f;
+    }
+
+    // A table the results of the game beat, so that they enter it.
+    static std::string OldTable() {
+        std::string file = "zulnscore";
+        for (int i = 0; i < 15; ++i) {
+            file += "Old " + std::to_string(10 + i) + "  ";
+            for (int b = 0; b < 4; ++b) file.push_back(static_cast<char>(0xFF));  // score -1
+            file += std::string("\1\0\2\0\0\0", 6);
+        }
+        return file;
+    }
+
+    fs::path base, recorded, player, replay;
+    std::string temporary;  // the program's TMPDIR, when set
+};
+
+TEST_F(ReplayEndToEnd, ARecordedGamePlaysBackWithTheSameFramesAndFilesAndLeavesThePlayersAlone) {
+    ASSERT_NO_FATAL_FAILURE(RecordGame());
+    const replay::ReplayFile file = Parse(replay);
+    ASSERT_TRUE(file.complete);
+    int roundEnds = 0;
+    for (const auto& b : file.blocks) roundEnds += b.kind == replay::BlockEnd::RoundEnd;
+    EXPECT_EQ(roundEnds, 3) << "two crashes and Esc";
+    const std::string recordedTable = ReadBytes((recorded / "zulan.hi").string());
+    ASSERT_NE(recordedTable, OldTable()) << "the game's results entered the table";
+
+    // The player's own files where the replay is started; the replay's files go elsewhere.
+    WriteBytes((player / "zulan.hi").string(), "the player's own table");
+    WriteBytes((player / "zulan.cfg").string(), "the player's own settings");
+    WriteBytes((base / "shots.txt").string(), Shots);
+    const fs::path out = base / "out";
+    Outcome run = Replay(replay, {"--replay-dir", out.string(), "--script", (base / "shots.txt").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("all (\\d+) checkpoints matched"))) << run.out;
+    EXPECT_EQ(std::stoul(m[1]), file.blocks.size());
+
+    EXPECT_EQ(ReadBytes((out / "zulan.hi").string()), recordedTable) << "the same final high-score table";
+    EXPECT_EQ(ReadBytes((out / "zulan.cfg").string()), ReadBytes((recorded / "zulan.cfg").string()));
+    for (const char* name : {"round1.bmp", "round2.bmp", "scores.bmp", "setup.bmp", "Zulancap.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string shot = ReadBytes((recorded / name).string());
+        EXPECT_EQ(shot.size(), 1078u + 64000u);
+        EXPECT_TRUE(ReadBytes((out / name).string()) == shot) << "the same frame";
+    }
+    EXPECT_EQ(ReadBytes((player / "zulan.hi").string()), "the player's own table");
+    EXPECT_EQ(ReadBytes((player / "zulan.cfg").string()), "the player's own settings");
+    EXPECT_EQ(std::distance(fs::directory_iterator(player), fs::directory_iterator()), 2) << "nothing new there";
+
+    // Without a directory of its own the replay's files go nowhere: its scratch directory is gone.
+    temporary = (base / "tmp").string();
+    fs::create_directories(temporary);
+    run = Replay(replay);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_empty(temporary));
+    EXPECT_EQ(std::distance(fs::directory_iterator(player), fs::directory_iterator()), 2);
+    EXPECT_EQ(ReadBytes((player / "zulan.hi").string()), "the player's own table");
+}
+
+TEST_F(ReplayEndToEnd, AChangedByteStopsThePlaybackInTheBlockItChanged) {
+    ASSERT_NO_FATAL_FAILURE(RecordGame());
+    const replay::ReplayFile file = Parse(replay);
+    // A few seconds of the second round, well inside the recording.
+    size_t k = 0;
+    for (size_t i = file.blocks.size() / 2; i < file.blocks.size(); ++i) {
+        if (file.blocks[i].kind == replay::BlockEnd::Periodic && file.blocks[i].dataSize >= 32) {
+            k = i;
+            break;
+        }
+    }
+    ASSERT_GT(k, 2u);
+    const replay::BlockInfo& b = file.blocks[k];
+    const std::string before = std::to_string(b.firstFrame), end = std::to_string(b.firstFrame + b.frames);
+
+    struct Case {
+        const char* what;
+        size_t at;
+        std::regex says;
+    };
+    const std::vector<Case> cases = {
+        // A changed answer of the machine: the game takes another way somewhere in the block.
+        {"in the coded answers", b.dataOffset + b.dataSize / 2,
+         std::regex("differs from the recording (in|at|after) frame (\\d+) .*; the last checkpoint that matched "
+                    "was at frame " + before + "\n$")},
+        // A changed checkpoint: the run is the same, its end does not match.
+        {"in the checkpoint", b.dataOffset + b.dataSize,
+         std::regex("differs from the recording at frame " + end + " .*: the game's state differs; the last "
+                    "checkpoint that matched was at frame " + before + "\n$")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes(file.bytes.begin(), file.bytes.end());
+        bytes[c.at] = static_cast<char>(bytes[c.at] ^ 0x5A);
+        const fs::path changed = base / "changed.zrp";
+        WriteBytes(changed.string(), bytes);
+        Outcome run = Replay(changed);
+        EXPECT_EQ(run.status, 1);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(run.err, m, c.says)) << run.err;
+        if (m.size() > 2 && m[2].matched) {
+            uint64_t frame = std::stoull(m[2]);
+            EXPECT_GT(frame, b.firstFrame);
+            EXPECT_LE(frame, b.firstFrame + b.frames + 1);
+        }
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+}
+
+TEST_F(ReplayEndToEnd, AFileThatIsNoWholeReplayGetsOneLineAndStatusOne) {
+    ASSERT_NO_FATAL_FAILURE(RecordGame());
+    const replay::ReplayFile file = Parse(replay);
+    const std::string good(file.bytes.begin(), file.bytes.end());
+    const size_t headerSize = file.blocks.front().dataOffset - 3;  // kind, frames and size of a first block
+    auto rewritten = [&](auto change) {
+        replay::ReplayHeader h = file.header;
+        change(h);
+        std::vector<uint8_t> header = replay::HeaderBytes(h);
+        return std::string(header.begin(), header.end()) + good.substr(replay::HeaderBytes(file.header).size());
+    };
+    std::mt19937 random(11);
+    std::string noise(5000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    std::string noisyBlocks = good.substr(0, headerSize) + noise;
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", "not a Zulan replay"},
+        {"another magic", "ZULNRPLZ" + good.substr(8), "not a Zulan replay"},
+        {"garbage", noise, "not a Zulan replay"},
+        {"another format", good.substr(0, 8) + '\x07' + good.substr(9), "a replay of format 7"},
+        {"another program", rewritten([](replay::ReplayHeader& h) { h.program = "0.1"; }),
+         std::string("was recorded by Zulan v0.1; this is v") + VersionText},
+        {"another archive", rewritten([](replay::ReplayHeader& h) { ++h.archiveDigest; }),
+         "was recorded with another zulan.dat"},
+        {"cut inside the header", good.substr(0, 30), "cut short inside its header"},
+        {"garbage after the header", noisyBlocks, "damaged"},
+        {"cut in the middle", good.substr(0, good.size() / 2), "cut short: the recording stops after frame "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path bad = base / "bad.zrp";
+        WriteBytes(bad.string(), c.bytes);
+        Outcome run = Replay(bad);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.rfind("zulan: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    }
+    Outcome missing = Replay(base / "no such file.zrp");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("cannot be read"), std::string::npos) << missing.err;
+}
+
+TEST_F(ReplayEndToEnd, TimedemoPlaysTheWholeRecordingAndGivesItsFigures) {
+    ASSERT_NO_FATAL_FAILURE(RecordGame());
+    const replay::ReplayFile file = Parse(replay);
+    uint64_t frames = file.blocks.back().firstFrame + file.blocks.back().frames;
+    Outcome run = Replay(replay, {"--timedemo"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m,
+                                  std::regex("timedemo: (\\d+) frames in [0-9.]+ s of wall time: \\d+ frames per "
+                                             "second; the recording ran ([0-9.]+) s")))
+        << run.out;
+    EXPECT_EQ(std::stoull(m[1]), frames);
+    EXPECT_NEAR(std::stod(m[2]), 41.0, 1.0) << "the script closes the window at 41 s";
+}
+
+TEST_F(ReplayEndToEnd, ARecordingThatCannotBeWrittenStopsBeforeTheGame) {
+    Outcome run = Start(recorded, {"--headless", "--record", (base / "no such directory" / "game.zrp").string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("zulan: cannot record: cannot create ", 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "") << "the game did not start";
+}
+
+}  // namespace
+}  // namespace zulan

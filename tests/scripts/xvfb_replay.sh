@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# A game played with real key presses (xdotool) in the SDL window under Xvfb with --record, then
+# played back on the headless machine: every checkpoint matches, the high-score table the replay
+# leaves is the one the window run wrote, and the player's directory is not touched by the replay.
+# Then the same replay played back in the window, stopped with Esc.
+# Usage: xvfb_replay.sh BUILD_DIR SOURCE_DIR   (ZULAN_XVFB_SHOTS=DIR keeps the screenshots)
+set -euo pipefail
+source_dir=${2:?source directory}
+source "$source_dir/tests/xvfb/xvfb_session.bash"
+command -v xdotool >/dev/null 2>&1 || { echo "xdotool is needed: scripts/deps.sh test installs it"; exit 1; }
+xvfb_start_for_game "${1:?build directory}"
+
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# Pixels of the shot by kind: fire (orange), the first player's blue panel, the second's pink one.
+measure() {
+  "$python" - "$1" <<'PY'
+import sys
+from PIL import Image
+img = Image.open(sys.argv[1]).convert("RGB")
+fire = blue = pink = 0
+for count, (r, g, b) in img.getcolors(maxcolors=1 << 24):
+    if r > 200 and 40 < g < 200 and b < 50:
+        fire += count
+    if r < 40 and g < 40 and b > 150:
+        blue += count
+    if r > 200 and 60 < g < 110 and 90 < b < 140:
+        pink += count
+print(fire, blue, pink)
+PY
+}
+
+# Looks at the window a few times a second until `test` holds for its measures (at most 20 s).
+wait_for() {
+  local what=$1 test=$2 i
+  for i in $(seq 1 100); do
+    import -window "$window" "$shots/replay_wait.png" 2>/dev/null || { sleep 0.2; continue; }
+    read -r fire blue pink < <(measure "$shots/replay_wait.png")
+    if eval "$test"; then return 0; fi
+    sleep 0.2
+  done
+  fail "no $what on the screen ($fire fire, $blue blue, $pink pink)"
+  return 1
+}
+
+find_window() {
+  window=""
+  for i in $(seq 1 100); do
+    window=$(xdotool search --name '^Zulan' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { fail "no Zulan window"; return 1; }
+  # Without a window manager the keyboard goes to the window under the pointer.
+  xdotool mousemove --window "$window" 5 5
+}
+
+replay="$xvfb_work/game.zrp"
+(cd "$run" && exec "$game" --record "$replay" > "$xvfb_work/stdout.txt" 2> "$xvfb_work/stderr.txt") &
+game_pid=$!
+find_window || exit 1
+
+press() { xdotool key --delay 60 "$@"; }
+# The setup screen (its two large panels), a round (two small worms) with both worms steered and a
+# screenshot, Esc, the high-score table (its fire), back.
+setup='[ "$blue" -gt 2000 ] && [ "$pink" -gt 2000 ] && [ "$fire" -lt 100 ]'
+wait_for "setup screen" "$setup"
+press Return
+wait_for "round" '[ "$blue" -lt 2000 ] && [ "$pink" -lt 2000 ] && [ "$fire" -lt 100 ]'
+for key in Up w Left a Down s Right d; do press "$key"; sleep 0.3; done
+press F12
+for i in $(seq 1 100); do [ -f "$run/Zulancap.bmp" ] && break; sleep 0.1; done
+press Escape
+wait_for "high-score table" '[ "$fire" -gt 50000 ]'
+press space
+wait_for "setup screen after the table" "$setup"
+
+# What a window manager's close comes down to: the program ends the normal way and saves the replay.
+kill -TERM "$game_pid"
+status=0
+wait "$game_pid" || status=$?
+[ "$status" -eq 0 ] || { fail "the recording ended with status $status"; cat "$xvfb_work/stderr.txt"; }
+tail -n 1 "$xvfb_work/stdout.txt"
+[ -s "$replay" ] || { fail "no replay written"; exit 1; }
+[ ! -e "$replay.part" ] || fail "the temporary file $replay.part is left behind"
+[ -f "$run/zulan.hi" ] || fail "the window run wrote no zulan.hi"
+[ -f "$run/Zulancap.bmp" ] || fail "F12 in the window run saved no Zulancap.bmp"
+
+# The replay on the headless machine, from another directory holding other files of the player.
+player="$xvfb_work/player"
+out="$xvfb_work/replay_out"
+mkdir -p "$player"
+printf 'not a score table' > "$player/zulan.hi"
+printf 'not a configuration' > "$player/zulan.cfg"
+status=0
+(cd "$player" && exec "$game" --headless --replay "$replay" --replay-dir "$out") > "$xvfb_work/replay.txt" 2>&1 ||
+  status=$?
+cat "$xvfb_work/replay.txt"
+[ "$status" -eq 0 ] || fail "the headless replay ended with status $status"
+grep -q "checkpoints matched" "$xvfb_work/replay.txt" || fail "the headless replay did not report its checkpoints"
+cmp -s "$out/zulan.hi" "$run/zulan.hi" || fail "the replay's high-score table differs from the window run's"
+cmp -s "$out/Zulancap.bmp" "$run/Zulancap.bmp" || fail "the replay's screenshot differs from the window run's"
+[ "$(cat "$player/zulan.hi")" = "not a score table" ] || fail "the replay changed the player's zulan.hi"
+[ "$(cat "$player/zulan.cfg")" = "not a configuration" ] || fail "the replay changed the player's zulan.cfg"
+[ ! -e "$player/Zulancap.bmp" ] || fail "the replay wrote a screenshot into the player's directory"
+
+# The same replay in the window, at the recorded pace: it shows the setup screen, and Esc stops it.
+(cd "$player" && exec "$game" --replay "$replay" > "$xvfb_work/watch.txt" 2>&1) &
+watch_pid=$!
+find_window || exit 1
+wait_for "setup screen in the replay window" "$setup"
+press Escape
+status=0
+wait "$watch_pid" || status=$?
+cat "$xvfb_work/watch.txt"
+[ "$status" -eq 0 ] || fail "the window replay ended with status $status after Esc"
+grep -q "stopped at frame" "$xvfb_work/watch.txt" || fail "the window replay did not say where it stopped"
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "all checks passed"
