@@ -10,6 +10,7 @@ fi
 # still reported; only the leak report at exit is left out.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+xvfb_helpers=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 xvfb_work=$(mktemp -d "${TMPDIR:-/tmp}/zulan-xvfb.XXXXXX")
 xvfb_pid=""
 xvfb_cleanup() {
@@ -38,19 +39,52 @@ xvfb_start() {
   unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 }
 
-# For the scripts that run the game itself: sets `game` (the executable, with zulan.dat beside it)
-# and `python` (a Python with the Debian imaging library; a Python of one's own may not have it),
-# starts the X server and makes `shots` (kept with ZULAN_XVFB_SHOTS=DIR) and `run` (the game's
-# working directory). $1: the build directory.
-xvfb_start_for_game() {
-  game="$(cd "$1" && pwd)/zulan"
-  command -v import >/dev/null 2>&1 || { echo "ImageMagick is needed: scripts/deps.sh test installs it"; exit 1; }
+# A Python with the Debian imaging library (a Python of one's own may not have it) in `python`.
+xvfb_find_python() {
   python=""
   local candidate
   for candidate in /usr/bin/python3 python3; do
     if "$candidate" -c 'import PIL' 2>/dev/null; then python=$candidate; break; fi
   done
   [ -n "$python" ] || { echo "python3-pil is needed: scripts/deps.sh test installs it"; exit 1; }
+}
+
+# What a screenshot shows, by the questions of tests/xvfb/shot.py: xvfb_shot WHAT FILE... prints
+# its answer on one line.
+xvfb_shot() {
+  "$python" "$xvfb_helpers/shot.py" "$@"
+}
+
+# xvfb_wait SECONDS WHAT COMMAND...: runs COMMAND again and again until it succeeds. After SECONDS
+# without success it says what it was waiting for and fails. The waits are generous: a loaded
+# machine is slow, not wrong.
+xvfb_wait() {
+  local seconds=$1 what=$2
+  shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@"; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      echo "FAIL waited $seconds s for $what"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# The id of the game's window, once it exists (xdotool waits for it), in `window`.
+xvfb_find_window() {
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zulan' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] || { echo "FAIL no Zulan window within 60 s"; return 1; }
+}
+
+# For the scripts that run the game itself: sets `game` (the executable, with zulan.dat beside it)
+# and `python`, starts the X server and makes `shots` (kept with ZULAN_XVFB_SHOTS=DIR) and `run`
+# (the game's working directory). $1: the build directory.
+xvfb_start_for_game() {
+  game="$(cd "$1" && pwd)/zulan"
+  command -v import >/dev/null 2>&1 || { echo "ImageMagick is needed: scripts/deps.sh test installs it"; exit 1; }
+  command -v xdotool >/dev/null 2>&1 || { echo "xdotool is needed: scripts/deps.sh test installs it"; exit 1; }
+  xvfb_find_python
   [ -x "$game" ] && [ -f "$(dirname "$game")/zulan.dat" ] || { echo "missing $game or its archive"; exit 1; }
   xvfb_start 1280x1024
   shots=${ZULAN_XVFB_SHOTS:-$xvfb_work}
