@@ -34,7 +34,7 @@ struct LanguageFile {
 // Runs the game's own language loader on the built archive, in a scratch directory of its own,
 // as the start-up does (the log goes to the text screen), and reads back what it stored.
 bool LoadBuiltLanguage(int16_t language, LanguageFile& lang, InstalledFont* font = nullptr) {
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     std::filesystem::copy_file(datatest::ArchivePath(), dir.File("zulan.dat"));
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);

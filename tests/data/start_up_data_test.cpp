@@ -28,7 +28,7 @@ protected:
             FAIL() << "the start-up ended the program with status " << e.status;
         }
     }
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     std::unique_ptr<TestMachine> machine;
     std::unique_ptr<Zulan> z;
 };

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using datatest::Quoted;
 using datatest::RunPack;
-using gfxtest::ReadBytes;
-using gfxtest::ScratchDir;
+using test::ReadBytes;
+using test::ScratchDir;
 
 // The members in chain order, walked without the game's code.
 std::vector<std::pair<std::string, std::string>> WalkArchive(const std::string& bytes) {

@@ -173,6 +173,13 @@ protected:
         return page[(5 * y + ArenaTop + 2) * ScreenWidth + 5 * x + 2];
     }
 
+    // The cells of worm p's layer of the arena that hold a piece of it.
+    int CellsOf(int p) const {
+        int n = 0;
+        for (int i = 0; i < ArenaLayerCells; ++i) n += z.game.arena.cells[ArenaLayerCells * p + i] != 0;
+        return n;
+    }
+
     const MessageSlot& Message(int slot) const { return z.extras.messages.slots[slot]; }
 
     RoundMachine machine;

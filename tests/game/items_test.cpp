@@ -49,11 +49,6 @@ protected:
         }
         HoldWorm(p);
     }
-    int CellsOf(int p) const {
-        int n = 0;
-        for (int i = 0; i < ArenaLayerCells; ++i) n += z.game.arena.cells[ArenaLayerCells * p + i] != 0;
-        return n;
-    }
     PlayerRecord& w0 = z.game.players[0];
     PlayerRecord& w1 = z.game.players[1];
 };

@@ -29,7 +29,7 @@ protected:
     }
     uint8_t At(int offset) const { return (*page)[offset]; }
 
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     std::unique_ptr<ScreenPage> page;
     Palette palette{};
@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PcxRunsPlanes, ScanLineIsPlanesTimesBytesPerLine) {
     // A header of 2 planes of 2 bytes makes scan lines of 4: the fourth byte is dropped.
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     auto page = std::make_unique<ScreenPage>();
     Palette palette{};

@@ -10,7 +10,7 @@ namespace {
 using gfxtest::ArchivePlan;
 using gfxtest::BuildArchive;
 using gfxtest::MemberPlan;
-using gfxtest::ScratchDir;
+using test::ScratchDir;
 
 std::string ReadResource(ResourceFile& file, int32_t first, int32_t size) {
     std::string bytes(static_cast<size_t>(size), '\0');
@@ -311,7 +311,7 @@ TEST(BlockFile, ReadsAndWritesWholeTablesAndMovesThePosition) {
     count = 270;
     EXPECT_EQ(BlockFile(1, path, handle, position, back.data(), count), 270);
     EXPECT_EQ(position, 270);
-    std::string all = gfxtest::ReadBytes(path);
+    std::string all = test::ReadBytes(path);
     ASSERT_EQ(all.size(), 279u);
     EXPECT_EQ(all.substr(0, 9), "zulnscore");
     EXPECT_EQ(static_cast<uint8_t>(all[9 + 200]), 200);

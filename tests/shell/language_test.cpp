@@ -16,7 +16,7 @@ using shelltest::MakeLanguage;
 
 class LanguageTest : public ::testing::Test {
 protected:
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     GameData data;
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);

@@ -18,7 +18,7 @@ namespace zulan {
 namespace {
 
 using shelltest::GameData;
-using shelltest::ReadBytes;
+using test::ReadBytes;
 
 struct Rgb {
     int r, g, b;
@@ -31,7 +31,7 @@ constexpr uint64_t Ms = 1000000ull;
 
 class StartUpTest : public ::testing::Test {
 protected:
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     GameData data;
     std::unique_ptr<TestMachine> machine;
     std::unique_ptr<Zulan> z;
@@ -381,7 +381,7 @@ namespace {
 TEST(StartUpWithTheGameDataTest, PaletteAndLog) {
     const std::string archive = std::string(ZULAN_BINARY_DIR) + "/zulan.dat";
     if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no zulan.dat built";
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     std::filesystem::copy_file(archive, "zulan.dat");
     TestMachine machine;
     auto z = MakeZulan(machine);
