@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,19 +27,6 @@ inline uint64_t NanosOfUnits(int64_t units) {
     unsigned __int128 scaled = static_cast<unsigned __int128>(units) * 256ull * 1000000000ull;
     return static_cast<uint64_t>((scaled + TimerClockHz - 1) / TimerClockHz);
 }
-
-// A test machine that also moves its clock on by a frame's time whenever a frame is shown, and
-// lets a test act between frames.
-class RoundMachine : public TestMachine {
-public:
-    void FrameShown() override {
-        TestMachine::FrameShown();
-        if (onFrame) onFrame(framesShown);
-        Advance(frameNanos);
-    }
-    uint64_t frameNanos = 0;
-    std::function<void(int)> onFrame;
-};
 
 inline void SolidBlock(uint8_t* at, int width, int height, uint8_t colour) {
     SetImageSize(at, static_cast<uint16_t>(width), static_cast<uint16_t>(height));
@@ -182,7 +168,7 @@ protected:
 
     const MessageSlot& Message(int slot) const { return z.extras.messages.slots[slot]; }
 
-    RoundMachine machine;
+    TestMachine machine;
     std::unique_ptr<Zulan> zp;
     Zulan& z;
     int32_t origin = 0;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/keyboard.h"
-#include "platform/scripted_machine.h"
 #include "platform/key_translation.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -138,7 +138,7 @@ TEST(KeyTranslation, NamesAreSdlsInAnyCase) {
 
 // What the game's own decoder makes of the translated bytes.
 TEST(KeyTranslation, TheKeyboardHandlerSeesTheGamesKeyCodes) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     Keyboard keyboard(machine);
     keyboard.InstallKeyboard();
     auto press = [&](SDL_Scancode s, KeyAction a) {

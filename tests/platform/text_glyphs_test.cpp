@@ -3,7 +3,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/scripted_machine.h"
+#include "support/test_machine.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {
@@ -37,7 +37,7 @@ TEST(TextGlyphs, AttributeColoursGoThroughTheVgaDacEntries) {
 }
 
 TEST(TextGlyphs, TheMachineStartsAndReturnsToTextWithTheTextColours) {
-    test::ScriptedMachine m;
+    TestMachine m;
     uint8_t r, g, b;
     m.GetPaletteEntry(20, r, g, b);
     EXPECT_EQ((std::array<uint8_t, 3>{r, g, b}), (std::array<uint8_t, 3>{42, 21, 0})) << "brown";

@@ -312,26 +312,10 @@ TEST_F(StartUpTest, NoArchiveAnywhereSaysWhereItLooked) {
     EXPECT_EQ(log.back(), "Cannot find zulan.dat in the current directory.");
 }
 
-// A machine whose window is closed at a given moment.
-class ClosingMachine : public TestMachine {
-public:
-    explicit ClosingMachine(uint64_t at) : closeAt_(at) {}
-    void Pump() override {
-        if (!closed_ && Now() >= closeAt_) {
-            closed_ = true;
-            throw QuitRequest{};
-        }
-        TestMachine::Pump();
-    }
-
-private:
-    uint64_t closeAt_;
-    bool closed_ = false;
-};
-
 TEST_F(StartUpTest, ClosingTheWindowOnTheNewGameScreenSavesTheConfiguration) {
     Reset();
-    machine = std::make_unique<ClosingMachine>(6000 * Ms);
+    machine = std::make_unique<TestMachine>();
+    machine->RequestQuit(6000 * Ms);  // the window is closed on the new-game screen
     z = MakeZulan(*machine);
     EXPECT_EQ(RunMain(), ExitNormal);
     EXPECT_GT(machine->Now(), 6000 * Ms);

@@ -1,6 +1,7 @@
 #include "support/test_machine.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace zulan {
 
@@ -20,6 +21,12 @@ void TestMachine::WaitRetrace() {
     ++retraces;
 }
 
+void TestMachine::FrameShown() {
+    ++framesShown;
+    if (onFrame) onFrame(framesShown);
+    Advance(frameNanos);
+}
+
 void TestMachine::PrintText(std::string_view text) {
     currentLine_.append(text);
     MachineBase::PrintText(text);
@@ -33,8 +40,8 @@ void TestMachine::EndTextLine() {
 
 void TestMachine::Pump() {
     ++pumps;
-    if (quitRequested_) {
-        quitRequested_ = false;
+    if (quitAt_ && now_ >= *quitAt_) {
+        quitAt_.reset();
         throw QuitRequest{};
     }
     while (!input_.empty() && input_.front().at <= now_) {
@@ -60,6 +67,27 @@ void TestMachine::SleepNanos(uint64_t nanos) {
     paletteAtSleep.push_back(Dac());
     sleeps.push_back(nanos);
     now_ += nanos;
+}
+
+uint64_t TestMachine::SleptNanos() const { return std::accumulate(sleeps.begin(), sleeps.end(), uint64_t{0}); }
+
+void TestMachine::MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
+    ++mouseCalls;
+    if (!mouseAnswers) {
+        MachineBase::MouseCall(ax, bx, cx, dx);
+        return;
+    }
+    const MouseAnswers& answer = *mouseAnswers;
+    if (ax == 3) {
+        bx = answer.buttons;
+        cx = answer.column;
+        dx = answer.row;
+    } else if (ax == 5) {
+        bx = bx == 0 ? answer.leftPresses : answer.rightPresses;
+    } else if (ax == 6) {
+        lastReleaseQuery = bx;
+        bx = bx == 0 ? answer.leftReleases : answer.rightReleases;
+    }
 }
 
 void TestMachine::QueueScanByte(uint8_t byte, uint64_t atNanos) {
