@@ -11,6 +11,7 @@
 #include "extras/message_line.h"
 #include "game/drawing.h"
 #include "game/items.h"
+#include "platform/wide_unsigned.h"
 #include "support/test_machine.h"
 #include "shell/zulan.h"
 
@@ -24,7 +25,7 @@ constexpr int16_t ItemWidths[9] = {2, 2, 2, 2, 2, 3, 3, 3, 3};
 
 // Nanoseconds after which the fine clock has moved on by exactly `units`.
 inline uint64_t NanosOfUnits(int64_t units) {
-    unsigned __int128 scaled = static_cast<unsigned __int128>(units) * 256ull * 1000000000ull;
+    WideUnsigned scaled = static_cast<WideUnsigned>(units) * 256ull * 1000000000ull;
     return static_cast<uint64_t>((scaled + TimerClockHz - 1) / TimerClockHz);
 }
 
@@ -148,7 +149,7 @@ protected:
         machine.Pump();
     }
     void PressPause() {
-        for (uint8_t b : {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}) machine.QueueScanByte(b, machine.Now());
+        for (int b : {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}) machine.QueueScanByte(static_cast<uint8_t>(b), machine.Now());
         machine.Pump();
     }
 

@@ -284,9 +284,15 @@ TEST_F(ItemsTest, EffectItemsFillTheFreeEffectSlot) {
                   "info " + std::to_string(c.message) + " Player 2");
         EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].colour, c.colour);
         EXPECT_GE(z.game.items[2].kind, ItemKind::Wave) << "slot 2 gets its next item at once";
-        if (c.item == ItemKind::Wave) EXPECT_TRUE(e.mode == 0 || e.mode == 3);
-        if (c.item == ItemKind::Snow) EXPECT_LT(e.param, 8);
-        if (c.item == ItemKind::Puzzle) EXPECT_NE(z.game.TileOrder[0][0] + z.game.TileOrder[1][0], 0);
+        if (c.item == ItemKind::Wave) {
+            EXPECT_TRUE(e.mode == 0 || e.mode == 3);
+        }
+        if (c.item == ItemKind::Snow) {
+            EXPECT_LT(e.param, 8);
+        }
+        if (c.item == ItemKind::Puzzle) {
+            EXPECT_NE(z.game.TileOrder[0][0] + z.game.TileOrder[1][0], 0);
+        }
         for (int s : {0, 1, 3}) EXPECT_EQ(z.game.effects[s].kind, 0);
     }
 }

@@ -17,7 +17,7 @@ struct MemberPlan {
     std::string name;  // written upper case as given, padded with spaces to 13
     std::string data;
     uint16_t flags = 0;
-    std::string extra;  // written after its length byte when flags bit 0 is set
+    std::string extra = {};  // written after its length byte when flags bit 0 is set
     bool overrideSize = false;
     int32_t size = 0;  // the size field, when overridden
 };

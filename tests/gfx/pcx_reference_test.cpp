@@ -147,8 +147,8 @@ TEST_P(ReferenceTest, ImageMagickWrittenPcxDecodesToTheSameColours) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ReferenceTest,
                          ::testing::Values(Size{5, 5}, Size{17, 9}, Size{1, 3}, Size{64, 199}, Size{203, 50},
                                            Size{320, 200}, Size{401, 20}, Size{3, 250}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         [](const auto& test) {
+                             return std::to_string(test.param.width) + "x" + std::to_string(test.param.height);
                          });
 
 // ImageMagick reads a scan line's worth of bytes from one stream, as the game's loader does, so

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveWalkCase{"missing", 0, "zuln.pcx", ResourceNoMember, ""},
                       ArchiveWalkCase{"prefixIsNotAName", 0, "help0", ResourceNoMember, ""},
                       ArchiveWalkCase{"empty", 0, "", ResourceNoMember, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(OpenResource, ExtraFieldOfFiveBytesPutsTheDataBehindIt) {
     ArchivePlan plan;
@@ -167,7 +167,7 @@ std::vector<BadArchiveCase> BadArchives() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, BadArchive, ::testing::ValuesIn(BadArchives()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(OpenResource, ArchiveBesideTheExecutableWhenNotInTheCurrentDirectory) {
     ScratchDir dir;
@@ -268,7 +268,7 @@ std::vector<LineCase> LineCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, ReadLines, ::testing::ValuesIn(LineCases()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(ReadLine, OpeningAMissingResourceFailsAndStaysClosed) {
     ScratchDir dir;

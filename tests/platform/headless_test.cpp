@@ -52,8 +52,12 @@ TEST(HeadlessScript, SpellsOutTapsTypingAndClicks) {
         SCOPED_TRACE(i);
         EXPECT_EQ(events[i].ms, expected[i].ms);
         EXPECT_EQ(events[i].kind, expected[i].kind);
-        if (expected[i].kind == K::Key) EXPECT_EQ(events[i].scancode, expected[i].scancode);
-        if (expected[i].kind == K::Key || expected[i].kind == K::Button) EXPECT_EQ(events[i].down, expected[i].down);
+        if (expected[i].kind == K::Key) {
+            EXPECT_EQ(events[i].scancode, expected[i].scancode);
+        }
+        if (expected[i].kind == K::Key || expected[i].kind == K::Button) {
+            EXPECT_EQ(events[i].down, expected[i].down);
+        }
     }
     EXPECT_EQ(events[7].x, 319);
     EXPECT_EQ(events[7].y, 199);

@@ -67,11 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{SDL_SCANCODE_RALT, {0xE0, 0x38}, {0xE0, 0xB8}},
                     KeyCase{SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}, {0xE0, 0x9C}},
                     KeyCase{SDL_SCANCODE_KP_DIVIDE, {0xE0, 0x35}, {0xE0, 0xB5}}),
-    [](const testing::TestParamInfo<KeyCase>& info) {
+    [](const testing::TestParamInfo<KeyCase>& test) {
         std::string name;
-        for (char c : std::string(SDL_GetScancodeName(info.param.scancode)))
+        for (char c : std::string(SDL_GetScancodeName(test.param.scancode)))
             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        return name + "_" + std::to_string(info.param.scancode);
+        return name + "_" + std::to_string(test.param.scancode);
     });
 
 TEST(KeyTranslation, PauseSendsItsSequenceOnceAndNothingOnRelease) {
@@ -100,7 +100,9 @@ TEST(KeyTranslation, WholeTableIsConsistent) {
         ASSERT_EQ(make.size(), brk.size()) << scancode;
         EXPECT_LT(make.back(), 0x80) << scancode;
         EXPECT_EQ(brk.back(), make.back() | 0x80) << scancode;
-        if (make.size() == 2) EXPECT_EQ(make[0], 0xE0) << scancode;
+        if (make.size() == 2) {
+            EXPECT_EQ(make[0], 0xE0) << scancode;
+        }
         auto [it, fresh] = seen.emplace(make, scancode);
         if (!fresh) {
             std::set<int> pair{it->second, scancode};

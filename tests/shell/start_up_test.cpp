@@ -142,8 +142,8 @@ TEST_F(StartUpTest, ThePaletteAfterStartUp) {
 TEST_F(StartUpTest, TheTablesAndTheImageStore) {
     ASSERT_EQ(Run(), -1);
     const auto& w = z->game.WaveTable;
-    const std::vector<int16_t> first = {0, 0, 1, 2, 2, 3, 4, 4, 5, 6};
-    EXPECT_EQ(std::vector<int16_t>(w.begin(), w.begin() + 10), first);
+    const std::vector<int16_t> firstWaves = {0, 0, 1, 2, 2, 3, 4, 4, 5, 6};
+    EXPECT_EQ(std::vector<int16_t>(w.begin(), w.begin() + 10), firstWaves);
     for (int i = 35; i <= 44; ++i) EXPECT_EQ(w[i], 17) << i;
     EXPECT_EQ(w[160], -1);
     EXPECT_EQ(w[320], -1);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "platform/retrace_timeline.h"
+
 namespace zulan {
 
 TestMachine::TestMachine(std::string commandLine, bool mousePresent, std::FILE* textEcho)
@@ -16,8 +18,7 @@ void TestMachine::SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uin
 void TestMachine::WaitRetrace() {
     Pump();
     // The next retrace strictly after now: frame k starts at k / 70.086 s.
-    unsigned __int128 frame = static_cast<unsigned __int128>(now_) * RetraceMilliHz / 1000000000000ull + 1;
-    now_ = static_cast<uint64_t>((frame * 1000000000000ull + RetraceMilliHz - 1) / RetraceMilliHz);
+    now_ = RetraceTimeline{}.NextTickAfter(now_);
     ++retraces;
 }
 

@@ -21,9 +21,6 @@ namespace zulan {
 
 class TestMachine : public MachineBase {
 public:
-    // The display's refresh rate in VGA mode 13h.
-    static constexpr uint64_t RetraceMilliHz = 70086;
-
     explicit TestMachine(std::string commandLine = "", bool mousePresent = false, std::FILE* textEcho = nullptr);
 
     // Machine
