@@ -53,8 +53,7 @@ int Run(double seconds) {
     options.textEcho = nullptr;
     SdlMachine m(options);
     SdlMachine::Geometry g = m.GetGeometry();
-    std::printf("renderer %s, window %dx%d, %.1f s a state\n", m.RendererName().c_str(), g.windowW, g.windowH,
-                seconds);
+    std::printf("renderer %s, window %dx%d, %.1f s a state\n", m.RendererName().c_str(), g.windowW, g.windowH, seconds);
     std::printf("%-9s %7s %9s %9s %10s %10s %6s\n", "state", "seconds", "steps", "pictures", "steps/s", "pictures/s",
                 "cpu%");
 

@@ -21,8 +21,8 @@ public:
     }
     // The moment of tick k (rounded up to a whole nanosecond, so TickAt(TimeOf(k)) == k).
     uint64_t TimeOf(uint64_t k) const {
-        return origin_ + static_cast<uint64_t>((static_cast<WideUnsigned>(k) * 1000000000000ull + MilliHertz - 1) /
-                                               MilliHertz);
+        return origin_ +
+               static_cast<uint64_t>((static_cast<WideUnsigned>(k) * 1000000000000ull + MilliHertz - 1) / MilliHertz);
     }
     // The first tick strictly after `nanos`.
     uint64_t NextTickAfter(uint64_t nanos) const { return TimeOf(TickAt(nanos) + 1); }

@@ -10,9 +10,9 @@
 #include "extras/high_scores.h"
 #include "game/new_game.h"
 #include "gfx/font.h"
+#include "shell/zulan.h"
 #include "support/files.h"
 #include "support/test_machine.h"
-#include "shell/zulan.h"
 
 namespace zulan {
 namespace {

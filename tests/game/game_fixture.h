@@ -12,8 +12,8 @@
 #include "game/drawing.h"
 #include "game/items.h"
 #include "platform/wide_unsigned.h"
-#include "support/test_machine.h"
 #include "shell/zulan.h"
+#include "support/test_machine.h"
 
 namespace zulan::gametest {
 
@@ -149,7 +149,8 @@ protected:
         machine.Pump();
     }
     void PressPause() {
-        for (int b : {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}) machine.QueueScanByte(static_cast<uint8_t>(b), machine.Now());
+        for (int b : {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5})
+            machine.QueueScanByte(static_cast<uint8_t>(b), machine.Now());
         machine.Pump();
     }
 

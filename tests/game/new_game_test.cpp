@@ -8,9 +8,9 @@
 
 #include "extras/high_scores.h"
 #include "game/game_fixture.h"
+#include "shell/zulan.h"
 #include "support/files.h"
 #include "support/test_machine.h"
-#include "shell/zulan.h"
 
 namespace zulan {
 namespace {
@@ -283,7 +283,6 @@ TEST_F(NewGameTest, RoundsWhileBothWormsHaveLives) {
 // fixture's made-up pictures and font.
 namespace zulan::gametest {
 namespace {
-
 
 constexpr uint64_t Milli = 1000000ull;
 

@@ -75,6 +75,7 @@ TEST_P(ArchiveWalk, FindsTheMemberOrSaysWhy) {
     EXPECT_EQ(ReadResource(file, first, size), c.data);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Members, ArchiveWalk,
     ::testing::Values(ArchiveWalkCase{"exact", 0, "HELP0.PCX", 0, "help picture"},
@@ -91,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveWalkCase{"prefixIsNotAName", 0, "help0", ResourceNoMember, ""},
                       ArchiveWalkCase{"empty", 0, "", ResourceNoMember, ""}),
     [](const auto& test) { return std::string(test.param.label); });
+// clang-format on
 
 TEST(OpenResource, ExtraFieldOfFiveBytesPutsTheDataBehindIt) {
     ArchivePlan plan;

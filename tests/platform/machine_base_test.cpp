@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "support/test_machine.h"
 #include "platform/text_screen.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {

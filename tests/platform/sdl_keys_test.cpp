@@ -7,8 +7,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/keyboard.h"
 #include "platform/key_translation.h"
+#include "platform/keyboard.h"
 #include "support/test_machine.h"
 
 namespace zulan {
@@ -36,6 +36,7 @@ TEST_P(KeyTranslation, MakeBreakAndRepeat) {
     EXPECT_EQ(Bytes(c.scancode, KeyAction::Repeat), c.make) << "a held key repeats its make";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTranslation,
     testing::Values(KeyCase{SDL_SCANCODE_ESCAPE, {0x01}, {0x81}}, KeyCase{SDL_SCANCODE_1, {0x02}, {0x82}},
@@ -73,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
         return name + "_" + std::to_string(test.param.scancode);
     });
+// clang-format on
 
 TEST(KeyTranslation, PauseSendsItsSequenceOnceAndNothingOnRelease) {
     EXPECT_EQ(Bytes(SDL_SCANCODE_PAUSE, KeyAction::Make), (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));

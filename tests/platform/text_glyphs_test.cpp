@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "support/test_machine.h"
 #include "platform/text_glyphs.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {

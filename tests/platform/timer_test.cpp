@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "support/test_machine.h"
 #include "platform/timer.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {

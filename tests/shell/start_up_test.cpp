@@ -98,12 +98,14 @@ TEST_F(StartUpTest, TheLogLineByLine) {
     EXPECT_EQ(log[0], "Keyboard handler...");
     EXPECT_EQ(log[1], "Mouse init... No mouse found!  Who needs mouse anyway :)?");
     EXPECT_TRUE(std::regex_match(log[2], std::regex(R"(XMS\.\.\. [0-9]+ kb available\.)"))) << log[2];
+    // clang-format off
     const std::vector<std::string> rest = {
         "Allocated 768 kb of XMS",   "Lenz table...",         "Init language file:",
         "     Using language: English", "     Using font: test.fnt", "     Info msgs: 4 total.",
         "     Game msgs: 7 total.",  "     Menu text: 6 total.", "Loading GFX:",
         "     Stuff...Wormz...",     "Switching to mode 13h...",
     };
+    // clang-format on
     EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()), rest);
     int16_t columns = 0;
     EXPECT_EQ(machine->GetVideoMode(columns), GraphicsMode);

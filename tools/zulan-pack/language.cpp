@@ -1,13 +1,15 @@
 #include "language.h"
 
-#include "platform/text_items.h"
 #include "platform/game_error.h"
+#include "platform/text_items.h"
 
 namespace zpack {
 
+// clang-format off
 const std::vector<MenuAction> MenuActions = {{0, 1}, {0, 3}, {0, 4}, {0, 5}, {2, 3}, {3, 1}, {3, 2}, {3, 3},
                                              {3, 4}, {3, 5}, {3, 6}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5},
                                              {4, 6}, {5, 1}, {5, 2}, {6, 1}, {6, 2}};
+// clang-format on
 
 namespace {
 
@@ -92,8 +94,7 @@ std::vector<std::string> SplitItems(const std::string& line) {
         notes.quoteReplacedAnItem = true;
     }
     // The game would show the quoted text in place of the item before it.
-    if (notes.quoteReplacedAnItem)
-        Fail("the entry \"" + line + "\" has a quoted part that starts no item of its own");
+    if (notes.quoteReplacedAnItem) Fail("the entry \"" + line + "\" has a quoted part that starts no item of its own");
     return {items.begin(), items.begin() + (last + 1)};
 }
 
