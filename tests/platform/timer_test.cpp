@@ -114,7 +114,7 @@ void PlainSpeckles(RandomGenerator& random, uint8_t* page, uint16_t start, uint1
 }
 
 TEST(ScatterSpeckles, DrawsWhatAPlainLoopOfRandomCallsDraws) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     std::mt19937 rng(5);
     auto fast = std::make_unique<std::array<uint8_t, 64006>>();
     auto slow = std::make_unique<std::array<uint8_t, 64006>>();
@@ -122,7 +122,7 @@ TEST(ScatterSpeckles, DrawsWhatAPlainLoopOfRandomCallsDraws) {
     std::vector<uint16_t> gaps;
     for (int g = 0; g <= 20; ++g) gaps.push_back(static_cast<uint16_t>(g));
     for (int g = 70; g < 32000; g += 50 * 37) gaps.push_back(static_cast<uint16_t>(g));
-    for (uint16_t g : {31970, 32768, 65534, 65535}) gaps.push_back(g);
+    for (int g : {31970, 32768, 65534, 65535}) gaps.push_back(static_cast<uint16_t>(g));
     for (int i = 0; i < 40; ++i) gaps.push_back(static_cast<uint16_t>(rng()));
     for (uint16_t gap : gaps) {
         const uint32_t seed = static_cast<uint32_t>(rng());
@@ -143,7 +143,7 @@ TEST(ScatterSpeckles, DrawsWhatAPlainLoopOfRandomCallsDraws) {
 }
 
 TEST(ScatterSpeckles, AnUnseededGeneratorSeedsFromTheTimeOfDayFirst) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     auto fast = std::make_unique<std::array<uint8_t, 64006>>();
     auto slow = std::make_unique<std::array<uint8_t, 64006>>();
     RandomGenerator a{machine}, b{machine};
