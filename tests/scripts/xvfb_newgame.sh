@@ -12,7 +12,6 @@ game_pid=$!
 xvfb_find_window || { kill "$game_pid" 2>/dev/null; exit 1; }
 # Without a window manager the keyboard goes to the window under the pointer.
 xdotool mousemove --window "$window" 5 5
-press() { xdotool key --delay 60 "$@"; }
 
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
@@ -37,9 +36,8 @@ else
 fi
 
 # Start: the round's status bar comes up over the arena. Once the round runs (its arena changes), end it
-# with Esc: the high scores come up with their fire.
-press Return
-if xvfb_wait 60 "the round's status bar" shows newgame_round 'status > 20000 && blue < 2000'; then
+# with Esc: the high scores come up with their fire. Each key stays down until the game has taken it.
+if xvfb_hold Return 60 "the round's status bar" shows newgame_round 'status > 20000 && blue < 2000'; then
   round_moved() {
     shows newgame_round_later 'status > 20000' &&
       [ "$(xvfb_shot changed "$shots/newgame_round.png" "$shots/newgame_round_later.png")" -gt 20 ]
@@ -49,16 +47,14 @@ if xvfb_wait 60 "the round's status bar" shows newgame_round 'status > 20000 && 
 else
   failures=$((failures + 1))
 fi
-press Escape
-if xvfb_wait 60 "the high-score table's fire" shows newgame_scores 'fire > 50000'; then
+if xvfb_hold Escape 60 "the high-score table's fire" shows newgame_scores 'fire > 50000'; then
   echo "high scores ($shot): $fire fire-coloured, $lit lit pixels"
 else
   failures=$((failures + 1))
 fi
 
 # Any key leaves the table: the setup screen again, in its own palette.
-press space
-if xvfb_wait 60 "the setup screen after the table" shows newgame_back "$setup_screen && fire < 100"; then
+if xvfb_hold space 60 "the setup screen after the table" shows newgame_back "$setup_screen && fire < 100"; then
   echo "back on the setup screen ($shot): $blue blue, $pink pink, $fire fire-coloured"
 else
   fail "not back on the setup screen after the table ($fire fire, $blue blue)"

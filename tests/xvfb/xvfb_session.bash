@@ -23,7 +23,8 @@ trap xvfb_cleanup EXIT
 xvfb_start() {
   local fifo="$xvfb_work/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$fifo" 2>"$xvfb_work/xvfb.log" &
+  # No auto-repeat: a script holds a key down until the game has taken it (see xvfb_hold).
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset -r 3>"$fifo" 2>"$xvfb_work/xvfb.log" &
   xvfb_pid=$!
   local number=""
   read -r -t 20 number <"$fifo" || true
@@ -59,16 +60,28 @@ xvfb_shot() {
 # without success it says what it was waiting for and fails. The waits are generous: a loaded
 # machine is slow, not wrong.
 xvfb_wait() {
-  local seconds=$1 what=$2
+  local xvfb_seconds=$1 xvfb_what=$2
   shift 2
-  local deadline=$((SECONDS + seconds))
+  local xvfb_deadline=$((SECONDS + xvfb_seconds))
   until "$@"; do
-    if [ "$SECONDS" -ge "$deadline" ]; then
-      echo "FAIL waited $seconds s for $what"
+    if [ "$SECONDS" -ge "$xvfb_deadline" ]; then
+      echo "FAIL waited $xvfb_seconds s for $xvfb_what"
       return 1
     fi
     sleep 0.1
   done
+}
+
+# xvfb_hold KEY SECONDS WHAT COMMAND...: holds KEY down until COMMAND succeeds (see xvfb_wait),
+# then lets go. The game only sees a key that is down when it looks at the keyboard, and a busy
+# machine may look later than a quick tap lasts.
+xvfb_hold() {
+  # (Names of its own: the command may set variables of the caller's.)
+  local xvfb_key=$1 xvfb_taken=0
+  xdotool keydown "$xvfb_key"
+  xvfb_wait "${@:2}" || xvfb_taken=1
+  xdotool keyup "$xvfb_key"
+  return $xvfb_taken
 }
 
 # The id of the game's window, once it exists (xdotool waits for it), in `window`.
