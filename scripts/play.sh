@@ -8,6 +8,7 @@ here=$PWD
 cd "$(dirname "$0")/.."
 top=$PWD
 scripts/deps.sh play
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset default > /dev/null
 cmake --build --preset default --target zulan zulan_dat
 cd "$here"

@@ -291,7 +291,8 @@ int Replay(const zulan::CommandLineOptions& options) {
         double recorded = static_cast<double>(replay.RecordedUnits()) * 256.0 / zulan::TimerClockHz;
         std::printf("timedemo: %llu frames in %.3f s of wall time: %.0f frames per second; the recording ran %.1f s, "
                     "played %.1f times as fast\n",
-                    frames, wall, wall > 0 ? frames / wall : 0.0, recorded, wall > 0 ? recorded / wall : 0.0);
+                    frames, wall, wall > 0 ? static_cast<double>(frames) / wall : 0.0, recorded,
+                    wall > 0 ? recorded / wall : 0.0);
     } else {
         std::printf("zulan: the replay played to its end: %llu frames, %s, all %llu checkpoints matched\n", frames,
                     played.c_str(), static_cast<unsigned long long>(replay.CheckpointsMatched()));

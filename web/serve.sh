@@ -6,6 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8000}
 scripts/deps.sh web
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 cmake --preset web > /dev/null
 cmake --build --preset web
 echo "Zulan in the browser: http://127.0.0.1:$port/"

@@ -28,11 +28,13 @@ struct Rect {
 };
 
 // The rectangle under the pointer that focuses each field.
+// clang-format off
 constexpr std::array<Rect, FieldCount> FieldRects = {{
     {20, 50, 150, 58}, {20, 60, 150, 68}, {20, 70, 150, 78}, {20, 80, 150, 88},          // worm 0
     {180, 50, 280, 58}, {180, 60, 280, 68}, {180, 70, 280, 78}, {180, 80, 280, 88},      // worm 1
     {80, 130, 180, 138}, {80, 140, 180, 148}, {80, 150, 180, 158}, {80, 160, 180, 168},  // settings
 }};
+// clang-format on
 constexpr Rect StartButton = {10, 190, 80, 199};
 
 namespace Field {

@@ -3,6 +3,8 @@
 // time computed from its number so no rounding error builds up over a long run.
 #include <cstdint>
 
+#include "platform/wide_unsigned.h"
+
 namespace zulan {
 
 class RetraceTimeline {
@@ -15,12 +17,12 @@ public:
     // The number of the last tick at or before `nanos`.
     uint64_t TickAt(uint64_t nanos) const {
         if (nanos <= origin_) return 0;
-        return static_cast<uint64_t>((static_cast<unsigned __int128>(nanos - origin_) * MilliHertz) / 1000000000000ull);
+        return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos - origin_) * MilliHertz) / 1000000000000ull);
     }
     // The moment of tick k (rounded up to a whole nanosecond, so TickAt(TimeOf(k)) == k).
     uint64_t TimeOf(uint64_t k) const {
-        return origin_ + static_cast<uint64_t>((static_cast<unsigned __int128>(k) * 1000000000000ull + MilliHertz - 1) /
-                                               MilliHertz);
+        return origin_ +
+               static_cast<uint64_t>((static_cast<WideUnsigned>(k) * 1000000000000ull + MilliHertz - 1) / MilliHertz);
     }
     // The first tick strictly after `nanos`.
     uint64_t NextTickAfter(uint64_t nanos) const { return TimeOf(TickAt(nanos) + 1); }

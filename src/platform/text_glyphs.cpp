@@ -252,8 +252,10 @@ constexpr std::string_view GlyphArt = R"art(
 )art";
 
 // Shown for characters the set has no drawing of.
+// clang-format off
 constexpr std::array<uint8_t, GlyphHeight> MissingGlyph = {0, 0, 0, 0xFE, 0x82, 0x82, 0x82, 0x82,
                                                            0x82, 0x82, 0x82, 0x82, 0xFE, 0, 0, 0};
+// clang-format on
 
 struct GlyphSet {
     std::array<std::array<uint8_t, GlyphHeight>, 256> rows{};
@@ -309,10 +311,12 @@ constexpr GlyphSet Glyphs = ParseGlyphArt(GlyphArt);
 
 }  // namespace
 
+// clang-format off
 const std::array<TextColour, 16> StandardTextColours = {{
     {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},   {42, 0, 0},   {42, 0, 42},   {42, 21, 0},   {42, 42, 42},
     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
 }};
+// clang-format on
 
 const std::array<uint8_t, GlyphHeight>& Glyph(uint8_t character) { return Glyphs.rows[character]; }
 

@@ -1,12 +1,14 @@
 #include "platform/timer.h"
 
+#include "platform/wide_unsigned.h"
+
 namespace zulan {
 
 namespace {
 
 // Nanoseconds to fine units: 1,193,182 timer clocks a second, 256 units per 65,536 clocks.
 int64_t NanosToUnits(uint64_t nanos) {
-    return static_cast<int64_t>((static_cast<unsigned __int128>(nanos) * TimerClockHz) / (256ull * 1000000000ull));
+    return static_cast<int64_t>((static_cast<WideUnsigned>(nanos) * TimerClockHz) / (256ull * 1000000000ull));
 }
 
 }  // namespace

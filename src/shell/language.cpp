@@ -160,45 +160,6 @@ void ResetTextCounts(Zulan& z) {
     for (int s = 0; s <= 14; ++s) z.platform.store.sectionCount[s] = 0;
 }
 
-void SplitItems(const std::string& line, ItemList& items, int16_t& last) {
-    last = -1;
-    bool itemOpen = false;
-    bool quoted = false;
-    size_t quoteStart = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == ' ') {
-            if (!quoted) itemOpen = false;
-            continue;
-        }
-        if (c == '"') {
-            if (quoted) {
-                // A closing quote with no item before it names item -1.
-                if (last < 0) throw GameError{ErrorCode::IndexOutOfRange};
-                items[last] = line.substr(quoteStart, i - quoteStart);
-                quoted = false;
-            } else {
-                quoted = true;
-                quoteStart = i + 1;
-            }
-            continue;
-        }
-        if (!itemOpen) {
-            if (last + 1 >= MaxItems) throw GameError{ErrorCode::IndexOutOfRange};
-            ++last;
-            items[last].clear();
-            itemOpen = true;
-        }
-        if (quoted) {
-            items[last] += c;
-        } else if (c == ',') {
-            itemOpen = false;
-        } else {
-            items[last] += c;
-        }
-    }
-}
-
 void LoadLanguage(Zulan& z) {
     int16_t columns = 0;
     LanguageReader lr(z, z.machine.GetVideoMode(columns) == TextMode);

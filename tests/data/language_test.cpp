@@ -34,7 +34,7 @@ struct LanguageFile {
 // Runs the game's own language loader on the built archive, in a scratch directory of its own,
 // as the start-up does (the log goes to the text screen), and reads back what it stored.
 bool LoadBuiltLanguage(int16_t language, LanguageFile& lang, InstalledFont* font = nullptr) {
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     std::filesystem::copy_file(datatest::ArchivePath(), dir.File("zulan.dat"));
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);
@@ -104,7 +104,9 @@ TEST_P(Languages, LoadWithTheCountsTheStartUpLogShows) {
     // Lines end in CR LF: a line ending in a line feed alone would lose its last character.
     std::string bytes = datatest::MemberBytes(Resource(Member()));
     for (size_t i = 0; i < bytes.size(); ++i)
-        if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << i;
+        if (bytes[i] == '\n') {
+            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << i;
+        }
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     // Everything fits the text store's sections and the menu table.
@@ -160,7 +162,9 @@ TEST_P(Languages, EveryMenuActionStandsAtItsPosition) {
         // Esc walks back towards the main menu.
         EXPECT_TRUE(m == 0 ? back == 0 : back < static_cast<int>(m)) << m;
         for (size_t p = 1; p < items.size(); ++p) {
-            if (IsJump(items[p])) EXPECT_LT(MenuNumber(items[p]), static_cast<int>(lang.menus.size()));
+            if (IsJump(items[p])) {
+                EXPECT_LT(MenuNumber(items[p]), static_cast<int>(lang.menus.size()));
+            }
             // The letters of an item climb 8 pixels each from y = 150 and stay below the title.
             std::string shown = IsJump(items[p]) ? items[p].substr(4) : items[p];
             EXPECT_FALSE(shown.empty());

@@ -55,7 +55,9 @@ TEST_F(GameData, ImageBlocksFitTheirSlots) {
         const int bytes = ImageHeaderBytes + BlockWidth() * BlockHeight();
         EXPECT_LE(bytes, c.maxBytes);
         EXPECT_GT(BlockWidth() * BlockHeight(), 0);
-        if (c.height) EXPECT_EQ(BlockHeight(), c.height);
+        if (c.height) {
+            EXPECT_EQ(BlockHeight(), c.height);
+        }
         if (!c.widths.empty()) {
             EXPECT_TRUE(c.widths.count(BlockWidth())) << BlockWidth();
             // The start-up takes the cells an item covers from its first header word.
@@ -108,7 +110,9 @@ TEST_F(GameData, WormTilesCarryTheShadesThatBecomeThePlayersRamps) {
                 }
             }
         EXPECT_GE(body, 8);
-        if (u >= 2) EXPECT_GE(shades.size(), 3u);  // pieces of the body are shaded, not flat
+        if (u >= 2) {
+            EXPECT_GE(shades.size(), 3u);  // pieces of the body are shaded, not flat
+        }
     }
     // The colours the start-up keeps from this palette: 15 becomes 182, the menu's and the
     // remarks' text colour, and 192 the greeting's; both must be bright.
@@ -219,7 +223,7 @@ TEST(GameFont, LoadsWithEveryCharacterTheGameCanShow) {
         for (uint8_t c : layer)
             if (c > 32) wanted.insert(c);
     // The Swedish texts.
-    for (uint8_t c : {0x86, 0x84, 0x94, 0x8F, 0x8E, 0x99}) wanted.insert(c);
+    for (int c : {0x86, 0x84, 0x94, 0x8F, 0x8E, 0x99}) wanted.insert(static_cast<uint8_t>(c));
     for (uint8_t c : wanted) {
         EXPECT_TRUE(drawn(c)) << "no glyph for character " << int(c);
         EXPECT_GE(font.widths[c], 2) << int(c);

@@ -28,7 +28,7 @@ protected:
             FAIL() << "the start-up ended the program with status " << e.status;
         }
     }
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     std::unique_ptr<TestMachine> machine;
     std::unique_ptr<Zulan> z;
 };
@@ -37,12 +37,14 @@ TEST_F(StartUpWithBuiltData, LogsEveryStepAndSwitchesToTheGameMode) {
     const auto& lines = machine->PrintedLines();
     ASSERT_GE(lines.size(), 14u);
     const std::vector<std::string> tail(lines.end() - 11, lines.end());
+    // clang-format off
     const std::vector<std::string> expected = {
         "Allocated 768 kb of XMS",        "Lenz table...",            "Init language file:",
         "     Using language: English",   "     Using font: zulan.fnt", "     Info msgs: 9 total.",
         "     Game msgs: 20 total.",      "     Menu text: 35 total.", "Loading GFX:",
         "     Stuff...Wormz...",          "Switching to mode 13h...",
     };
+    // clang-format on
     EXPECT_EQ(tail, expected);
     int16_t columns = 0;
     EXPECT_EQ(machine->GetVideoMode(columns), GraphicsMode);

@@ -16,8 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using datatest::Quoted;
 using datatest::RunPack;
-using gfxtest::ReadBytes;
-using gfxtest::ScratchDir;
+using test::ReadBytes;
+using test::ScratchDir;
 
 // The members in chain order, walked without the game's code.
 std::vector<std::pair<std::string, std::string>> WalkArchive(const std::string& bytes) {
@@ -183,6 +183,40 @@ TEST(ZulanPack, SourceMistakesAreReportedWithTheirLine) {
     EXPECT_EQ(RunPack("build " + Quoted(dir.File("assets")) + " " + Quoted(dir.File("out.dat")), &output), 1);
     EXPECT_NE(output.find("items.art:"), std::string::npos) << output;
     EXPECT_NE(output.find("purple.3"), std::string::npos) << output;
+}
+
+// Menu and key lines are split by the game's own code: what would stop the game, or show a quoted
+// text in place of the item before it, stops the build.
+TEST(ZulanPack, MenuAndKeyLinesTheGameWouldMisreadAreRefused) {
+    const std::string english = ReadBytes(datatest::AssetsPath() + "/language/english.txt");
+    const std::string mainMenu = "\"^t00Main menu\" Play ^j01Settings \"High scores\" Help Quit";
+    ASSERT_NE(english.find(mainMenu), std::string::npos);
+    std::string keys32 = "[keys]\n";
+    for (int i = 0; i < 32; ++i) keys32 += "k" + std::to_string(i) + ",";
+    struct Case {
+        const char* what;
+        std::string from, to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a quote glued to a word", mainMenu, "\"^t00Main menu\" Play ^j01Settings High\"scores\" Help Quit",
+         "starts no item of its own"},
+        {"a quote before any item", mainMenu, "\"\" " + mainMenu, "starts no item of its own"},
+        {"32 key names on a line", "[keys]\n", keys32 + "\n", "more than 31 items"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        fs::copy(datatest::AssetsPath(), dir.File("assets"), fs::copy_options::recursive);
+        std::string changed = english;
+        ASSERT_NE(changed.find(c.from), std::string::npos) << c.what;
+        changed.replace(changed.find(c.from), c.from.size(), c.to);
+        dir.Write("assets/language/english.txt", changed);
+        std::string output;
+        EXPECT_EQ(RunPack("build " + Quoted(dir.File("assets")) + " " + Quoted(dir.File("out.dat")), &output), 1)
+            << c.what;
+        EXPECT_NE(output.find(c.message), std::string::npos) << c.what << ": " << output;
+        EXPECT_FALSE(fs::exists(dir.File("out.dat"))) << c.what;
+    }
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using shelltest::AppendLong;
 using shelltest::AppendWord;
-using shelltest::ReadBytes;
-using shelltest::WriteBytes;
+using test::ReadBytes;
+using test::WriteBytes;
 
 const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
 

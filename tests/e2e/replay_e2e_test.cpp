@@ -23,8 +23,8 @@ namespace zulan {
 namespace {
 
 namespace fs = std::filesystem;
-using shelltest::ReadBytes;
-using shelltest::WriteBytes;
+using test::ReadBytes;
+using test::WriteBytes;
 
 const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
 

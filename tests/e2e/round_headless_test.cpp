@@ -105,7 +105,7 @@ public:
         return hi;
     }
 
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     uint32_t seed = 0;
 };
 
@@ -380,15 +380,15 @@ TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
     // The program itself, run headless with the same seed and script, shows the same frames.
     for (const char* name : {"ready", "running", "crash", "next"})
         std::filesystem::rename(dir.File(std::string(name) + ".bmp"), dir.File(std::string(name) + ".in.bmp"));
-    shelltest::WriteBytes(dir.File("round.script"), InTimeOrder(script));
+    test::WriteBytes(dir.File("round.script"), InTimeOrder(script));
     const std::string game = std::string(ZULAN_BINARY_DIR) + "/zulan";
     const std::string command = "\"" + game + "\" --headless --seed " + std::to_string(seed) +
                                 " --script round.script > program.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << shelltest::ReadBytes(dir.File("program.log"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadBytes(dir.File("program.log"));
     for (const char* name : {"ready", "running", "crash", "next"}) {
-        const std::string shown = shelltest::ReadBytes(dir.File(std::string(name) + ".bmp"));
+        const std::string shown = test::ReadBytes(dir.File(std::string(name) + ".bmp"));
         EXPECT_EQ(shown.size(), 65078u) << name;
-        EXPECT_TRUE(shown == shelltest::ReadBytes(dir.File(std::string(name) + ".in.bmp"))) << name;
+        EXPECT_TRUE(shown == test::ReadBytes(dir.File(std::string(name) + ".in.bmp"))) << name;
     }
 }
 

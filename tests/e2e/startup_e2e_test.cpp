@@ -16,8 +16,8 @@ namespace zulan {
 namespace {
 
 namespace fs = std::filesystem;
-using shelltest::ReadBytes;
-using shelltest::WriteBytes;
+using test::ReadBytes;
+using test::WriteBytes;
 
 const std::string BuildDir = ZULAN_BINARY_DIR;
 
@@ -143,7 +143,7 @@ LanguageFacts ReadLanguageFacts(const std::string& text) {
 
 class StartUpEndToEnd : public ::testing::Test {
 protected:
-    shelltest::ScratchDir scratch;
+    test::ScratchWorkingDir scratch;
     std::string run;  // the directory the program runs in
     std::string game = BuildDir + "/zulan";
     std::string archive = BuildDir + "/zulan.dat";

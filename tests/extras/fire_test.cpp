@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "gfx/blits.h"
-#include "platform/scripted_machine.h"
 #include "shell/zulan.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -33,7 +33,7 @@ protected:
         return sparks;
     }
 
-    test::ScriptedMachine machine;
+    TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);
 };
 

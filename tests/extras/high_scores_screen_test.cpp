@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +10,9 @@
 #include "extras/high_scores.h"
 #include "game/new_game.h"
 #include "gfx/font.h"
-#include "support/test_machine.h"
 #include "shell/zulan.h"
+#include "support/files.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -23,10 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t Second = 1000000000ull;
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadByteVector;
 
 void SetName(PlayerRecord& p, const char* name) {
     p.name.fill(' ');
@@ -37,13 +32,6 @@ void SetName(PlayerRecord& p, const char* name) {
 class HighScoreScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        home = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("zulan_hs_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
         z->platform.keyboard.InstallKeyboard();
         z->platform.random.Seed(7);
         z->shared.stars.count = 180;
@@ -60,11 +48,6 @@ protected:
         players[1].kills = 5;
         players[1].deaths = 6;
     }
-    void TearDown() override {
-        fs::current_path(home);
-        fs::remove_all(dir);
-    }
-
     // Shows the screen until a key goes down `after` seconds in.
     int16_t Show(int16_t flags, uint64_t after = 2 * Second) {
         machine.PressKey(Key::Space, machine.Now() + after);
@@ -79,7 +62,7 @@ protected:
         return static_cast<uint16_t>(file[o] | (file[o + 1] << 8));
     }
 
-    fs::path home, dir;
+    test::ScratchWorkingDir dir;
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);
 };
@@ -87,7 +70,7 @@ protected:
 TEST_F(HighScoreScreenTest, AfterAGameTheResultsAreEnteredAndSaved) {
     const int16_t flags = Show(HighScoreFlags::Save | HighScoreFlags::EnterResults);
     EXPECT_EQ(flags, 3);
-    const auto file = ReadFile("zulan.hi");
+    const auto file = ReadByteVector("zulan.hi");
     ASSERT_EQ(file.size(), 279u);
     EXPECT_EQ(std::string(file.begin(), file.begin() + 9), "zulnscore");
     // 1400, 1300, then the two equal results, the first player's above.
@@ -104,18 +87,18 @@ TEST_F(HighScoreScreenTest, AfterAGameTheResultsAreEnteredAndSaved) {
 
 TEST_F(HighScoreScreenTest, MarksAreClearedWhenTheTableIsOpenedAgain) {
     Show(HighScoreFlags::Save | HighScoreFlags::EnterResults);
-    const auto before = ReadFile("zulan.hi");
+    const auto before = ReadByteVector("zulan.hi");
     int16_t flags = Show(0);
     EXPECT_EQ(flags, 0);
     for (int i = 0; i < 15; ++i) EXPECT_EQ(z->extras.scores.rows[i].newMark, 0) << i;
     // Only shown: the file keeps its marks.
-    EXPECT_EQ(ReadFile("zulan.hi"), before);
+    EXPECT_EQ(ReadByteVector("zulan.hi"), before);
 }
 
 TEST_F(HighScoreScreenTest, MenuVisitWithoutAFileMakesTheDefaultTable) {
     const int16_t flags = Show(0);
     EXPECT_EQ(flags, HighScoreFlags::Save);
-    const auto file = ReadFile("zulan.hi");
+    const auto file = ReadByteVector("zulan.hi");
     ASSERT_EQ(file.size(), 279u);
     EXPECT_EQ(NameAt(file, 0), "No Name ");
     // The underline below the title: 76 pixels of colour 216 from x = 120 on row 17.
@@ -139,7 +122,7 @@ TEST_F(HighScoreScreenTest, ForeignFileIsReplacedOnSave) {
     }
     const int16_t flags = Show(HighScoreFlags::EnterResults);
     EXPECT_EQ(flags, HighScoreFlags::EnterResults | HighScoreFlags::Save);
-    const auto file = ReadFile("zulan.hi");
+    const auto file = ReadByteVector("zulan.hi");
     ASSERT_EQ(file.size(), 279u);
     EXPECT_EQ(NameAt(file, 2), "Anna    ");
 }
@@ -194,10 +177,7 @@ TEST_F(HighScoreScreenTest, LeftByAKey) {
 }
 
 TEST(HighScoreScreenMouse, LeftClickLeavesRightClickDoesNot) {
-    const auto dir = std::filesystem::temp_directory_path() / ("zulan_hs_mouse_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto home = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    test::ScratchWorkingDir dir;
     struct Case {
         int button;
         bool leavesAtOnce;
@@ -217,8 +197,6 @@ TEST(HighScoreScreenMouse, LeftClickLeavesRightClickDoesNot) {
             EXPECT_GE(machine.Now(), 2 * Second);
         }
     }
-    std::filesystem::current_path(home);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(HighScoreScreenTest, UnwritableDirectoryStillShowsTheTable) {

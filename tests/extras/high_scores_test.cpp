@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
 
 namespace zulan {
 namespace {
@@ -36,31 +36,15 @@ HighScoreEntry Row(const char* name, int32_t score, int16_t kills = 0, int16_t d
     return e;
 }
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using test::ReadByteVector;
+using test::WriteBytes;
 
 // Each test gets a directory of its own for "zulan.hi".
 class HighScoreFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("zulan_hi_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        file = (dir / "zulan.hi").string();
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
-    std::string file;
+    test::ScratchDir scratch;
+    fs::path dir = scratch.Path();
+    std::string file = scratch.File("zulan.hi");
     HighScoreTable table;
 };
 
@@ -206,7 +190,7 @@ TEST_F(HighScoreFileTest, SaveWritesTheFileBytes) {
     table.rows[14] = Row("Neg", -1, 7, 8, 2);
     table.rows[15] = Row("spare", 99999);
     ASSERT_TRUE(SaveHighScores(table, file));
-    const auto bytes = ReadFile(file);
+    const auto bytes = ReadByteVector(file);
     ASSERT_EQ(bytes.size(), 279u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 9), "zulnscore");
     const std::vector<uint8_t> first(bytes.begin() + 9, bytes.begin() + 27);
@@ -242,10 +226,10 @@ TEST_F(HighScoreFileTest, SavedTableLoadsBack) {
 TEST_F(HighScoreFileTest, ForeignHeaderGivesTheDefaultTableAndLeavesTheFile) {
     std::vector<uint8_t> foreign(279, 'x');
     std::memcpy(foreign.data(), "zulnscorE", 9);
-    WriteFile(file, foreign);
+    WriteBytes(file, foreign);
     EXPECT_FALSE(LoadHighScores(table, file));
     EXPECT_EQ(table.rows[0].score, 1400);
-    EXPECT_EQ(ReadFile(file), foreign);
+    EXPECT_EQ(ReadByteVector(file), foreign);
 }
 
 TEST_F(HighScoreFileTest, UnorderedFileIsPutInOrder) {
@@ -254,7 +238,7 @@ TEST_F(HighScoreFileTest, UnorderedFileIsPutInOrder) {
     const int32_t scores[15] = {3, 900, -7, 45, 45, 0, 1200, 8, 77, 2, 600, 5, 19, 300, 1};
     for (int i = 0; i < 15; ++i) written.rows[i] = Row("row", scores[i], static_cast<int16_t>(i));
     const auto image = HighScoreFileImage(written);
-    WriteFile(file, std::vector<uint8_t>(image.begin(), image.end()));
+    WriteBytes(file, std::vector<uint8_t>(image.begin(), image.end()));
     ASSERT_TRUE(LoadHighScores(table, file));
     SortHighScores(table);
     // The spare row (0 here) takes part, so it rises above the -7 of the file.
@@ -273,13 +257,13 @@ TEST_F(HighScoreFileTest, ShortFiles) {
     const auto image = HighScoreFileImage(saved);
 
     // The header alone, or cut inside: a header cut short is not the header.
-    WriteFile(file, std::vector<uint8_t>(image.begin(), image.begin() + 8));
+    WriteBytes(file, std::vector<uint8_t>(image.begin(), image.begin() + 8));
     EXPECT_FALSE(LoadHighScores(table, file));
     EXPECT_EQ(table.rows[0].score, 1400);
 
     // Header, two rows and a name: rows from the cut on keep what they held in memory.
     for (int i = 0; i < 16; ++i) table.rows[i] = Row("mem", 10 + i);
-    WriteFile(file, std::vector<uint8_t>(image.begin(), image.begin() + 9 + 2 * 18 + 8));
+    WriteBytes(file, std::vector<uint8_t>(image.begin(), image.begin() + 9 + 2 * 18 + 8));
     EXPECT_TRUE(LoadHighScores(table, file));
     EXPECT_EQ(table.rows[0].score, 5000);
     EXPECT_EQ(table.rows[1].score, 4999);
@@ -296,7 +280,7 @@ TEST_F(HighScoreFileTest, LongerFileWithTheHeaderIsAccepted) {
     const auto image = HighScoreFileImage(saved);
     std::vector<uint8_t> bytes(image.begin(), image.end());
     bytes.resize(400, 0xAA);
-    WriteFile(file, bytes);
+    WriteBytes(file, bytes);
     EXPECT_TRUE(LoadHighScores(table, file));
     EXPECT_EQ(table.rows[0].score, 4242);
     // Saving puts the exact 279 bytes back.
@@ -305,10 +289,10 @@ TEST_F(HighScoreFileTest, LongerFileWithTheHeaderIsAccepted) {
 }
 
 TEST_F(HighScoreFileTest, SaveReplacesALongerFile) {
-    WriteFile(file, std::vector<uint8_t>(1000, 7));
+    WriteBytes(file, std::vector<uint8_t>(1000, 7));
     DefaultHighScores(table);
     ASSERT_TRUE(SaveHighScores(table, file));
-    const auto bytes = ReadFile(file);
+    const auto bytes = ReadByteVector(file);
     const auto image = HighScoreFileImage(table);
     EXPECT_EQ(bytes, std::vector<uint8_t>(image.begin(), image.end()));
 }
@@ -332,7 +316,7 @@ TEST_F(HighScoreFileTest, FailedSaveLeavesTheOldTable) {
     DefaultHighScores(old);
     old.rows[0].score = 3333;
     ASSERT_TRUE(SaveHighScores(old, file));
-    const auto before = ReadFile(file);
+    const auto before = ReadByteVector(file);
     // The temporary file's place is taken by a directory: the new table cannot be written.
     const fs::path temporary = file + "." + std::to_string(::getpid()) + ".tmp";
     fs::create_directory(temporary);
@@ -342,7 +326,7 @@ TEST_F(HighScoreFileTest, FailedSaveLeavesTheOldTable) {
     EXPECT_FALSE(SaveHighScores(table, file));
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_EQ(ReadFile(file), before);
+    EXPECT_EQ(ReadByteVector(file), before);
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "gfx/font.h"
 #include "shell/shell_files.h"
@@ -15,13 +18,12 @@ namespace {
 constexpr uint64_t Ms = 1000000ull;
 constexpr int KeyA = 30, KeyZ = 44, KeyM = 50, KeyX = 45, KeyFive = 6, KeyRing = 26;
 
-class TextEntryTest : public ::testing::Test {
-protected:
+// A field on a machine of its own, with the test font and the keyboard handler installed.
+struct FieldBench {
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);
 
-    void SetUp() override { Prepare(); }
-    void Prepare() {
+    FieldBench() {
         InstallFont(z->gfx.font, shelltest::MakeFont(7));
         z->platform.keyboard.InstallKeyboard();
     }
@@ -42,46 +44,43 @@ protected:
     }
 };
 
-TEST_F(TextEntryTest, TypingIntoAFullFieldReplacesTheLastCharacter) {
-    std::string text = "ABCDEFGH";
-    int16_t cursor = 8;
-    Type(KeyX, text, cursor);
-    EXPECT_EQ(text, "ABCDEFGx");
-    EXPECT_EQ(cursor, 8);
-}
+class TextEntryTest : public ::testing::Test, protected FieldBench {};
 
-TEST_F(TextEntryTest, TypingMovesTheCursorAndOverwrites) {
-    std::string text = "Bob";
-    int16_t cursor = 1;
-    Type(KeyZ, text, cursor);
-    Type(KeyA, text, cursor);
-    EXPECT_EQ(text, "zab");
-    EXPECT_EQ(cursor, 3);
-}
-
-TEST_F(TextEntryTest, HomeThenBackspaceBlanksTheFirstCharacter) {
-    std::string text = "ABC";
-    int16_t cursor = 3;
-    Type(Key::Home, text, cursor);
-    EXPECT_EQ(cursor, 1);
-    Type(Key::Backspace, text, cursor);
-    EXPECT_EQ(text, " BC");
-    EXPECT_EQ(cursor, 1);
-}
-
-TEST_F(TextEntryTest, CursorKeysStayInsideTheField) {
-    std::string text = "AB";
-    int16_t cursor = 2;
-    Type(Key::End, text, cursor, 6);
-    EXPECT_EQ(cursor, 6);
-    Type(Key::Right, text, cursor, 6);
-    EXPECT_EQ(cursor, 6);
-    Type(Key::Left, text, cursor, 6);
-    EXPECT_EQ(cursor, 5);
-    // Backspace blanks under the cursor, then steps left.
-    Type(Key::Backspace, text, cursor, 6);
-    EXPECT_EQ(cursor, 4);
-    EXPECT_EQ(text, "AB");
+TEST(TextEntryKeys, TypingAndEditingKeys) {
+    struct Step {
+        int key;
+        int16_t cursor;  // after the key
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        int16_t cursor, length;
+        std::string allowed;
+        std::vector<Step> steps;
+        std::string typed;
+    };
+    const std::string digits = "0123456789 ";
+    // clang-format off
+    const Case cases[] = {
+        {"typing into a full field replaces the last character", "ABCDEFGH", 8, 8, "", {{KeyX, 8}}, "ABCDEFGx"},
+        {"typing moves the cursor and overwrites", "Bob", 1, 8, "", {{KeyZ, 2}, {KeyA, 3}}, "zab"},
+        {"Home, then Backspace blanks the first character", "ABC", 3, 8, "", {{Key::Home, 1}, {Key::Backspace, 1}}, " BC"},
+        {"the cursor keys stay inside the field; Backspace blanks under the cursor, then steps left", "AB", 2, 6, "",
+         {{Key::End, 6}, {Key::Right, 6}, {Key::Left, 5}, {Key::Backspace, 4}}, "AB"},
+        {"the allowed characters filter the keys", "", 1, 3, digits, {{KeyA, 1}, {KeyFive, 2}}, "5"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FieldBench field;
+        std::string text = c.text;
+        int16_t cursor = c.cursor;
+        for (const Step& step : c.steps) {
+            field.Type(step.key, text, cursor, c.length, c.allowed);
+            EXPECT_EQ(cursor, step.cursor) << "after key " << step.key;
+        }
+        EXPECT_EQ(text, c.typed);
+    }
 }
 
 TEST(TextEntryCapsTest, CapsLockCapitalisesLettersOnly) {
@@ -98,17 +97,6 @@ TEST(TextEntryCapsTest, CapsLockCapitalisesLettersOnly) {
         machine.AdvanceMs(250);
     }
     EXPECT_EQ(text, std::string("A\x86") + "5");
-}
-
-TEST_F(TextEntryTest, AllowedCharactersFilterTheKeys) {
-    std::string text;
-    int16_t cursor = 1;
-    Type(KeyA, text, cursor, 3, "0123456789 ");
-    EXPECT_EQ(text, "");
-    EXPECT_EQ(cursor, 1);
-    Type(KeyFive, text, cursor, 3, "0123456789 ");
-    EXPECT_EQ(text, "5");
-    EXPECT_EQ(cursor, 2);
 }
 
 TEST_F(TextEntryTest, AHeldKeyRepeatsAboutEveryFifthOfASecond) {
@@ -185,7 +173,26 @@ TEST_F(AssignKeyTest, AcceptsTheKeysPlayersUse) {
     }
 }
 
-TEST_F(AssignKeyTest, EscAborts) { EXPECT_EQ(Assign({{Key::Escape, 30 * Ms}}), 0); }
+// The keys down, each from its moment, and the key assigned (0: none, Esc ended it).
+TEST(AssignKeyCases, EscAbortsAndLeftShiftGivesWay) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, uint64_t>> presses;
+        int16_t assigned;
+    };
+    const Case cases[] = {
+        {"Esc aborts", {{Key::Escape, 30 * Ms}}, 0},
+        // Shift and Z together: the look-ahead takes Z's press, so neither is taken; Esc ends it.
+        {"left Shift gives way to another new key", {{Key::LeftShift, 0}, {KeyZ, 0}, {Key::Escape, 50 * Ms}}, 0},
+        {"the scan goes on past the key the look-ahead took", {{Key::LeftShift, 0}, {KeyZ, 0}, {KeyM, 0}}, KeyM},
+        {"a key below left Shift wins over it", {{Key::LeftShift, 0}, {KeyA, 0}}, KeyA},
+    };
+    for (const Case& c : cases) {
+        FieldBench bench;
+        for (auto [code, at] : c.presses) bench.machine.PressKey(code, at);
+        EXPECT_EQ(AssignKey(*bench.z), c.assigned) << c.what;
+    }
+}
 
 TEST_F(AssignKeyTest, ThePromptIsDrawnOnTheDisplay) {
     Assign({{Key::Escape, 0}});
@@ -216,17 +223,6 @@ TEST_F(AssignKeyTest, AReservedKeyIsRefusedWithAMessageThatGoesAway) {
         for (int k : {code, static_cast<int>(Key::Escape)}) z->platform.keyboard.KeyEvent(k);
     }
 }
-
-TEST_F(AssignKeyTest, LeftShiftGivesWayToAnotherNewKey) {
-    // Shift and Z together: the look-ahead takes Z's press, so neither is taken; Esc ends it.
-    EXPECT_EQ(Assign({{Key::LeftShift, 0}, {KeyZ, 0}, {Key::Escape, 50 * Ms}}), 0);
-}
-
-TEST_F(AssignKeyTest, TheScanGoesOnPastTheKeyTheLookAheadTook) {
-    EXPECT_EQ(Assign({{Key::LeftShift, 0}, {KeyZ, 0}, {KeyM, 0}}), KeyM);
-}
-
-TEST_F(AssignKeyTest, AKeyBelowLeftShiftWinsOverIt) { EXPECT_EQ(Assign({{Key::LeftShift, 0}, {KeyA, 0}}), KeyA); }
 
 }  // namespace
 }  // namespace zulan

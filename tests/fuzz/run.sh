@@ -7,7 +7,8 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-${ZULAN_FUZZ_SECONDS:-45}}
 targets=(archive pcx font lines replay)
 
-cmake --preset fuzz >/dev/null
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+cmake --preset fuzz -DZULAN_WERROR="${ZULAN_WERROR:-OFF}" >/dev/null
 cmake --build --preset fuzz --target $(printf 'fuzz_%s ' "${targets[@]}")
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zulan-fuzz.XXXXXX")

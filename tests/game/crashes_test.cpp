@@ -66,7 +66,9 @@ TEST_F(CrashTest, AHeadOnBodyCells) {
         EXPECT_EQ(round.quit, c.quit);
         EXPECT_EQ(round.result, 0);
         EXPECT_EQ(z.game.lens.lensUntil != 0, c.lens);
-        if (c.quit) EXPECT_EQ(w0.clockStart, Now()) << "the clock starts again";
+        if (c.quit) {
+            EXPECT_EQ(w0.clockStart, Now()) << "the clock starts again";
+        }
         EXPECT_EQ(w1.clockStart, otherClock) << "the other worm's clock runs on";
     }
 }

@@ -76,7 +76,7 @@ TEST_F(DrawingTest, TilesDrawExactlyAsTheBlitDoes) {
     for (const ClipRect& clip : clips) {
         z.gfx.clip = clip;
         for (int n = 0; n < 400; ++n) {
-            int worm = n & 1, tile = n % 8, x = random() % 64, y = random() % 37;
+            int worm = n & 1, tile = n % 8, x = static_cast<int>(random() % 64), y = static_cast<int>(random() % 37);
             if (n % 50 == 0) x = 63;
             for (size_t i = 0; i < PictureBytes; ++i) z.WorkPage[i] = static_cast<uint8_t>(random());
             ScreenPage expected = z.WorkPage;

@@ -5,15 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "extras/message_line.h"
 #include "game/drawing.h"
 #include "game/items.h"
-#include "support/test_machine.h"
+#include "platform/wide_unsigned.h"
 #include "shell/zulan.h"
+#include "support/test_machine.h"
 
 namespace zulan::gametest {
 
@@ -25,22 +25,9 @@ constexpr int16_t ItemWidths[9] = {2, 2, 2, 2, 2, 3, 3, 3, 3};
 
 // Nanoseconds after which the fine clock has moved on by exactly `units`.
 inline uint64_t NanosOfUnits(int64_t units) {
-    unsigned __int128 scaled = static_cast<unsigned __int128>(units) * 256ull * 1000000000ull;
+    WideUnsigned scaled = static_cast<WideUnsigned>(units) * 256ull * 1000000000ull;
     return static_cast<uint64_t>((scaled + TimerClockHz - 1) / TimerClockHz);
 }
-
-// A test machine that also moves its clock on by a frame's time whenever a frame is shown, and
-// lets a test act between frames.
-class RoundMachine : public TestMachine {
-public:
-    void FrameShown() override {
-        TestMachine::FrameShown();
-        if (onFrame) onFrame(framesShown);
-        Advance(frameNanos);
-    }
-    uint64_t frameNanos = 0;
-    std::function<void(int)> onFrame;
-};
 
 inline void SolidBlock(uint8_t* at, int width, int height, uint8_t colour) {
     SetImageSize(at, static_cast<uint16_t>(width), static_cast<uint16_t>(height));
@@ -162,7 +149,8 @@ protected:
         machine.Pump();
     }
     void PressPause() {
-        for (uint8_t b : {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}) machine.QueueScanByte(b, machine.Now());
+        for (int b : {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5})
+            machine.QueueScanByte(static_cast<uint8_t>(b), machine.Now());
         machine.Pump();
     }
 
@@ -173,9 +161,16 @@ protected:
         return page[(5 * y + ArenaTop + 2) * ScreenWidth + 5 * x + 2];
     }
 
+    // The cells of worm p's layer of the arena that hold a piece of it.
+    int CellsOf(int p) const {
+        int n = 0;
+        for (int i = 0; i < ArenaLayerCells; ++i) n += z.game.arena.cells[ArenaLayerCells * p + i] != 0;
+        return n;
+    }
+
     const MessageSlot& Message(int slot) const { return z.extras.messages.slots[slot]; }
 
-    RoundMachine machine;
+    TestMachine machine;
     std::unique_ptr<Zulan> zp;
     Zulan& z;
     int32_t origin = 0;

@@ -49,11 +49,6 @@ protected:
         }
         HoldWorm(p);
     }
-    int CellsOf(int p) const {
-        int n = 0;
-        for (int i = 0; i < ArenaLayerCells; ++i) n += z.game.arena.cells[ArenaLayerCells * p + i] != 0;
-        return n;
-    }
     PlayerRecord& w0 = z.game.players[0];
     PlayerRecord& w1 = z.game.players[1];
 };
@@ -289,9 +284,15 @@ TEST_F(ItemsTest, EffectItemsFillTheFreeEffectSlot) {
                   "info " + std::to_string(c.message) + " Player 2");
         EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].colour, c.colour);
         EXPECT_GE(z.game.items[2].kind, ItemKind::Wave) << "slot 2 gets its next item at once";
-        if (c.item == ItemKind::Wave) EXPECT_TRUE(e.mode == 0 || e.mode == 3);
-        if (c.item == ItemKind::Snow) EXPECT_LT(e.param, 8);
-        if (c.item == ItemKind::Puzzle) EXPECT_NE(z.game.TileOrder[0][0] + z.game.TileOrder[1][0], 0);
+        if (c.item == ItemKind::Wave) {
+            EXPECT_TRUE(e.mode == 0 || e.mode == 3);
+        }
+        if (c.item == ItemKind::Snow) {
+            EXPECT_LT(e.param, 8);
+        }
+        if (c.item == ItemKind::Puzzle) {
+            EXPECT_NE(z.game.TileOrder[0][0] + z.game.TileOrder[1][0], 0);
+        }
         for (int s : {0, 1, 3}) EXPECT_EQ(z.game.effects[s].kind, 0);
     }
 }

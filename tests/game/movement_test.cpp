@@ -25,11 +25,6 @@ protected:
         SteerWorms(z);
         Release(key);
     }
-    int CellsOf(int p) const {
-        int n = 0;
-        for (int i = 0; i < ArenaLayerCells; ++i) n += z.game.arena.cells[ArenaLayerCells * p + i] != 0;
-        return n;
-    }
     PlayerRecord& worm = z.game.players[0];
 };
 

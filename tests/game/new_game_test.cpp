@@ -1,19 +1,16 @@
 #include "game/new_game.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "extras/high_scores.h"
 #include "game/game_fixture.h"
-#include "support/test_machine.h"
 #include "shell/zulan.h"
+#include "support/files.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -287,14 +284,9 @@ TEST_F(NewGameTest, RoundsWhileBothWormsHaveLives) {
 namespace zulan::gametest {
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr uint64_t Milli = 1000000ull;
 
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadByteVector;
 
 class WholeGameTest : public GameTest {
 protected:
@@ -302,24 +294,12 @@ protected:
         // A frame of the round takes what a frame of the display takes.
         machine.frameNanos = 14 * Milli;
         machine.onFrame = [this](int) { OnFrame(); };
-        home = fs::current_path();
-        dir = fs::temp_directory_path() /
-              ("zulan_ng_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
         // A table of negative scores, so that any result of a game enters it.
         HighScoreTable low;
         DefaultHighScores(low);
         for (auto& row : low.rows) row.score = -1;
         SaveHighScores(low, "zulan.hi");
     }
-    ~WholeGameTest() override {
-        fs::current_path(home);
-        fs::remove_all(dir);
-    }
-
     void Tap(int code, uint64_t atMs) {
         machine.PressKey(code, atMs * Milli);
         machine.ReleaseKey(code, (atMs + 50) * Milli);
@@ -356,7 +336,7 @@ protected:
         return static_cast<uint16_t>(file[9 + 18 * row + 16] | (file[9 + 18 * row + 17] << 8));
     }
 
-    fs::path home, dir;
+    test::ScratchWorkingDir dir;
     bool crashing = false;
     int pendingRelease = 0;
     int16_t lastX = -1, lastY = -1;
@@ -400,7 +380,7 @@ TEST_F(WholeGameTest, TwoLivesTwoCrashesThenTheHighScores) {
     EXPECT_EQ(z.game.players[0].lives, 0);
     EXPECT_EQ(z.game.players[1].lives, 2);
     // Both results entered (scores 0 over a table of -1), the first player's row above.
-    const auto file = ReadAll("zulan.hi");
+    const auto file = ReadByteVector("zulan.hi");
     ASSERT_EQ(file.size(), 279u);
     EXPECT_EQ(FileName(file, 0), "Player 1");
     EXPECT_EQ(FileMark(file, 0), 1);
@@ -416,18 +396,18 @@ TEST_F(WholeGameTest, EscDuringARoundEndsTheGameAndTheResultsReachTheTable) {
     EXPECT_NE(highScoresShown, 0);
     EXPECT_EQ(z.game.players[0].lives, 9);
     EXPECT_EQ(z.game.players[1].lives, 9);
-    const auto file = ReadAll("zulan.hi");
+    const auto file = ReadByteVector("zulan.hi");
     ASSERT_EQ(file.size(), 279u);
     EXPECT_EQ(FileMark(file, 0), 1);
     EXPECT_EQ(FileMark(file, 1), 2);
 }
 
 TEST_F(WholeGameTest, EscOnTheSetupScreenPlaysNothing) {
-    const auto before = ReadAll("zulan.hi");
+    const auto before = ReadByteVector("zulan.hi");
     Tap(Key::Escape, 100);
     NewGame(z);
     EXPECT_EQ(highScoresShown, 0);
-    EXPECT_EQ(ReadAll("zulan.hi"), before);
+    EXPECT_EQ(ReadByteVector("zulan.hi"), before);
     EXPECT_EQ(z.game.players[0].deaths, 0);
 }
 

@@ -69,7 +69,9 @@ TEST_F(PlayerColoursTest, RampBordersAndTheSecondWorm) {
     // Entry 167: the second worm's step 0 in red and green, its blue left alone.
     EXPECT_EQ(Entry(p, 167), (Rgb{7, 2, before[503]}));
     for (int i = 0; i < 768; ++i)
-        if (i < 449 || i >= 503) ASSERT_EQ(p[i], before[i]) << "byte " << i;
+        if (i < 449 || i >= 503) {
+            ASSERT_EQ(p[i], before[i]) << "byte " << i;
+        }
 }
 
 TEST_F(PlayerColoursTest, BothWormsWithTheSameColourGetTheSameRamp) {

@@ -2,17 +2,16 @@
 #include "game/round.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "game/game_fixture.h"
+#include "support/files.h"
 
 namespace zulan::gametest {
 namespace {
@@ -279,17 +278,7 @@ TEST_F(RoundTest, APauseInTheReadyPhaseCountsFromItsOwnStart) {
 
 class ScreenshotTest : public RoundTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("zulan_shot_" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        previous = fs::current_path();
-        fs::current_path(dir);
-    }
-    void TearDown() override {
-        fs::current_path(previous);
-        fs::remove_all(dir);
-    }
-    fs::path dir, previous;
+    test::ScratchWorkingDir dir;
 };
 
 TEST_F(ScreenshotTest, F12SavesTheFrameOnTheScreen) {
@@ -302,8 +291,7 @@ TEST_F(ScreenshotTest, F12SavesTheFrameOnTheScreen) {
         if (pass == 92) machine.PressKey(Key::Escape, machine.Now());
     };
     Run();
-    std::ifstream in("Zulancap.bmp", std::ios::binary);
-    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), {});
+    std::vector<uint8_t> file = test::ReadByteVector("Zulancap.bmp");
     ASSERT_EQ(file.size(), 65078u);
     // Bottom row first.
     bool same = true;

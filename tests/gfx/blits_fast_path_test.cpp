@@ -258,7 +258,7 @@ TEST_F(RotatedFastPathTest, TheSpinningArenaMatchesTheRulesAtEveryAngle) {
     // An arena picture: mostly black, bands of colour, the noise of the page for stars.
     uint8_t* work = p.Page(p.fast);
     for (int i = 0; i < PictureBytes; ++i)
-        if (rng() % 4 != 0) work[i] = rng() % 3 == 0 ? static_cast<uint8_t>(1 + i / 320 % 60) : 0;
+        if (rng() % 4 != 0) work[i] = static_cast<uint8_t>(rng() % 3 == 0 ? 1 + i / 320 % 60 : 0);
     CaptureImage(work, p.Sheet(p.fast), 0, 15, 319, 199);
     p.slow = p.fast;
     const ClipRect arena{0, 319, 15, 199};
@@ -387,7 +387,7 @@ TEST_F(DisplacedFastPathTest, TheWavingArenaMatchesTheRulesAtEveryTurnOfTheWave)
     FillNoise(p.fast, rng);
     uint8_t* work = p.Page(p.fast);
     for (int i = 0; i < PictureBytes; ++i)
-        if (rng() % 4 != 0) work[i] = rng() % 3 == 0 ? static_cast<uint8_t>(1 + i % 320 / 8) : 0;
+        if (rng() % 4 != 0) work[i] = static_cast<uint8_t>(rng() % 3 == 0 ? 1 + i % 320 / 8 : 0);
     CaptureImage(work, p.Sheet(p.fast), 0, 15, 319, 199);
     p.slow = p.fast;
     const ClipRect arena{0, 319, 15, 199};

@@ -24,14 +24,14 @@ uint16_t Word(const std::string& b, size_t at) {
 uint8_t Byte(const std::string& b, size_t at) { return static_cast<uint8_t>(b[at]); }
 
 TEST(SaveBmp, DisplayInOneColourGivesTheWholeFile) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     FillBytes(machine.DisplayPage(), 5, 0);
     machine.SetPaletteEntry(5, 63, 32, 0);
     uint16_t offset = 0;
     ASSERT_TRUE(SaveBmp(machine, dir.File("Zulancap.bmp"), nullptr, offset));
     EXPECT_EQ(offset, 0);
-    std::string b = gfxtest::ReadBytes(dir.File("Zulancap.bmp"));
+    std::string b = test::ReadBytes(dir.File("Zulancap.bmp"));
     ASSERT_EQ(b.size(), 65078u);
     EXPECT_EQ(b.substr(0, 2), "BM");
     EXPECT_EQ(Long(b, 2), 65078u);
@@ -55,11 +55,11 @@ TEST(SaveBmp, DisplayInOneColourGivesTheWholeFile) {
     EXPECT_EQ(Byte(b, entry5 + 2), 252);
     EXPECT_EQ(Byte(b, entry5 + 3), 0);
     for (size_t i = 1078; i < b.size(); ++i) ASSERT_EQ(Byte(b, i), 5) << i;
-    EXPECT_FALSE(gfxtest::ReadBytes(dir.File("Zulancap.bmp.tmp")).size());
+    EXPECT_FALSE(test::ReadBytes(dir.File("Zulancap.bmp.tmp")).size());
 }
 
 TEST(SaveBmp, RowsGoBottomUpAndThePaletteIsScaledToEightBits) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     uint8_t* display = machine.DisplayPage();
     for (int i = 0; i < 64000; ++i) display[i] = static_cast<uint8_t>(i * 13 % 251);
@@ -68,7 +68,7 @@ TEST(SaveBmp, RowsGoBottomUpAndThePaletteIsScaledToEightBits) {
                                 static_cast<uint8_t>(e / 4));
     uint16_t offset = 0;
     ASSERT_TRUE(SaveBmp(machine, dir.File("shot.bmp"), nullptr, offset));
-    std::string b = gfxtest::ReadBytes(dir.File("shot.bmp"));
+    std::string b = test::ReadBytes(dir.File("shot.bmp"));
     ASSERT_EQ(b.size(), 65078u);
     EXPECT_EQ(Byte(b, 1078), display[199 * 320]);  // (0, 199)
     EXPECT_EQ(Byte(b, b.size() - 1), display[319]);  // (319, 0)
@@ -83,27 +83,27 @@ TEST(SaveBmp, RowsGoBottomUpAndThePaletteIsScaledToEightBits) {
 }
 
 TEST(SaveBmp, TheDisplayPageItselfIsTheWholeScreen) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     for (int i = 0; i < 64000; ++i) machine.DisplayPage()[i] = static_cast<uint8_t>(i / 320);
     uint16_t offset = 0;
     ASSERT_TRUE(SaveBmp(machine, dir.File("a.bmp"), nullptr, offset));
     ASSERT_TRUE(SaveBmp(machine, dir.File("b.bmp"), machine.DisplayPage(), offset));
     EXPECT_EQ(offset, 0);
-    EXPECT_EQ(gfxtest::ReadBytes(dir.File("a.bmp")), gfxtest::ReadBytes(dir.File("b.bmp")));
+    EXPECT_EQ(test::ReadBytes(dir.File("a.bmp")), test::ReadBytes(dir.File("b.bmp")));
 }
 
 TEST(SaveBmp, ReplacesALongerFile) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     std::string path = dir.Write("Zulancap.bmp", std::string(100000, 'x'));
     uint16_t offset = 0;
     ASSERT_TRUE(SaveBmp(machine, path, nullptr, offset));
-    EXPECT_EQ(gfxtest::ReadBytes(path).size(), 65078u);
+    EXPECT_EQ(test::ReadBytes(path).size(), 65078u);
 }
 
 TEST(SaveBmp, ImageBlockWithoutRowPaddingAndTheOffsetMovedPastItsHeader) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     auto page = std::make_unique<ScreenPage>();
     for (int i = 0; i < 64000; ++i) (*page)[i] = static_cast<uint8_t>(i % 200);
@@ -111,7 +111,7 @@ TEST(SaveBmp, ImageBlockWithoutRowPaddingAndTheOffsetMovedPastItsHeader) {
     uint16_t offset = 60000;
     ASSERT_TRUE(SaveBmp(machine, dir.File("block.bmp"), page->data(), offset));
     EXPECT_EQ(offset, 60004);
-    std::string b = gfxtest::ReadBytes(dir.File("block.bmp"));
+    std::string b = test::ReadBytes(dir.File("block.bmp"));
     ASSERT_EQ(b.size(), 1078u + 15u);
     EXPECT_EQ(Long(b, 2), 1093u);
     EXPECT_EQ(Long(b, 18), 5u);
@@ -123,7 +123,7 @@ TEST(SaveBmp, ImageBlockWithoutRowPaddingAndTheOffsetMovedPastItsHeader) {
 }
 
 TEST(SaveBmp, UnwritableFileIsReportedAndTheGameGoesOn) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     uint16_t offset = 0;
     ::testing::internal::CaptureStderr();
@@ -135,7 +135,7 @@ TEST(SaveBmp, UnwritableFileIsReportedAndTheGameGoesOn) {
 }
 
 TEST(SaveBmp, FailedReplaceLeavesNoHalfFile) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     // A directory stands where the picture should go: the finished file cannot be put in its place.
     std::filesystem::create_directory(dir.File("Zulancap.bmp"));

@@ -96,7 +96,7 @@ std::string RandomText(std::mt19937& rng) {
     std::string text(rng() % 14, '\0');
     for (char& c : text) {
         // Mostly printable, now and then any byte, a 0 now and then to end the text early.
-        const unsigned pick = rng() % 40;
+        const unsigned pick = static_cast<unsigned>(rng() % 40);
         c = static_cast<char>(pick == 0 ? 0 : pick < 8 ? rng() % 256 : 32 + rng() % 95);
     }
     return text;

@@ -214,7 +214,7 @@ TEST(InstallFont, ShortOrOddFontsAreMended) {
 }
 
 TEST(LoadFont, ReadsAndInstallsTheResource) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     InstalledFont font;
     std::string data;
@@ -228,7 +228,7 @@ TEST(LoadFont, ReadsAndInstallsTheResource) {
 }
 
 TEST(LoadFont, FailuresSayWhichFileAndKeepThePreviousFont) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     InstalledFont font;
     InstallFont(font, MakeFontData(5));

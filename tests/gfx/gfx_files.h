@@ -1,62 +1,23 @@
 #pragma once
-// Files the graphics tests make for themselves: a scratch directory, resource archives and PCX
-// pictures built byte by byte.
-#include <stdlib.h>
-
+// Files the graphics tests make for themselves: resource archives and PCX pictures built byte by
+// byte.
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace zulan::gfxtest {
 
-// A fresh directory, removed with everything in it at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zulan-gfx-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string{};
-    }
-    ~ScratchDir() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-    std::string Write(const std::string& name, const std::string& bytes) const {
-        std::ofstream(File(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return File(name);
-    }
-
-private:
-    std::string path_;
-};
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void AppendWord(std::string& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-inline void AppendLong(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+using test::AppendLong;
+using test::AppendWord;
 
 struct MemberPlan {
     std::string name;  // written upper case as given, padded with spaces to 13
     std::string data;
     uint16_t flags = 0;
-    std::string extra;  // written after its length byte when flags bit 0 is set
+    std::string extra = {};  // written after its length byte when flags bit 0 is set
     bool overrideSize = false;
     int32_t size = 0;  // the size field, when overridden
 };

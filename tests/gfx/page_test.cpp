@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gfx/page.h"
-#include "platform/scripted_machine.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -122,7 +122,7 @@ TEST(Primitives, FillSpanWholeGroupsOnly) {
 }
 
 TEST(Primitives, WaitRetraceCountsAndPresentShowsTheFrame) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     WaitRetrace(machine, 0);
     WaitRetrace(machine, -1);
     EXPECT_EQ(machine.retraces, 0);
@@ -132,7 +132,7 @@ TEST(Primitives, WaitRetraceCountsAndPresentShowsTheFrame) {
     work[12345] = 77;
     PresentFrame(machine, work.data());
     EXPECT_EQ(machine.DisplayPage()[12345], 77);
-    EXPECT_EQ(machine.frames, 1);
+    EXPECT_EQ(machine.framesShown, 1);
 }
 
 }  // namespace

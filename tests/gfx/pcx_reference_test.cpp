@@ -88,7 +88,7 @@ protected:
         for (int i = 0; i < 768; ++i) ASSERT_EQ(got[i], palette[i] / 4) << i;
     }
 
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
 };
 
 TEST_P(ReferenceTest, PilWrittenPcxDecodesToItsPixelsAndPalette) {
@@ -127,7 +127,7 @@ TEST_P(ReferenceTest, ImageMagickWrittenPcxDecodesToTheSameColours) {
     std::string in = dir.Write("picture.ppm", ppm);
     std::string pcx = dir.File("magick.pcx");
     ASSERT_TRUE(Succeeds(std::string(Convert) + " " + Quote(in) + " -type Palette " + Quote(pcx)));
-    std::string header = gfxtest::ReadBytes(pcx).substr(0, 68);
+    std::string header = test::ReadBytes(pcx).substr(0, 68);
     ASSERT_EQ(header[3], 8) << "ImageMagick wrote another depth";
     ASSERT_EQ(header[65], 1) << "ImageMagick wrote more than one plane";
 
@@ -147,15 +147,15 @@ TEST_P(ReferenceTest, ImageMagickWrittenPcxDecodesToTheSameColours) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ReferenceTest,
                          ::testing::Values(Size{5, 5}, Size{17, 9}, Size{1, 3}, Size{64, 199}, Size{203, 50},
                                            Size{320, 200}, Size{401, 20}, Size{3, 250}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         [](const auto& test) {
+                             return std::to_string(test.param.width) + "x" + std::to_string(test.param.height);
                          });
 
 // ImageMagick reads a scan line's worth of bytes from one stream, as the game's loader does, so
 // a file whose runs carry on from one scan line into the next must look the same through both.
 TEST(PcxReference, RunsAcrossScanLinesDecodeAsImageMagickReadsThem) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     const int width = 17, height = 9, bytesPerLine = 18;
     std::vector<uint8_t> stream;
     for (int y = 0; y < height; ++y)
@@ -172,7 +172,7 @@ TEST(PcxReference, RunsAcrossScanLinesDecodeAsImageMagickReadsThem) {
                                                    encoded + gfxtest::PcxPalette(palette));
     std::string rgb = dir.File("across.rgb");
     ASSERT_TRUE(Succeeds(std::string(Convert) + " " + Quote(path) + " -depth 8 " + Quote("rgb:" + rgb)));
-    std::string magick = gfxtest::ReadBytes(rgb);
+    std::string magick = test::ReadBytes(rgb);
     ASSERT_EQ(magick.size(), static_cast<size_t>(width * height * 3));
 
     TestMachine machine;
@@ -198,7 +198,7 @@ void FillDisplay(TestMachine& machine) {
 
 TEST(BmpReference, PilReadsTheScreenshotsPixelsAndPalette) {
     if (!HavePil()) GTEST_SKIP() << "python3-pil is not installed";
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     FillDisplay(machine);
     uint16_t offset = 0;
@@ -213,7 +213,7 @@ TEST(BmpReference, PilReadsTheScreenshotsPixelsAndPalette) {
                                    "pal = bytes(im.getpalette()[:768])\n"
                                    "open(sys.argv[2], 'wb').write(im.tobytes() + pal)\n");
     ASSERT_TRUE(Succeeds(std::string(Python) + " " + Quote(script) + " " + Quote(bmp) + " " + Quote(out)));
-    std::string got = gfxtest::ReadBytes(out);
+    std::string got = test::ReadBytes(out);
     ASSERT_EQ(got.size(), 64000u + 768u);
     EXPECT_EQ(got.substr(0, 64000), std::string(machine.DisplayPage(), machine.DisplayPage() + 64000));
     for (int i = 0; i < 768; ++i) ASSERT_EQ(static_cast<uint8_t>(got[64000 + i]), machine.Dac()[i] * 4) << i;
@@ -221,7 +221,7 @@ TEST(BmpReference, PilReadsTheScreenshotsPixelsAndPalette) {
 
 TEST(BmpReference, ImageMagickReadsTheScreenshotsColours) {
     if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick is not installed";
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     FillDisplay(machine);
     uint16_t offset = 0;
@@ -229,7 +229,7 @@ TEST(BmpReference, ImageMagickReadsTheScreenshotsColours) {
     ASSERT_TRUE(SaveBmp(machine, bmp, nullptr, offset));
     std::string rgb = dir.File("shot.rgb");
     ASSERT_TRUE(Succeeds(std::string(Convert) + " " + Quote(bmp) + " -depth 8 " + Quote("rgb:" + rgb)));
-    std::string got = gfxtest::ReadBytes(rgb);
+    std::string got = test::ReadBytes(rgb);
     ASSERT_EQ(got.size(), 64000u * 3);
     const uint8_t* display = machine.DisplayPage();
     for (int i = 0; i < 64000; ++i)

@@ -29,7 +29,7 @@ protected:
     }
     uint8_t At(int offset) const { return (*page)[offset]; }
 
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     std::unique_ptr<ScreenPage> page;
     Palette palette{};
@@ -112,16 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"runAcrossScanLines", 3, 2, 4, {0xC6, 8, 0xC2, 2}, {8, 8, 8, 8, 8, 2}},
         RunCase{"runPastTheLastRowStops", 1, 2, 2, {0xC8, 6}, {6, 6}},
         RunCase{"oddWidthEvenScanLine", 5, 2, 6, {0xC5, 1, 0xC1, 0xFF, 2, 3, 4, 5, 6, 0}, {1, 1, 1, 1, 1, 2, 3, 4, 5, 6}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
 
 TEST(PcxRunsPlanes, ScanLineIsPlanesTimesBytesPerLine) {
     // A header of 2 planes of 2 bytes makes scan lines of 4: the fourth byte is dropped.
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     TestMachine machine;
     auto page = std::make_unique<ScreenPage>();
     Palette palette{};
     std::string file = PcxHeader({.width = 3, .height = 2, .bytesPerLine = 2, .planes = 2});
-    for (uint8_t b : {1, 2, 3, 9, 4, 5, 6, 9}) file.push_back(static_cast<char>(b));
+    for (int b : {1, 2, 3, 9, 4, 5, 6, 9}) file.push_back(static_cast<char>(b));
     file += PcxPalette(RampPalette());
     ASSERT_EQ(LoadPcx(machine, dir.Write("p.pcx", file), page->data(), 0, palette, LoadFlags::Block), 0);
     EXPECT_EQ(std::vector<uint8_t>(page->begin() + 4, page->begin() + 10), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
@@ -233,7 +233,7 @@ std::vector<BadPcxCase> BadPcxFiles() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadPcx, ::testing::ValuesIn(BadPcxFiles()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST_F(LoadPcxTest, PictureThatDoesNotFitTouchesNeitherPageNorPalette) {
     std::string file = PcxHeader({.width = 400, .height = 2}) + EncodeRuns(std::vector<uint8_t>(800, 1)) +

@@ -10,7 +10,7 @@ namespace {
 using gfxtest::ArchivePlan;
 using gfxtest::BuildArchive;
 using gfxtest::MemberPlan;
-using gfxtest::ScratchDir;
+using test::ScratchDir;
 
 std::string ReadResource(ResourceFile& file, int32_t first, int32_t size) {
     std::string bytes(static_cast<size_t>(size), '\0');
@@ -75,6 +75,7 @@ TEST_P(ArchiveWalk, FindsTheMemberOrSaysWhy) {
     EXPECT_EQ(ReadResource(file, first, size), c.data);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Members, ArchiveWalk,
     ::testing::Values(ArchiveWalkCase{"exact", 0, "HELP0.PCX", 0, "help picture"},
@@ -90,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ArchiveWalkCase{"missing", 0, "zuln.pcx", ResourceNoMember, ""},
                       ArchiveWalkCase{"prefixIsNotAName", 0, "help0", ResourceNoMember, ""},
                       ArchiveWalkCase{"empty", 0, "", ResourceNoMember, ""}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& test) { return std::string(test.param.label); });
+// clang-format on
 
 TEST(OpenResource, ExtraFieldOfFiveBytesPutsTheDataBehindIt) {
     ArchivePlan plan;
@@ -167,7 +169,7 @@ std::vector<BadArchiveCase> BadArchives() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Archives, BadArchive, ::testing::ValuesIn(BadArchives()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(OpenResource, ArchiveBesideTheExecutableWhenNotInTheCurrentDirectory) {
     ScratchDir dir;
@@ -268,7 +270,7 @@ std::vector<LineCase> LineCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, ReadLines, ::testing::ValuesIn(LineCases()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& test) { return std::string(test.param.label); });
 
 TEST(ReadLine, OpeningAMissingResourceFailsAndStaysClosed) {
     ScratchDir dir;
@@ -311,7 +313,7 @@ TEST(BlockFile, ReadsAndWritesWholeTablesAndMovesThePosition) {
     count = 270;
     EXPECT_EQ(BlockFile(1, path, handle, position, back.data(), count), 270);
     EXPECT_EQ(position, 270);
-    std::string all = gfxtest::ReadBytes(path);
+    std::string all = test::ReadBytes(path);
     ASSERT_EQ(all.size(), 279u);
     EXPECT_EQ(all.substr(0, 9), "zulnscore");
     EXPECT_EQ(static_cast<uint8_t>(all[9 + 200]), 200);

@@ -170,7 +170,9 @@ TEST_F(StarsTest, AFieldOf180KeepsFlying) {
         Draw(180, 250, 0);
         for (int i = 1; i <= 180; ++i) ASSERT_TRUE(stars.starZ[i] >= 0 && stars.starZ[i] <= 255);
         for (int o = 0; o < 64000; ++o)
-            if ((*page)[o] != Blank) ASSERT_TRUE((*page)[o] >= 184 && (*page)[o] <= 191);
+            if ((*page)[o] != Blank) {
+                ASSERT_TRUE((*page)[o] >= 184 && (*page)[o] <= 191);
+            }
     }
     EXPECT_GT(Drawn(), 100);
 }

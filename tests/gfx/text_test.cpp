@@ -39,7 +39,7 @@ protected:
     }
     int16_t Setting(const std::string& key, int16_t mode) { return ReadSetting(key, value, reader, mode); }
 
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     LineReader reader;
     std::string value = "unchanged";
 };
@@ -103,7 +103,7 @@ TEST(ReadSetting, NothingOpenFindsNothing) {
 }
 
 TEST(ReadSetting, OverLongLineCountsAsItsFirstCharacters) {
-    gfxtest::ScratchDir dir;
+    test::ScratchDir dir;
     LineReader reader;
     std::string name = dir.Write("long.txt", "[info]\r\n" + std::string(700, 'x') + "\r\nshort\r\n");
     ASSERT_EQ(ReadLine(name, reader, 0), 0);

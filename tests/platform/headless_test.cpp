@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/script.h"
 #include "platform/keyboard.h"
 #include "platform/text_glyphs.h"
 #include "platform/timer.h"
+#include "support/files.h"
 
 namespace zulan {
 namespace {
@@ -54,8 +52,12 @@ TEST(HeadlessScript, SpellsOutTapsTypingAndClicks) {
         SCOPED_TRACE(i);
         EXPECT_EQ(events[i].ms, expected[i].ms);
         EXPECT_EQ(events[i].kind, expected[i].kind);
-        if (expected[i].kind == K::Key) EXPECT_EQ(events[i].scancode, expected[i].scancode);
-        if (expected[i].kind == K::Key || expected[i].kind == K::Button) EXPECT_EQ(events[i].down, expected[i].down);
+        if (expected[i].kind == K::Key) {
+            EXPECT_EQ(events[i].scancode, expected[i].scancode);
+        }
+        if (expected[i].kind == K::Key || expected[i].kind == K::Button) {
+            EXPECT_EQ(events[i].down, expected[i].down);
+        }
     }
     EXPECT_EQ(events[7].x, 319);
     EXPECT_EQ(events[7].y, 199);
@@ -262,22 +264,12 @@ TEST(HeadlessInput, TheMouseOnlyWhenAsked) {
     EXPECT_EQ(bx, 1);
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+using test::ReadByteVector;
 
 class HeadlessShot : public testing::Test {
 protected:
-    std::string Path(const char* name) {
-        std::string p = (std::filesystem::temp_directory_path() / (std::string("zulan_shot_") + name)).string();
-        files_.push_back(p);
-        return p;
-    }
-    ~HeadlessShot() override {
-        for (auto& f : files_) std::remove(f.c_str());
-    }
-    std::vector<std::string> files_;
+    std::string Path(const char* name) { return dir.File(name); }
+    test::ScratchDir dir;
 };
 
 TEST_F(HeadlessShot, GraphicsModeSavesTheDisplayInTheLivePalette) {
@@ -289,7 +281,7 @@ TEST_F(HeadlessShot, GraphicsModeSavesTheDisplayInTheLivePalette) {
     m.SetPaletteEntry(5, 63, 32, 0);
     m.SleepNanos(10000000);
     m.Pump();
-    std::vector<uint8_t> bmp = ReadFile(file);
+    std::vector<uint8_t> bmp = ReadByteVector(file);
     ASSERT_EQ(bmp.size(), 65078u);
     EXPECT_EQ(bmp[54 + 4 * 5 + 0], 0);
     EXPECT_EQ(bmp[54 + 4 * 5 + 1], 128);
@@ -305,7 +297,7 @@ TEST_F(HeadlessShot, TextModeDrawsTheTextScreen) {
     m.PrintText("H");
     m.EndTextLine();
     m.Pump();
-    std::vector<uint8_t> bmp = ReadFile(file);
+    std::vector<uint8_t> bmp = ReadByteVector(file);
     ASSERT_EQ(bmp.size(), 1078u + 640 * 400);
     auto pixel = [&](int x, int y) { return bmp[1078 + (399 - y) * 640 + x]; };
     const auto& h = Glyph('H');

@@ -2,7 +2,7 @@
 
 #include "platform/key_chars.h"
 #include "platform/keyboard.h"
-#include "platform/scripted_machine.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override { keyboard.InstallKeyboard(); }
-    test::ScriptedMachine machine;
+    TestMachine machine;
     Keyboard keyboard{machine};
 };
 
@@ -74,8 +74,8 @@ TEST_F(KeyboardTest, LockKeysToggleOncePerPress) {
 }
 
 TEST(KeyboardInstall, LightsComeFromTheMachineAndRemovingClearsKeys) {
-    test::ScriptedMachine machine;
-    machine.lights = 5;
+    TestMachine machine;
+    machine.lockLights = 5;
     Keyboard keyboard{machine};
     machine.Feed({0x1E});
     EXPECT_EQ(keyboard.state.pressed[30], 0) << "nothing arrives before installation";

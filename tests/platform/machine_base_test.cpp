@@ -3,32 +3,22 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/scripted_machine.h"
 #include "platform/text_screen.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
 
-// A machine that lets the test move the pointer and press buttons like a backend does.
-class PointerMachine : public test::ScriptedMachine {
-public:
-    void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) override {
-        MachineBase::MouseCall(ax, bx, cx, dx);
-    }
-    using MachineBase::MouseButton;
-    using MachineBase::MouseMovedTo;
-};
-
 TEST(MouseDriver, CountsPressesAndReleasesSinceTheLastQuery) {
-    PointerMachine machine;
+    TestMachine machine("", true);
     int16_t ax = 0, bx = 0, cx = 0, dx = 0;
     machine.MouseCall(ax, bx, cx, dx);
     EXPECT_EQ(ax, -1);
     EXPECT_EQ(bx, 2);
-    machine.MouseMovedTo(700, 150);
-    machine.MouseButton(0, true);
-    machine.MouseButton(0, false);
-    machine.MouseButton(0, true);
+    machine.MoveMouse(700, 150);
+    machine.SetMouseButton(0, true);
+    machine.SetMouseButton(0, false);
+    machine.SetMouseButton(0, true);
     ax = 3;
     machine.MouseCall(ax, bx, cx, dx);
     EXPECT_EQ(bx, 1);
@@ -53,24 +43,14 @@ TEST(MouseDriver, CountsPressesAndReleasesSinceTheLastQuery) {
 }
 
 TEST(MouseDriver, AbsentDriverAnswersTheResetWithZero) {
-    class NoMouse : public MachineBase {
-    public:
-        NoMouse() : MachineBase("", nullptr, false) {}
-        void WaitRetrace() override {}
-        void FrameShown() override {}
-        uint8_t LockLights() override { return 0; }
-        void Pump() override {}
-        uint64_t MonotonicNanos() override { return 0; }
-        TimeOfDay GetTimeOfDay() override { return {}; }
-        void SleepNanos(uint64_t) override {}
-    } machine;
+    TestMachine machine("", false);
     int16_t ax = 0, bx = 0, cx = 0, dx = 0;
     machine.MouseCall(ax, bx, cx, dx);
     EXPECT_EQ(ax, 0);
 }
 
 TEST(Dac, SixBitEntriesAndModes) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     machine.SetPaletteEntry(63, 21, 63, 70);
     uint8_t r, g, b;
     machine.GetPaletteEntry(63, r, g, b);

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "platform/mouse.h"
-#include "platform/scripted_machine.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
 
 class MouseTest : public ::testing::Test {
 protected:
-    void SetUp() override { mouse.MousePresent = -1; }
-    test::ScriptedMachine machine;
+    void SetUp() override {
+        machine.mouseAnswers.emplace();
+        mouse.MousePresent = -1;
+    }
+    TestMachine machine;
     Mouse mouse{machine};
 };
 
@@ -18,8 +21,8 @@ TEST_F(MouseTest, DriverUnitsToScreenPixels) {
         int16_t column, row, x, y;
     } cases[] = {{639, 199, 324, 204}, {0, 0, 5, 5}, {321, 50, 165, 55}};
     for (const auto& c : cases) {
-        machine.mouse.column = c.column;
-        machine.mouse.row = c.row;
+        machine.mouseAnswers->column = c.column;
+        machine.mouseAnswers->row = c.row;
         mouse.PollMouse();
         EXPECT_EQ(mouse.MouseX, c.x);
         EXPECT_EQ(mouse.MouseY, c.y);
@@ -40,9 +43,9 @@ TEST_F(MouseTest, ClickRules) {
         {"right pressed but up", 0, 0, 1, 0, 0},
     };
     for (const auto& c : cases) {
-        machine.mouse.buttons = c.buttons;
-        machine.mouse.leftPresses = c.leftPresses;
-        machine.mouse.rightPresses = c.rightPresses;
+        machine.mouseAnswers->buttons = c.buttons;
+        machine.mouseAnswers->leftPresses = c.leftPresses;
+        machine.mouseAnswers->rightPresses = c.rightPresses;
         mouse.PollMouse();
         EXPECT_EQ(mouse.MouseLeftClick, c.leftClick) << c.what;
         EXPECT_EQ(mouse.MouseRightClick, c.rightClick) << c.what;
@@ -50,14 +53,14 @@ TEST_F(MouseTest, ClickRules) {
 }
 
 TEST_F(MouseTest, ReleaseQueryIsForTheButtonNumberedByTheLeftPresses) {
-    machine.mouse.buttons = 1;
-    machine.mouse.leftPresses = 0;
-    machine.mouse.leftReleases = 1;
+    machine.mouseAnswers->buttons = 1;
+    machine.mouseAnswers->leftPresses = 0;
+    machine.mouseAnswers->leftReleases = 1;
     mouse.PollMouse();
     EXPECT_EQ(machine.lastReleaseQuery, 0);
     EXPECT_EQ(mouse.MouseRelease, 1);
-    machine.mouse.leftPresses = 1;
-    machine.mouse.rightReleases = 0;
+    machine.mouseAnswers->leftPresses = 1;
+    machine.mouseAnswers->rightReleases = 0;
     mouse.PollMouse();
     EXPECT_EQ(machine.lastReleaseQuery, 1);
     EXPECT_EQ(mouse.MouseRelease, 0);
@@ -79,7 +82,7 @@ TEST_F(MouseTest, PointerInBoundsAndBits) {
 TEST_F(MouseTest, WithoutAMouseNothingChanges) {
     mouse.MousePresent = 0;
     mouse.MouseX = 17;
-    machine.mouse.column = 100;
+    machine.mouseAnswers->column = 100;
     mouse.PollMouse();
     EXPECT_EQ(mouse.MouseX, 17);
     EXPECT_EQ(machine.mouseCalls, 0);

@@ -7,9 +7,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/keyboard.h"
-#include "platform/scripted_machine.h"
 #include "platform/key_translation.h"
+#include "platform/keyboard.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -36,6 +36,7 @@ TEST_P(KeyTranslation, MakeBreakAndRepeat) {
     EXPECT_EQ(Bytes(c.scancode, KeyAction::Repeat), c.make) << "a held key repeats its make";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTranslation,
     testing::Values(KeyCase{SDL_SCANCODE_ESCAPE, {0x01}, {0x81}}, KeyCase{SDL_SCANCODE_1, {0x02}, {0x82}},
@@ -67,12 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{SDL_SCANCODE_RALT, {0xE0, 0x38}, {0xE0, 0xB8}},
                     KeyCase{SDL_SCANCODE_KP_ENTER, {0xE0, 0x1C}, {0xE0, 0x9C}},
                     KeyCase{SDL_SCANCODE_KP_DIVIDE, {0xE0, 0x35}, {0xE0, 0xB5}}),
-    [](const testing::TestParamInfo<KeyCase>& info) {
+    [](const testing::TestParamInfo<KeyCase>& test) {
         std::string name;
-        for (char c : std::string(SDL_GetScancodeName(info.param.scancode)))
+        for (char c : std::string(SDL_GetScancodeName(test.param.scancode)))
             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        return name + "_" + std::to_string(info.param.scancode);
+        return name + "_" + std::to_string(test.param.scancode);
     });
+// clang-format on
 
 TEST(KeyTranslation, PauseSendsItsSequenceOnceAndNothingOnRelease) {
     EXPECT_EQ(Bytes(SDL_SCANCODE_PAUSE, KeyAction::Make), (std::vector<uint8_t>{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5}));
@@ -100,7 +102,9 @@ TEST(KeyTranslation, WholeTableIsConsistent) {
         ASSERT_EQ(make.size(), brk.size()) << scancode;
         EXPECT_LT(make.back(), 0x80) << scancode;
         EXPECT_EQ(brk.back(), make.back() | 0x80) << scancode;
-        if (make.size() == 2) EXPECT_EQ(make[0], 0xE0) << scancode;
+        if (make.size() == 2) {
+            EXPECT_EQ(make[0], 0xE0) << scancode;
+        }
         auto [it, fresh] = seen.emplace(make, scancode);
         if (!fresh) {
             std::set<int> pair{it->second, scancode};
@@ -138,7 +142,7 @@ TEST(KeyTranslation, NamesAreSdlsInAnyCase) {
 
 // What the game's own decoder makes of the translated bytes.
 TEST(KeyTranslation, TheKeyboardHandlerSeesTheGamesKeyCodes) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     Keyboard keyboard(machine);
     keyboard.InstallKeyboard();
     auto press = [&](SDL_Scancode s, KeyAction a) {

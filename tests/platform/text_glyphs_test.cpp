@@ -3,8 +3,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/scripted_machine.h"
 #include "platform/text_glyphs.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -25,7 +25,7 @@ TEST(TextGlyphs, EveryPrintableCharacterHasItsOwnDrawing) {
         EXPECT_TRUE(fresh) << "looks the same as " << it->second;
     }
     for (uint8_t row : Glyph(' ')) EXPECT_EQ(row, 0);
-    for (uint8_t c : {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99}) EXPECT_TRUE(HasGlyph(c)) << int{c};
+    for (int c : {0x84, 0x86, 0x8E, 0x8F, 0x94, 0x99}) EXPECT_TRUE(HasGlyph(static_cast<uint8_t>(c))) << c;
     EXPECT_FALSE(HasGlyph(0x01));
     EXPECT_EQ(Glyph(0x01), Glyph(0x02)) << "characters without a drawing share the hollow box";
     EXPECT_NE(Glyph(0x01), Glyph(' '));
@@ -37,7 +37,7 @@ TEST(TextGlyphs, AttributeColoursGoThroughTheVgaDacEntries) {
 }
 
 TEST(TextGlyphs, TheMachineStartsAndReturnsToTextWithTheTextColours) {
-    test::ScriptedMachine m;
+    TestMachine m;
     uint8_t r, g, b;
     m.GetPaletteEntry(20, r, g, b);
     EXPECT_EQ((std::array<uint8_t, 3>{r, g, b}), (std::array<uint8_t, 3>{42, 21, 0})) << "brown";

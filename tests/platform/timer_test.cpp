@@ -6,14 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "platform/scripted_machine.h"
 #include "platform/timer.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
 
 TEST(Random, SequenceFromStateZero) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     RandomGenerator random{machine};
     random.Seed(0);
     EXPECT_EQ(random.Random(65535), 13849);
@@ -24,7 +24,7 @@ TEST(Random, SequenceFromStateZero) {
 }
 
 TEST(Random, SmallRangesStillAdvance) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     RandomGenerator random{machine};
     random.Seed(0);
     EXPECT_EQ(random.Random(0), 0);            // m = 1
@@ -33,8 +33,8 @@ TEST(Random, SmallRangesStillAdvance) {
 }
 
 TEST(Random, SeedsFromTheTimeOfDayOnFirstUse) {
-    test::ScriptedMachine machine;
-    machine.timeOfDay = {12, 34, 56, 78};
+    TestMachine machine;
+    machine.startTime = {12, 34, 56, 78};
     RandomGenerator random{machine};
     random.Random(2);
     RandomGenerator fixed{machine};
@@ -44,21 +44,21 @@ TEST(Random, SeedsFromTheTimeOfDayOnFirstUse) {
 }
 
 TEST(ReadTimeStamp, CountsTicksSinceMidnightTimes256) {
-    test::ScriptedMachine machine;
-    machine.timeOfDay = {1, 0, 0, 0};
-    machine.nanos = 5'000'000'000ull;
+    TestMachine machine;
+    machine.startTime = {1, 0, 0, 0};
+    machine.Advance(5'000'000'000ull);  // the fine clock need not start at zero
     Clock clock{machine};
     int32_t start = clock.ReadTimeStamp();
-    // One hour is 65,543.4 ticks.
-    EXPECT_NEAR(start, 3600.0 * 1193182.0 / 256.0, 1.0);
-    machine.nanos += 1'000'000'000ull;
+    // At 1:00:05, 3605 s of 4660.87 units each since midnight.
+    EXPECT_NEAR(start, 3605.0 * 1193182.0 / 256.0, 1.0);
+    machine.Advance(1'000'000'000ull);
     EXPECT_EQ(clock.ReadTimeStamp() - start, 4660);  // 4660.87 units in one second
-    machine.nanos += 2'000'000'000ull;
+    machine.Advance(2'000'000'000ull);
     EXPECT_EQ(clock.ReadTimeStamp() - start, 13982);
 }
 
 TEST(ScatterSpeckles, WritesPairsOfBaseColours) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     RandomGenerator random{machine};
     random.Seed(0);
     std::array<uint8_t, 64006> page{};
@@ -76,7 +76,7 @@ TEST(ScatterSpeckles, WritesPairsOfBaseColours) {
 }
 
 TEST(ScatterSpeckles, StartPastEndWritesNothing) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     RandomGenerator random{machine};
     random.Seed(0);
     std::array<uint8_t, 64006> page{};
@@ -85,7 +85,7 @@ TEST(ScatterSpeckles, StartPastEndWritesNothing) {
 }
 
 TEST(ScatterSpeckles, StartAtEndWritesOnePairWhenTheGapIsZero) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     RandomGenerator random{machine};
     random.Seed(0);
     std::array<uint8_t, 64006> page{};
@@ -114,7 +114,7 @@ void PlainSpeckles(RandomGenerator& random, uint8_t* page, uint16_t start, uint1
 }
 
 TEST(ScatterSpeckles, DrawsWhatAPlainLoopOfRandomCallsDraws) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     std::mt19937 rng(5);
     auto fast = std::make_unique<std::array<uint8_t, 64006>>();
     auto slow = std::make_unique<std::array<uint8_t, 64006>>();
@@ -122,7 +122,7 @@ TEST(ScatterSpeckles, DrawsWhatAPlainLoopOfRandomCallsDraws) {
     std::vector<uint16_t> gaps;
     for (int g = 0; g <= 20; ++g) gaps.push_back(static_cast<uint16_t>(g));
     for (int g = 70; g < 32000; g += 50 * 37) gaps.push_back(static_cast<uint16_t>(g));
-    for (uint16_t g : {31970, 32768, 65534, 65535}) gaps.push_back(g);
+    for (int g : {31970, 32768, 65534, 65535}) gaps.push_back(static_cast<uint16_t>(g));
     for (int i = 0; i < 40; ++i) gaps.push_back(static_cast<uint16_t>(rng()));
     for (uint16_t gap : gaps) {
         const uint32_t seed = static_cast<uint32_t>(rng());
@@ -143,7 +143,7 @@ TEST(ScatterSpeckles, DrawsWhatAPlainLoopOfRandomCallsDraws) {
 }
 
 TEST(ScatterSpeckles, AnUnseededGeneratorSeedsFromTheTimeOfDayFirst) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     auto fast = std::make_unique<std::array<uint8_t, 64006>>();
     auto slow = std::make_unique<std::array<uint8_t, 64006>>();
     RandomGenerator a{machine}, b{machine};
@@ -155,12 +155,12 @@ TEST(ScatterSpeckles, AnUnseededGeneratorSeedsFromTheTimeOfDayFirst) {
 }
 
 TEST(DelayMs, WaitsWholePeriodsAndNothingForZero) {
-    test::ScriptedMachine machine;
+    TestMachine machine;
     DelayMs(machine, 0);
     DelayMs(machine, -3);
-    EXPECT_EQ(machine.slept, 0u);
+    EXPECT_EQ(machine.SleptNanos(), 0u);
     DelayMs(machine, 1000);
-    EXPECT_NEAR(static_cast<double>(machine.slept), 997.33e6, 0.01e6);
+    EXPECT_NEAR(static_cast<double>(machine.SleptNanos()), 997.33e6, 0.01e6);
 }
 
 }  // namespace

@@ -71,8 +71,11 @@ TEST(WebKeyCodes, EveryPcKeyHasABrowserName) {
           "KanaMode", "IntlYen", "Convert", "NonConvert", "ControlLeft", "ShiftLeft", "AltLeft", "MetaLeft",
           "ControlRight", "ShiftRight", "AltRight", "MetaRight"})
         named.insert(KeyPositionFromCode(code));
-    for (int position = 0; position < KeyPositionCount; ++position)
-        if (KeyTranslates(position)) EXPECT_TRUE(named.count(position)) << "key position " << position << " has no name";
+    for (int position = 0; position < KeyPositionCount; ++position) {
+        if (KeyTranslates(position)) {
+            EXPECT_TRUE(named.count(position)) << "key position " << position << " has no name";
+        }
+    }
     EXPECT_FALSE(named.count(-1)) << "a name above is not in the browser table";
 }
 

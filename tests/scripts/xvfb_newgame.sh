@@ -5,80 +5,62 @@
 set -euo pipefail
 source_dir=${2:?source directory}
 source "$source_dir/tests/xvfb/xvfb_session.bash"
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool is needed: scripts/deps.sh test installs it"; exit 1; }
 xvfb_start_for_game "${1:?build directory}"
-
-# Pixels of the shot by kind: fire (orange: full red, some green, almost no blue), the two
-# worms' default panel colours (blue, pink) and everything that is not black.
-measure() {
-  "$python" - "$1" <<'PY'
-import sys
-from PIL import Image
-img = Image.open(sys.argv[1]).convert("RGB")
-w, h = img.size
-fire = blue = pink = lit = 0
-for y in range(h):
-    for x in range(w):
-        r, g, b = img.getpixel((x, y))
-        if (r, g, b) != (0, 0, 0):
-            lit += 1
-        if r > 200 and 40 < g < 200 and b < 50:
-            fire += 1
-        if r < 40 and g < 40 and b > 150:
-            blue += 1
-        if r > 200 and 60 < g < 110 and 90 < b < 140:
-            pink += 1
-print(fire, blue, pink, lit)
-PY
-}
 
 (cd "$run" && exec "$game" > "$xvfb_work/stdout.txt" 2> "$xvfb_work/stderr.txt") &
 game_pid=$!
-
-window=""
-for i in $(seq 1 50); do
-  window=$(xdotool search --name '^Zulan' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "FAIL no Zulan window"; kill "$game_pid" 2>/dev/null; exit 1; }
+xvfb_find_window || { kill "$game_pid" 2>/dev/null; exit 1; }
 # Without a window manager the keyboard goes to the window under the pointer.
 xdotool mousemove --window "$window" 5 5
-press() { xdotool key --delay 60 "$@"; }
 
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
-# The log, the fade and the switch take under four seconds; then the new-game screen.
-sleep 4.5
-setup_shot="$shots/newgame_setup.png"
-import -window "$window" "$setup_shot"
-read -r fire blue pink lit < <(measure "$setup_shot")
-echo "setup screen ($setup_shot): $blue blue, $pink pink, $fire fire-coloured, $lit lit pixels"
-[ "$blue" -gt 500 ] || fail "no blue panel of the first player"
-[ "$pink" -gt 500 ] || fail "no pink panel of the second player"
-[ "$fire" -lt 100 ] || fail "fire colours on the setup screen"
+# shows NAME CONDITION: takes shots of the window as NAME.png until the arithmetic CONDITION holds
+# of its counts (fire, blue, pink, lit, status: see tests/xvfb/shot.py).
+shows() {
+  shot="$shots/$1.png"
+  import -window "$window" "$shot" 2>/dev/null || return 1
+  read -r fire blue pink lit status < <(xvfb_shot kinds "$shot") || return 1
+  (( $2 ))
+}
+# The first player's blue panel and the second's pink one: the new-game screen.
+setup_screen='blue > 500 && pink > 500'
 
-# Start, let the round run a little, end it with Esc: the high scores come up.
-press Return
-sleep 4
-press Escape
-sleep 3
-scores_shot="$shots/newgame_scores.png"
-import -window "$window" "$scores_shot"
-read -r fire blue pink lit < <(measure "$scores_shot")
-echo "high scores ($scores_shot): $fire fire-coloured, $lit lit pixels"
-[ "$fire" -gt 50000 ] || fail "no fire under the high-score table"
+# After the log, the fade and the switch: the new-game screen, without the high scores' fire.
+if xvfb_wait 60 "the new-game screen" shows newgame_setup "$setup_screen"; then
+  echo "setup screen ($shot): $blue blue, $pink pink, $fire fire-coloured, $lit lit pixels"
+  [ "$fire" -lt 100 ] || fail "fire colours on the setup screen"
+else
+  failures=$((failures + 1))
+fi
+
+# Start: the round's status bar comes up over the arena. Once the round runs (its arena changes), end it
+# with Esc: the high scores come up with their fire. Each key stays down until the game has taken it.
+if xvfb_hold Return 60 "the round's status bar" shows newgame_round 'status > 20000 && blue < 2000'; then
+  round_moved() {
+    shows newgame_round_later 'status > 20000' &&
+      [ "$(xvfb_shot changed "$shots/newgame_round.png" "$shots/newgame_round_later.png")" -gt 20 ]
+  }
+  xvfb_wait 60 "the round to run" round_moved || failures=$((failures + 1))
+  echo "round ($shot): $status lit pixels in the status bar, $blue blue, $pink pink"
+else
+  failures=$((failures + 1))
+fi
+if xvfb_hold Escape 60 "the high-score table's fire" shows newgame_scores 'fire > 50000'; then
+  echo "high scores ($shot): $fire fire-coloured, $lit lit pixels"
+else
+  failures=$((failures + 1))
+fi
 
 # Any key leaves the table: the setup screen again, in its own palette.
-press space
-sleep 1.5
-back_shot="$shots/newgame_back.png"
-import -window "$window" "$back_shot"
-read -r fire blue pink lit < <(measure "$back_shot")
-[ "$blue" -gt 500 ] && [ "$fire" -lt 100 ] || fail "not back on the setup screen after the table ($fire fire, $blue blue)"
+if xvfb_hold space 60 "the setup screen after the table" shows newgame_back "$setup_screen && fire < 100"; then
+  echo "back on the setup screen ($shot): $blue blue, $pink pink, $fire fire-coloured"
+else
+  fail "not back on the setup screen after the table ($fire fire, $blue blue)"
+fi
 
-kill -TERM "$game_pid"
+kill -TERM "$game_pid" 2>/dev/null || true
 status=0
 wait "$game_pid" || status=$?
 [ "$status" -eq 0 ] || { fail "the program ended with status $status"; cat "$xvfb_work/stderr.txt"; }

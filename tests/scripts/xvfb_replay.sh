@@ -7,7 +7,6 @@
 set -euo pipefail
 source_dir=${2:?source directory}
 source "$source_dir/tests/xvfb/xvfb_session.bash"
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool is needed: scripts/deps.sh test installs it"; exit 1; }
 xvfb_start_for_game "${1:?build directory}"
 
 failures=0
@@ -31,27 +30,20 @@ print(fire, blue, pink)
 PY
 }
 
-# Looks at the window a few times a second until `test` holds for its measures (at most 20 s).
-wait_for() {
-  local what=$1 test=$2 i
-  for i in $(seq 1 100); do
-    import -window "$window" "$shots/replay_wait.png" 2>/dev/null || { sleep 0.2; continue; }
-    read -r fire blue pink < <(measure "$shots/replay_wait.png")
-    if eval "$test"; then return 0; fi
-    sleep 0.2
-  done
-  fail "no $what on the screen ($fire fire, $blue blue, $pink pink)"
-  return 1
+# Whether the window shows what `test` says of its measures (fire, blue, pink).
+fire=0 blue=0 pink=0
+shows() {
+  import -window "$window" "$shots/replay_wait.png" 2>/dev/null || return 1
+  read -r fire blue pink < <(measure "$shots/replay_wait.png") || return 1
+  eval "$1"
 }
+# Looks at the window until it shows `test`; hold_for keeps KEY down until then (a tap may come
+# and go between two looks of a busy game at its keyboard).
+wait_for() { xvfb_wait 60 "$1" shows "$2" || fail "no $1 on the screen ($fire fire, $blue blue, $pink pink)"; }
+hold_for() { xvfb_hold "$1" 60 "$2" shows "$3" || fail "no $2 on the screen ($fire fire, $blue blue, $pink pink)"; }
 
 find_window() {
-  window=""
-  for i in $(seq 1 100); do
-    window=$(xdotool search --name '^Zulan' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { fail "no Zulan window"; return 1; }
+  xvfb_find_window || { fail "no Zulan window"; return 1; }
   # Without a window manager the keyboard goes to the window under the pointer.
   xdotool mousemove --window "$window" 5 5
 }
@@ -66,15 +58,12 @@ press() { xdotool key --delay 60 "$@"; }
 # screenshot, Esc, the high-score table (its fire), back.
 setup='[ "$blue" -gt 2000 ] && [ "$pink" -gt 2000 ] && [ "$fire" -lt 100 ]'
 wait_for "setup screen" "$setup"
-press Return
-wait_for "round" '[ "$blue" -lt 2000 ] && [ "$pink" -lt 2000 ] && [ "$fire" -lt 100 ]'
+hold_for Return "round" '[ "$blue" -lt 2000 ] && [ "$pink" -lt 2000 ] && [ "$fire" -lt 100 ]'
+# The steering is only input for the recording, spread over the round; nothing waits on it.
 for key in Up w Left a Down s Right d; do press "$key"; sleep 0.3; done
-press F12
-for i in $(seq 1 100); do [ -f "$run/Zulancap.bmp" ] && break; sleep 0.1; done
-press Escape
-wait_for "high-score table" '[ "$fire" -gt 50000 ]'
-press space
-wait_for "setup screen after the table" "$setup"
+xvfb_hold F12 60 "the screenshot file" test -f "$run/Zulancap.bmp" || fail "no Zulancap.bmp after F12"
+hold_for Escape "high-score table" '[ "$fire" -gt 50000 ]'
+hold_for space "setup screen after the table" "$setup"
 
 # What a window manager's close comes down to: the program ends the normal way and saves the replay.
 kill -TERM "$game_pid"
@@ -110,7 +99,8 @@ cmp -s "$out/Zulancap.bmp" "$run/Zulancap.bmp" || fail "the replay's screenshot 
 watch_pid=$!
 find_window || exit 1
 wait_for "setup screen in the replay window" "$setup"
-press Escape
+replay_stopped() { ! kill -0 "$watch_pid" 2>/dev/null; }
+xvfb_hold Escape 60 "the window replay to stop" replay_stopped || fail "Esc did not stop the window replay"
 status=0
 wait "$watch_pid" || status=$?
 cat "$xvfb_work/watch.txt"

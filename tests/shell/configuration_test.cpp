@@ -17,9 +17,9 @@
 namespace zulan {
 namespace {
 
-using shelltest::ReadBytes;
-using shelltest::ScratchDir;
-using shelltest::WriteBytes;
+using test::ReadBytes;
+using test::ScratchWorkingDir;
+using test::WriteBytes;
 
 std::string Name(const PlayerRecord& p) { return std::string(p.name.begin(), p.name.end()); }
 
@@ -32,7 +32,7 @@ std::string Bytes(const std::array<uint8_t, ConfigFileBytes>& b) { return std::s
 
 class ConfigurationTest : public ::testing::Test {
 protected:
-    ScratchDir dir;
+    ScratchWorkingDir dir;
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);
 

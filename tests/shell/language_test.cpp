@@ -14,59 +14,9 @@ using shelltest::GameData;
 using shelltest::Lines;
 using shelltest::MakeLanguage;
 
-std::vector<std::string> Split(const std::string& line) {
-    ItemList items;
-    int16_t last = -1;
-    SplitItems(line, items, last);
-    return {items.begin(), items.begin() + (last + 1)};
-}
-
-TEST(SplitItemsTest, BlanksCommasAndQuotes) {
-    using V = std::vector<std::string>;
-    struct Case {
-        const char* line;
-        V items;
-    };
-    const Case cases[] = {
-        {"", V{}},
-        {"   ", V{}},
-        {"one", V{"one"}},
-        {"Play,Options,\"Key setup\",Quit", V{"Play", "Options", "Key setup", "Quit"}},
-        {"a,,b", V{"a", "", "b"}},
-        {"a ,b", V{"a", "", "b"}},  // a comma after a blank opens an empty item
-        {"two words", V{"two", "words"}},
-        {"a,b,", V{"a", "b"}},
-        {",a", V{"", "a"}},
-        {"\"x, y\" z", V{"x, y", "z"}},
-        {"\" lead\"", V{" lead"}},  // the blank inside the quotes stays in the text taken
-        {"Esc 1 2", V{"Esc", "1", "2"}},
-        {"x \"\"", V{""}},  // a quote pair names the last item: an empty text over "x"
-    };
-    for (const Case& c : cases) EXPECT_EQ(Split(c.line), c.items) << c.line;
-}
-
-TEST(SplitItemsTest, TooManyItemsOrAQuoteBeforeAnyItemIsAnIndexFailure) {
-    std::string line;
-    for (int i = 0; i < 31; ++i) line += "k" + std::to_string(i) + ",";
-    EXPECT_EQ(Split(line).size(), 31u);
-    line += "k31";
-    try {
-        Split(line);
-        FAIL() << "32 items";
-    } catch (const GameError& e) {
-        EXPECT_EQ(e.code, ErrorCode::IndexOutOfRange);
-    }
-    try {
-        Split("\"\" a");
-        FAIL() << "empty quote first";
-    } catch (const GameError& e) {
-        EXPECT_EQ(e.code, ErrorCode::IndexOutOfRange);
-    }
-}
-
 class LanguageTest : public ::testing::Test {
 protected:
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     GameData data;
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);

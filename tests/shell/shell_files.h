@@ -1,60 +1,20 @@
 #pragma once
-// Files the shell tests make for themselves: a scratch directory to run in, and a small but
-// complete resource archive (language files, a font, every picture, the lens table) built byte by
-// byte, so a test can run the whole start-up or break one member of it.
-#include <stdlib.h>
-#include <unistd.h>
-
+// Files the shell tests make for themselves: a small but complete resource archive (language
+// files, a font, every picture, the lens table) built byte by byte, so a test can run the whole
+// start-up or break one member of it.
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace zulan::shelltest {
 
-// A fresh directory that the test runs in (the configuration lives in the current directory);
-// the old directory is restored and the scratch one removed at the end.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zulan-shell-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string{};
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(path_);
-    }
-    ~ScratchDir() {
-        std::error_code error;
-        std::filesystem::current_path(old_, error);
-        std::filesystem::remove_all(path_, error);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-    std::filesystem::path old_;
-};
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void AppendWord(std::string& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
+using test::AppendLong;
+using test::AppendWord;
+using test::WriteBytes;
 
 // The 69 bytes of "zulan.cfg" on a first run, written out by hand from its layout.
 inline std::string DefaultConfigurationBytes() {
@@ -66,10 +26,6 @@ inline std::string DefaultConfigurationBytes() {
     bytes += "Player 2";
     AppendWord(bytes, 11);
     return bytes;
-}
-
-inline void AppendLong(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
 // An archive "QBr~", version 31, members in the order of the map (names upper-cased by the caller).

@@ -18,7 +18,7 @@ namespace zulan {
 namespace {
 
 using shelltest::GameData;
-using shelltest::ReadBytes;
+using test::ReadBytes;
 
 struct Rgb {
     int r, g, b;
@@ -31,7 +31,7 @@ constexpr uint64_t Ms = 1000000ull;
 
 class StartUpTest : public ::testing::Test {
 protected:
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     GameData data;
     std::unique_ptr<TestMachine> machine;
     std::unique_ptr<Zulan> z;
@@ -98,12 +98,14 @@ TEST_F(StartUpTest, TheLogLineByLine) {
     EXPECT_EQ(log[0], "Keyboard handler...");
     EXPECT_EQ(log[1], "Mouse init... No mouse found!  Who needs mouse anyway :)?");
     EXPECT_TRUE(std::regex_match(log[2], std::regex(R"(XMS\.\.\. [0-9]+ kb available\.)"))) << log[2];
+    // clang-format off
     const std::vector<std::string> rest = {
         "Allocated 768 kb of XMS",   "Lenz table...",         "Init language file:",
         "     Using language: English", "     Using font: test.fnt", "     Info msgs: 4 total.",
         "     Game msgs: 7 total.",  "     Menu text: 6 total.", "Loading GFX:",
         "     Stuff...Wormz...",     "Switching to mode 13h...",
     };
+    // clang-format on
     EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()), rest);
     int16_t columns = 0;
     EXPECT_EQ(machine->GetVideoMode(columns), GraphicsMode);
@@ -142,8 +144,8 @@ TEST_F(StartUpTest, ThePaletteAfterStartUp) {
 TEST_F(StartUpTest, TheTablesAndTheImageStore) {
     ASSERT_EQ(Run(), -1);
     const auto& w = z->game.WaveTable;
-    const std::vector<int16_t> first = {0, 0, 1, 2, 2, 3, 4, 4, 5, 6};
-    EXPECT_EQ(std::vector<int16_t>(w.begin(), w.begin() + 10), first);
+    const std::vector<int16_t> firstWaves = {0, 0, 1, 2, 2, 3, 4, 4, 5, 6};
+    EXPECT_EQ(std::vector<int16_t>(w.begin(), w.begin() + 10), firstWaves);
     for (int i = 35; i <= 44; ++i) EXPECT_EQ(w[i], 17) << i;
     EXPECT_EQ(w[160], -1);
     EXPECT_EQ(w[320], -1);
@@ -312,26 +314,10 @@ TEST_F(StartUpTest, NoArchiveAnywhereSaysWhereItLooked) {
     EXPECT_EQ(log.back(), "Cannot find zulan.dat in the current directory.");
 }
 
-// A machine whose window is closed at a given moment.
-class ClosingMachine : public TestMachine {
-public:
-    explicit ClosingMachine(uint64_t at) : closeAt_(at) {}
-    void Pump() override {
-        if (!closed_ && Now() >= closeAt_) {
-            closed_ = true;
-            throw QuitRequest{};
-        }
-        TestMachine::Pump();
-    }
-
-private:
-    uint64_t closeAt_;
-    bool closed_ = false;
-};
-
 TEST_F(StartUpTest, ClosingTheWindowOnTheNewGameScreenSavesTheConfiguration) {
     Reset();
-    machine = std::make_unique<ClosingMachine>(6000 * Ms);
+    machine = std::make_unique<TestMachine>();
+    machine->RequestQuit(6000 * Ms);  // the window is closed on the new-game screen
     z = MakeZulan(*machine);
     EXPECT_EQ(RunMain(), ExitNormal);
     EXPECT_GT(machine->Now(), 6000 * Ms);
@@ -381,7 +367,7 @@ namespace {
 TEST(StartUpWithTheGameDataTest, PaletteAndLog) {
     const std::string archive = std::string(ZULAN_BINARY_DIR) + "/zulan.dat";
     if (!std::filesystem::exists(archive)) GTEST_SKIP() << "no zulan.dat built";
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     std::filesystem::copy_file(archive, "zulan.dat");
     TestMachine machine;
     auto z = MakeZulan(machine);

@@ -1,6 +1,9 @@
 #include "support/test_machine.h"
 
 #include <algorithm>
+#include <numeric>
+
+#include "platform/retrace_timeline.h"
 
 namespace zulan {
 
@@ -15,9 +18,14 @@ void TestMachine::SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uin
 void TestMachine::WaitRetrace() {
     Pump();
     // The next retrace strictly after now: frame k starts at k / 70.086 s.
-    unsigned __int128 frame = static_cast<unsigned __int128>(now_) * RetraceMilliHz / 1000000000000ull + 1;
-    now_ = static_cast<uint64_t>((frame * 1000000000000ull + RetraceMilliHz - 1) / RetraceMilliHz);
+    now_ = RetraceTimeline{}.NextTickAfter(now_);
     ++retraces;
+}
+
+void TestMachine::FrameShown() {
+    ++framesShown;
+    if (onFrame) onFrame(framesShown);
+    Advance(frameNanos);
 }
 
 void TestMachine::PrintText(std::string_view text) {
@@ -33,8 +41,8 @@ void TestMachine::EndTextLine() {
 
 void TestMachine::Pump() {
     ++pumps;
-    if (quitRequested_) {
-        quitRequested_ = false;
+    if (quitAt_ && now_ >= *quitAt_) {
+        quitAt_.reset();
         throw QuitRequest{};
     }
     while (!input_.empty() && input_.front().at <= now_) {
@@ -60,6 +68,27 @@ void TestMachine::SleepNanos(uint64_t nanos) {
     paletteAtSleep.push_back(Dac());
     sleeps.push_back(nanos);
     now_ += nanos;
+}
+
+uint64_t TestMachine::SleptNanos() const { return std::accumulate(sleeps.begin(), sleeps.end(), uint64_t{0}); }
+
+void TestMachine::MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
+    ++mouseCalls;
+    if (!mouseAnswers) {
+        MachineBase::MouseCall(ax, bx, cx, dx);
+        return;
+    }
+    const MouseAnswers& answer = *mouseAnswers;
+    if (ax == 3) {
+        bx = answer.buttons;
+        cx = answer.column;
+        dx = answer.row;
+    } else if (ax == 5) {
+        bx = bx == 0 ? answer.leftPresses : answer.rightPresses;
+    } else if (ax == 6) {
+        lastReleaseQuery = bx;
+        bx = bx == 0 ? answer.leftReleases : answer.rightReleases;
+    }
 }
 
 void TestMachine::QueueScanByte(uint8_t byte, uint64_t atNanos) {

@@ -1,11 +1,9 @@
 // Drives the real SDL window for the Xvfb checks: draws known pictures and tells the script when
-// to take a screenshot ("display"), or shows frames at the display rate and measures its own CPU
-// time ("cpu SECONDS").
+// to take a screenshot ("display"), feeds it events ("input"), or counts the pictures that reach
+// the window ("frames"). What the window costs in CPU time is measured by bench/window_cpu.sh.
 #include <poll.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -226,8 +224,11 @@ int Input() {
     PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
     PushKey(SDL_SCANCODE_LALT, false);
     sent({0x38, 0xB8}, "Alt+Enter");
-    for (int i = 0; i < 20; ++i) settle();
+    // The X server takes its time to resize the window: wait for the full screen, generously.
     SdlMachine::Geometry g = m.GetGeometry();
+    for (uint64_t until = m.MonotonicNanos() + 30000000000ull;
+         (g.outputW != 1280 || g.outputH != 1024) && m.MonotonicNanos() < until; g = m.GetGeometry())
+        settle();
     std::printf("FULLSCREEN %d %d %d %d %d %d %d %d\n", g.windowX, g.windowY, g.outputW, g.outputH, g.picture.x,
                 g.picture.y, g.picture.w, g.picture.h);
     Expect(g.outputW == 1280 && g.outputH == 1024, "full screen covers the screen");
@@ -259,78 +260,91 @@ int Input() {
     return failures ? 1 : 0;
 }
 
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-int Cpu(double seconds) {
+// What the window does, judged on counts that a busy machine cannot change: every frame paced by
+// the retrace reaches the window; a still picture is not sent again; frames shown without waiting
+// for the retrace reach the window at most once a retrace and are held to one a millisecond; a
+// loop that only polls naps instead of spinning. A slower machine only makes the clock run further
+// between the counts, which none of these bounds minds.
+int Frames() {
     SdlOptions options;
     options.textEcho = nullptr;
     SdlMachine m(options);
+    SdlMachine::Geometry g = m.GetGeometry();
+    Expect(g.windowW == 960 && g.windowH == 720,
+           "the window is 960x720: " + std::to_string(g.windowW) + "x" + std::to_string(g.windowH));
     m.SetVideoMode(GraphicsMode);
     for (int i = 0; i < 256; ++i)
         m.SetPaletteEntry(static_cast<uint8_t>(i), static_cast<uint8_t>(i & 63), static_cast<uint8_t>((i >> 2) & 63),
                           static_cast<uint8_t>(63 - (i & 63)));
     static ScreenPage work{};
     ClipRect clip;
-    auto frame = [&](uint64_t k) {
-        // Every frame differs, as in the game, so every one goes out to the window.
+    uint64_t k = 0;
+    // Every frame differs from the one before, as in the game.
+    auto draw = [&] {
         FillBytes(work.data(), static_cast<uint8_t>(k), 0);
         int16_t x = static_cast<int16_t>(k % 280);
         for (int16_t y = 50; y < 150; ++y) FillSpan(clip, work.data(), x, y, 40, static_cast<uint8_t>(k + 128));
+        ++k;
+    };
+    auto count = [](uint64_t n) { return std::to_string(n); };
+    // The window's first pictures (shown, exposed) go out before the counting starts.
+    for (int i = 0; i < 10; ++i) {
+        draw();
+        WaitRetrace(m, 1);
+        PresentFrame(m, work.data());
+    }
+
+    // A window event may put one picture in between, which moves the frames after it one retrace on.
+    constexpr uint64_t Paced = 70;
+    uint64_t before = m.Presents();
+    for (uint64_t i = 0; i < Paced; ++i) {
+        draw();
         WaitRetrace(m, 1);
         PresentFrame(m, work.data());
         m.Pump();
-    };
-    uint64_t k = 0;
-    auto warm = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (std::chrono::steady_clock::now() < warm) frame(k++);
-
-    uint64_t presents = m.Presents();
-    double cpu = CpuSeconds();
-    auto start = std::chrono::steady_clock::now();
-    auto end = start + std::chrono::duration<double>(seconds);
-    uint64_t frames = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        frame(k++);
-        ++frames;
     }
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double used = CpuSeconds() - cpu;
-    SdlMachine::Geometry g = m.GetGeometry();
-    std::printf("renderer=%s window=%dx%d seconds=%.2f frames=%llu presents=%llu cpu_percent=%.1f\n",
-                m.RendererName().c_str(), g.windowW, g.windowH, wall, static_cast<unsigned long long>(frames),
-                static_cast<unsigned long long>(m.Presents() - presents), 100.0 * used / wall);
+    uint64_t presents = m.Presents() - before;
+    Expect(presents + 1 >= Paced && presents <= Paced + 1,
+           count(Paced) + " frames at the retrace, " + count(presents) + " pictures in the window");
 
-    // A loop that shows frames without waiting for the retrace, and one that only polls.
-    presents = m.Presents();
-    cpu = CpuSeconds();
-    start = std::chrono::steady_clock::now();
-    end = start + std::chrono::seconds(2);
-    frames = 0;
-    while (std::chrono::steady_clock::now() < end) {
-        FillBytes(work.data(), static_cast<uint8_t>(k++), 0);
+    before = m.Presents();
+    for (int i = 0; i < 70; ++i) {
+        WaitRetrace(m, 1);
+        m.Pump();
+    }
+    presents = m.Presents() - before;
+    Expect(presents <= 1, "a still picture for 70 retraces: " + count(presents) + " picture(s) in the window");
+
+    constexpr uint64_t Unpaced = 300;
+    before = m.Presents();
+    uint64_t start = m.MonotonicNanos();
+    for (uint64_t i = 0; i < Unpaced; ++i) {
+        draw();
         PresentFrame(m, work.data());
         m.Pump();
-        ++frames;
     }
-    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("unpaced_frames_per_second=%.0f unpaced_presents_per_second=%.1f unpaced_cpu_percent=%.1f\n",
-                frames / wall, (m.Presents() - presents) / wall, 100.0 * (CpuSeconds() - cpu) / wall);
-    cpu = CpuSeconds();
-    start = std::chrono::steady_clock::now();
-    uint64_t polls = 0;
-    uint64_t until = m.MonotonicNanos() + 2000000000ull;
-    while (m.MonotonicNanos() < until) {
-        m.Pump();
-        ++polls;
-    }
-    wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("busy_polls_per_second=%.0f busy_cpu_percent=%.1f\n", polls / wall,
-                100.0 * (CpuSeconds() - cpu) / wall);
-    return 0;
+    uint64_t elapsed = m.MonotonicNanos() - start;
+    presents = m.Presents() - before;
+    // The retraces the run spanned, at 70.086 a second, counting the ones it began and ended in.
+    uint64_t retraces = elapsed * 70086 / 1000000000000ull + 2;
+    Expect(presents <= retraces, count(Unpaced) + " frames without waiting: " + count(presents) +
+                                     " pictures in at most " + count(retraces) + " retraces");
+    Expect(elapsed >= (Unpaced - 1) * 1000000, count(Unpaced) + " frames without waiting take " +
+                                                   count(elapsed / 1000000) + " ms, a millisecond each at least");
+
+    // Polling with nothing to do: once the loop has gone a while without a frame or a wait, every
+    // poll naps a quarter of a millisecond.
+    uint64_t idleFrom = m.MonotonicNanos();
+    while (m.MonotonicNanos() - idleFrom < 20000000) m.Pump();
+    constexpr uint64_t Polls = 1000;
+    start = m.MonotonicNanos();
+    for (uint64_t i = 0; i < Polls; ++i) m.Pump();
+    elapsed = m.MonotonicNanos() - start;
+    Expect(elapsed >= Polls * 250000,
+           count(Polls) + " idle polls take " + count(elapsed / 1000000) + " ms: the loop naps, it does not spin");
+    std::printf("DONE %d\n", failures);
+    std::fflush(stdout);
+    return failures ? 1 : 0;
 }
 
 }  // namespace
@@ -339,11 +353,11 @@ int main(int argc, char** argv) {
     try {
         if (argc >= 2 && std::strcmp(argv[1], "display") == 0) return Display();
         if (argc >= 2 && std::strcmp(argv[1], "input") == 0) return Input();
-        if (argc >= 3 && std::strcmp(argv[1], "cpu") == 0) return Cpu(std::atof(argv[2]));
+        if (argc >= 2 && std::strcmp(argv[1], "frames") == 0) return Frames();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zulan_xvfb_probe: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: zulan_xvfb_probe display | input | cpu SECONDS\n");
+    std::fprintf(stderr, "usage: zulan_xvfb_probe display | input | frames\n");
     return 2;
 }

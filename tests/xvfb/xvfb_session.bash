@@ -10,6 +10,7 @@ fi
 # still reported; only the leak report at exit is left out.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
+xvfb_helpers=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 xvfb_work=$(mktemp -d "${TMPDIR:-/tmp}/zulan-xvfb.XXXXXX")
 xvfb_pid=""
 xvfb_cleanup() {
@@ -22,7 +23,8 @@ trap xvfb_cleanup EXIT
 xvfb_start() {
   local fifo="$xvfb_work/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset 3>"$fifo" 2>"$xvfb_work/xvfb.log" &
+  # No auto-repeat: a script holds a key down until the game has taken it (see xvfb_hold).
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp -noreset -r 3>"$fifo" 2>"$xvfb_work/xvfb.log" &
   xvfb_pid=$!
   local number=""
   read -r -t 20 number <"$fifo" || true
@@ -38,19 +40,64 @@ xvfb_start() {
   unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 }
 
-# For the scripts that run the game itself: sets `game` (the executable, with zulan.dat beside it)
-# and `python` (a Python with the Debian imaging library; a Python of one's own may not have it),
-# starts the X server and makes `shots` (kept with ZULAN_XVFB_SHOTS=DIR) and `run` (the game's
-# working directory). $1: the build directory.
-xvfb_start_for_game() {
-  game="$(cd "$1" && pwd)/zulan"
-  command -v import >/dev/null 2>&1 || { echo "ImageMagick is needed: scripts/deps.sh test installs it"; exit 1; }
+# A Python with the Debian imaging library (a Python of one's own may not have it) in `python`.
+xvfb_find_python() {
   python=""
   local candidate
   for candidate in /usr/bin/python3 python3; do
     if "$candidate" -c 'import PIL' 2>/dev/null; then python=$candidate; break; fi
   done
   [ -n "$python" ] || { echo "python3-pil is needed: scripts/deps.sh test installs it"; exit 1; }
+}
+
+# What a screenshot shows, by the questions of tests/xvfb/shot.py: xvfb_shot WHAT FILE... prints
+# its answer on one line.
+xvfb_shot() {
+  "$python" "$xvfb_helpers/shot.py" "$@"
+}
+
+# xvfb_wait SECONDS WHAT COMMAND...: runs COMMAND again and again until it succeeds. After SECONDS
+# without success it says what it was waiting for and fails. The waits are generous: a loaded
+# machine is slow, not wrong.
+xvfb_wait() {
+  local xvfb_seconds=$1 xvfb_what=$2
+  shift 2
+  local xvfb_deadline=$((SECONDS + xvfb_seconds))
+  until "$@"; do
+    if [ "$SECONDS" -ge "$xvfb_deadline" ]; then
+      echo "FAIL waited $xvfb_seconds s for $xvfb_what"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
+# xvfb_hold KEY SECONDS WHAT COMMAND...: holds KEY down until COMMAND succeeds (see xvfb_wait),
+# then lets go. The game only sees a key that is down when it looks at the keyboard, and a busy
+# machine may look later than a quick tap lasts.
+xvfb_hold() {
+  # (Names of its own: the command may set variables of the caller's.)
+  local xvfb_key=$1 xvfb_taken=0
+  xdotool keydown "$xvfb_key"
+  xvfb_wait "${@:2}" || xvfb_taken=1
+  xdotool keyup "$xvfb_key"
+  return $xvfb_taken
+}
+
+# The id of the game's window, once it exists (xdotool waits for it), in `window`.
+xvfb_find_window() {
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zulan' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] || { echo "FAIL no Zulan window within 60 s"; return 1; }
+}
+
+# For the scripts that run the game itself: sets `game` (the executable, with zulan.dat beside it)
+# and `python`, starts the X server and makes `shots` (kept with ZULAN_XVFB_SHOTS=DIR) and `run`
+# (the game's working directory). $1: the build directory.
+xvfb_start_for_game() {
+  game="$(cd "$1" && pwd)/zulan"
+  command -v import >/dev/null 2>&1 || { echo "ImageMagick is needed: scripts/deps.sh test installs it"; exit 1; }
+  command -v xdotool >/dev/null 2>&1 || { echo "xdotool is needed: scripts/deps.sh test installs it"; exit 1; }
+  xvfb_find_python
   [ -x "$game" ] && [ -f "$(dirname "$game")/zulan.dat" ] || { echo "missing $game or its archive"; exit 1; }
   xvfb_start 1280x1024
   shots=${ZULAN_XVFB_SHOTS:-$xvfb_work}

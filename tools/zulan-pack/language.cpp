@@ -1,10 +1,15 @@
 #include "language.h"
 
+#include "platform/game_error.h"
+#include "platform/text_items.h"
+
 namespace zpack {
 
+// clang-format off
 const std::vector<MenuAction> MenuActions = {{0, 1}, {0, 3}, {0, 4}, {0, 5}, {2, 3}, {3, 1}, {3, 2}, {3, 3},
                                              {3, 4}, {3, 5}, {3, 6}, {4, 1}, {4, 2}, {4, 3}, {4, 4}, {4, 5},
                                              {4, 6}, {5, 1}, {5, 2}, {6, 1}, {6, 2}};
+// clang-format on
 
 namespace {
 
@@ -75,42 +80,22 @@ void CheckLength(const std::string& text, const std::string& what) {
 }  // namespace
 
 std::vector<std::string> SplitItems(const std::string& line) {
-    std::vector<std::string> items;
-    bool open = false;
-    bool quoted = false;
-    bool startedInQuote = false;
-    size_t quoteStart = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == ' ') {
-            if (!quoted) open = false;
-        } else if (c == '"') {
-            if (quoted) {
-                // The game stores the quoted text into the last item started: a quote that begins
-                // no item of its own (one holding only blanks, or one glued to a word before it)
-                // would overwrite the item before it.
-                if (!startedInQuote)
-                    Fail("the entry \"" + line + "\" has a quoted part that starts no item of its own");
-                items.back() = line.substr(quoteStart, i - quoteStart);
-                quoted = false;
-            } else {
-                quoted = true;
-                startedInQuote = false;
-                quoteStart = i + 1;
-            }
-        } else {
-            if (!open) {
-                items.emplace_back();
-                open = true;
-                if (quoted) startedInQuote = true;
-            }
-            if (quoted) items.back() += c;
-            else if (c == ',') open = false;
-            else items.back() += c;
-        }
+    zulan::ItemList items;
+    int16_t last = -1;
+    zulan::ItemSplitNotes notes;
+    try {
+        zulan::SplitItems(line, items, last, &notes);
+    } catch (const zulan::GameError&) {
+        // The game stops here with an index error: on a 32nd item, or on a closing quote before
+        // any item (a quoted part that starts no item of its own, with none before it to replace).
+        if (last + 1 >= zulan::MaxItems)
+            Fail("the entry \"" + line.substr(0, 40) + "...\" holds more than " + std::to_string(zulan::MaxItems) +
+                 " items");
+        notes.quoteReplacedAnItem = true;
     }
-    if (items.size() > 31) Fail("the entry \"" + line.substr(0, 40) + "...\" holds more than 31 items");
-    return items;
+    // The game would show the quoted text in place of the item before it.
+    if (notes.quoteReplacedAnItem) Fail("the entry \"" + line + "\" has a quoted part that starts no item of its own");
+    return {items.begin(), items.begin() + (last + 1)};
 }
 
 Language ReadLanguage(const Bytes& member, const std::string& what) {

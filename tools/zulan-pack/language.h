@@ -21,7 +21,8 @@ struct Language {
     int infoCount = 0, remarkCount = 0, menuCount = 0;
 };
 
-// The game's splitting of a menu or key entry into items; fails where the game would.
+// A menu or key entry split into its items by the game's own code; fails where the game would
+// stop, and where it would show a quoted text in place of the item before it.
 std::vector<std::string> SplitItems(const std::string& line);
 
 // Reads a language member (code page 850, CRLF) and checks what the game relies on.

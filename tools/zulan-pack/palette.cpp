@@ -21,6 +21,7 @@ int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value))
 // The three components of shade step e for colour number c, in the order the ramp stores them.
 void ShadeStep(int c, int e, int& k1, int& k2, int& k4) {
     int s = 7 * e + 7;
+    // clang-format off
     switch (c) {
     case 8: k1 = 2 * e; k2 = RoundHalfEven(s / 2.0); k4 = s; break;
     case 9: k1 = s; k2 = 4 * e; k4 = e; break;
@@ -32,6 +33,7 @@ void ShadeStep(int c, int e, int& k1, int& k2, int& k4) {
         k2 = (c & 2) ? s : 0;
         k4 = (c & 4) ? s : 0;
     }
+    // clang-format on
 }
 
 void SetByte(Palette& palette, int at, int value) {

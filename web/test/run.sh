@@ -7,12 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 native=${1:-build}
 scripts/deps.sh web
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 if [ ! -x "$native/zulan" ]; then
-  cmake --preset default > /dev/null
+  cmake --preset default -DZULAN_WERROR="${ZULAN_WERROR:-OFF}" > /dev/null
   cmake --build --preset default --target zulan zulan_dat zulan_bench
 fi
 echo "== the browser build"
-cmake --preset web > /dev/null
+cmake --preset web -DZULAN_WERROR="${ZULAN_WERROR:-OFF}" > /dev/null
 cmake --build --preset web
 echo "== the browser test (Debian's chromium, headless)"
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error)

@@ -5,6 +5,7 @@
 
 #include "platform/digest.h"
 #include "platform/timer.h"
+#include "platform/wide_unsigned.h"
 
 namespace zulan::replay {
 
@@ -24,7 +25,7 @@ uint64_t PictureDigest(Machine& machine) {
 }
 
 std::string ClockText(uint64_t units) {
-    uint64_t hundredths = static_cast<uint64_t>(static_cast<unsigned __int128>(units) * 256u * 100u / TimerClockHz);
+    uint64_t hundredths = static_cast<uint64_t>(static_cast<WideUnsigned>(units) * 256u * 100u / TimerClockHz);
     char text[48];
     std::snprintf(text, sizeof text, "%llu:%02llu.%02llu", static_cast<unsigned long long>(hundredths / 6000),
                   static_cast<unsigned long long>(hundredths / 100 % 60),

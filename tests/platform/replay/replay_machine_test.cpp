@@ -14,7 +14,7 @@
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_machine.h"
 #include "platform/timer.h"
-#include "shell/shell_files.h"
+#include "support/files.h"
 #include "support/test_machine.h"
 
 namespace zulan::replay {
@@ -22,16 +22,14 @@ namespace {
 
 constexpr uint64_t Ms = 1000000;
 
-// A test machine that also hands over key bytes during a frame, as the window does, and from
-// outside any call.
-class KeyMachine : public TestMachine {
-public:
-    KeyMachine() : TestMachine("-more", true) {}
-    void FrameShown() override {
-        TestMachine::FrameShown();
-        for (uint8_t b : duringFrame[framesShown]) DeliverScanByte(b);
+// The test machine with a command line and a mouse, handing over key bytes while a frame is shown,
+// as the window does, and from outside any call (Feed).
+struct KeyMachine : TestMachine {
+    KeyMachine() : TestMachine("-more", true) {
+        onFrame = [this](int frame) {
+            for (uint8_t b : duringFrame[frame]) Feed({b});
+        };
     }
-    void DeliverNow(uint8_t b) { DeliverScanByte(b); }
     std::map<int, std::vector<uint8_t>> duringFrame;
 };
 
@@ -62,8 +60,8 @@ public:
             TimeOfDay t = m_.GetTimeOfDay();
             Note("time " + std::to_string(t.hours) + ":" + std::to_string(t.minutes) + ":" +
                  std::to_string(t.seconds) + "." + std::to_string(t.hundredths));
-            for (int16_t function : {3, 5, 6, 0x0B}) {
-                int16_t ax = function, bx = static_cast<int16_t>(frame % 2), cx = 7, dx = 8;
+            for (int function : {3, 5, 6, 0x0B}) {
+                int16_t ax = static_cast<int16_t>(function), bx = static_cast<int16_t>(frame % 2), cx = 7, dx = 8;
                 m_.MouseCall(ax, bx, cx, dx);
                 Note("mouse " + std::to_string(ax) + " " + std::to_string(bx) + " " + std::to_string(cx) + " " +
                      std::to_string(dx));
@@ -141,7 +139,7 @@ protected:
         return stopped;
     }
 
-    shelltest::ScratchDir dir;
+    test::ScratchDir dir;
     std::string path = dir.File("run.zrp");
     uint64_t matched = 0;
 };
@@ -158,7 +156,7 @@ TEST_F(ReplayMachineTest, ThePlaybackIsHandedWhatTheRecordingWas) {
         if (frame % 50 == 0) inner.MoveMouse(frame % 640, frame % 200);
         inner.SetMouseButton(0, frame % 90 < 10);
         // A byte arriving between two calls reaches the game at the next one.
-        if (frame == 123) inner.DeliverNow(0x39);
+        if (frame == 123) inner.Feed({0x39});
     };
     std::vector<std::string> recorded = Record(inner, plan);
 

@@ -1,0 +1,86 @@
+#pragma once
+// Files the tests make for themselves: scratch directories, whole files read and written, and the
+// little-endian words of the game's file formats.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zulan::test {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "zulan-test-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string{};
+    }
+    ~ScratchDir() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+    // Writes a file of the directory and returns its path.
+    std::string Write(const std::string& name, std::string_view bytes) const;
+
+private:
+    std::string path_;
+};
+
+// A fresh directory that the test runs in, for the files the game keeps in the current directory
+// (the configuration, the high scores, screenshots); the old directory is restored at the end.
+class ScratchWorkingDir : public ScratchDir {
+public:
+    ScratchWorkingDir() : old_(std::filesystem::current_path()) { std::filesystem::current_path(Path()); }
+    ~ScratchWorkingDir() {
+        std::error_code error;
+        std::filesystem::current_path(old_, error);
+    }
+
+private:
+    std::filesystem::path old_;
+};
+
+// A whole file; empty when it cannot be read.
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+inline std::vector<uint8_t> ReadByteVector(const std::string& path) {
+    std::string bytes = ReadBytes(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Writes `bytes` as the whole file.
+inline void WriteBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    WriteBytes(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+inline std::string ScratchDir::Write(const std::string& name, std::string_view bytes) const {
+    WriteBytes(File(name), bytes);
+    return File(name);
+}
+
+inline void AppendWord(std::string& out, uint16_t v) {
+    out.push_back(static_cast<char>(v & 0xFF));
+    out.push_back(static_cast<char>(v >> 8));
+}
+
+inline void AppendLong(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+}  // namespace zulan::test
