@@ -10,7 +10,7 @@
 
 namespace zulan::replay {
 
-RecordingMachine::RecordingMachine(Machine& inner, std::string path) : inner_(inner), path_(std::move(path)) {
+RecordingMachine::RecordingMachine(Machine& inner, std::string path) : CountingMachine(inner), path_(std::move(path)) {
     inner_.SetScanByteSink(this);
     event_.bytes.reserve(64);
 }

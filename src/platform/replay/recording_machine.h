@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/replay/counting_machine.h"
 #include "platform/replay/call_coding.h"
 #include "platform/replay/range_coder.h"
 #include "platform/replay/replay_file.h"
@@ -16,7 +16,7 @@
 
 namespace zulan::replay {
 
-class RecordingMachine final : public Machine, public RunObserver, private ScanByteSink {
+class RecordingMachine final : public CountingMachine, public RunObserver, private ScanByteSink {
 public:
     // A block ends at the first frame this far into it on the game's clock, or after this many frames.
     static constexpr uint64_t BlockUnits = 9322;  // two seconds of fine units
@@ -44,28 +44,8 @@ public:
     void RoundEnded() override;
 
     // Machine
-    uint8_t* DisplayPage() override { return Count(), inner_.DisplayPage(); }
-    void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override {
-        Count();
-        inner_.SetPaletteEntry(index, red, green, blue);
-    }
-    void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) override {
-        Count();
-        inner_.GetPaletteEntry(index, red, green, blue);
-    }
     void WaitRetrace() override;
     void FrameShown() override;
-    uint16_t GetVideoMode(int16_t& columns) override { return Count(), inner_.GetVideoMode(columns); }
-    void SetVideoMode(uint16_t mode) override { Count(), inner_.SetVideoMode(mode); }
-    void ClearText() override { Count(), inner_.ClearText(); }
-    void SetTextCursor(int row, int column) override { Count(), inner_.SetTextCursor(row, column); }
-    void SetTextColour(uint8_t foreground, uint8_t background) override {
-        Count();
-        inner_.SetTextColour(foreground, background);
-    }
-    void PrintText(std::string_view text) override { Count(), inner_.PrintText(text); }
-    void EndTextLine() override { Count(), inner_.EndTextLine(); }
-    void SetScanByteSink(ScanByteSink* sink) override { Count(), sink_ = sink; }
     uint8_t LockLights() override;
     void Pump() override;
     uint64_t MonotonicNanos() override;
@@ -76,21 +56,17 @@ public:
 
 private:
     void OnScanByte(uint8_t byte) override;
-    void Count() {
-        if (recording_) ++calls_;
-    }
+    bool Counting() const override { return recording_; }
     // Runs the inner call, handing over the bytes it delivers, and codes what happened.
     template <typename F>
     void Forward(Call call, F&& innerCall);
     void EndBlock(BlockEnd kind);
     void WriteOut(const std::vector<uint8_t>& bytes);
 
-    Machine& inner_;
     std::string path_, temporary_;
     std::FILE* file_ = nullptr;
     bool recording_ = false;
     bool writeFailed_ = false;
-    ScanByteSink* sink_ = nullptr;
     std::function<uint64_t()> stateDigest_;
 
     RangeEncoder encoder_;
@@ -99,7 +75,7 @@ private:
     bool inCall_ = false;
     std::vector<uint8_t> early_;  // bytes delivered outside any call, handed over at the next one
 
-    uint64_t calls_ = 0, blockCallsStart_ = 0, frameCallsStart_ = 0;
+    uint64_t blockCallsStart_ = 0, frameCallsStart_ = 0;
     uint64_t frames_ = 0, blockFrames_ = 0, blockStartUnits_ = 0;
     uint64_t written_ = 0, blocks_ = 0;
 };

@@ -23,7 +23,7 @@ constexpr uint64_t FastestShowNanos = 14 * Millisecond;
 }  // namespace
 
 ReplayMachine::ReplayMachine(Machine& inner, const ReplayFile& file, Pace pace)
-    : inner_(inner), file_(file), pace_(pace) {
+    : CountingMachine(inner), file_(file), pace_(pace) {
     inner_.SetScanByteSink(this);
     event_.bytes.reserve(64);
 }

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/replay/counting_machine.h"
 #include "platform/replay/call_coding.h"
 #include "platform/replay/range_coder.h"
 #include "platform/replay/replay_file.h"
@@ -29,7 +29,7 @@ enum class Pace {
     Fastest,   // a window, as fast as it goes: no waits, a frame shown once a retrace
 };
 
-class ReplayMachine final : public Machine, public RunObserver, private ScanByteSink {
+class ReplayMachine final : public CountingMachine, public RunObserver, private ScanByteSink {
 public:
     ReplayMachine(Machine& inner, const ReplayFile& file, Pace pace);
     ~ReplayMachine() override;
@@ -50,28 +50,8 @@ public:
     void RoundEnded() override;
 
     // Machine
-    uint8_t* DisplayPage() override { return Count(), inner_.DisplayPage(); }
-    void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override {
-        Count();
-        inner_.SetPaletteEntry(index, red, green, blue);
-    }
-    void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) override {
-        Count();
-        inner_.GetPaletteEntry(index, red, green, blue);
-    }
     void WaitRetrace() override;
     void FrameShown() override;
-    uint16_t GetVideoMode(int16_t& columns) override { return Count(), inner_.GetVideoMode(columns); }
-    void SetVideoMode(uint16_t mode) override { Count(), inner_.SetVideoMode(mode); }
-    void ClearText() override { Count(), inner_.ClearText(); }
-    void SetTextCursor(int row, int column) override { Count(), inner_.SetTextCursor(row, column); }
-    void SetTextColour(uint8_t foreground, uint8_t background) override {
-        Count();
-        inner_.SetTextColour(foreground, background);
-    }
-    void PrintText(std::string_view text) override { Count(), inner_.PrintText(text); }
-    void EndTextLine() override { Count(), inner_.EndTextLine(); }
-    void SetScanByteSink(ScanByteSink* sink) override { Count(), sink_ = sink; }
     uint8_t LockLights() override;
     void Pump() override;
     uint64_t MonotonicNanos() override;
@@ -82,9 +62,7 @@ public:
 
 private:
     void OnScanByte(uint8_t byte) override;
-    void Count() {
-        if (playing_) ++calls_;
-    }
+    bool Counting() const override { return playing_; }
     // The start of every call with an answer from the recording.
     void Enter();
     // Runs the inner call for the picture, the window's events or the headless clock; a closed
@@ -106,12 +84,10 @@ private:
     [[noreturn]] void Stop();
     std::string Where(Moment moment) const;
 
-    Machine& inner_;
     const ReplayFile& file_;
     Pace pace_;
     bool playing_ = true;
     bool stopRequested_ = false;
-    ScanByteSink* sink_ = nullptr;
     std::function<uint64_t()> stateDigest_;
 
     RangeDecoder decoder_;
@@ -120,7 +96,7 @@ private:
     size_t block_ = 0;
     bool blockOpen_ = false;
 
-    uint64_t calls_ = 0, blockCallsStart_ = 0, frameCallsStart_ = 0;
+    uint64_t blockCallsStart_ = 0, frameCallsStart_ = 0;
     uint64_t frames_ = 0, blockFrames_ = 0;
     uint64_t matched_ = 0, lastMatchFrame_ = 0;
     bool lastMatchSeen_ = false;
