@@ -107,7 +107,13 @@ void ImageStore::AppendText(std::string& text, int section) {
 }
 
 std::string ImageStore::GetText(int index, int section) const {
-    std::string text(RecordBytes, ' ');
+    std::string text;
+    GetText(index, section, text);
+    return text;
+}
+
+void ImageStore::GetText(int index, int section, std::string& text) const {
+    text.assign(RecordBytes, ' ');
     const auto* block = Block(textBlock);
     if (block && section >= 0 && section < SectionCount && index >= 0) {
         size_t at = static_cast<size_t>(sectionStart[section]) + size_t{RecordBytes} * static_cast<size_t>(index);
@@ -115,7 +121,6 @@ std::string ImageStore::GetText(int index, int section) const {
     }
     size_t end = text.find_last_not_of(' ');
     text.resize(end == std::string::npos ? 0 : end + 1);
-    return text;
 }
 
 }  // namespace zulan

@@ -62,6 +62,8 @@ public:
     // Texts: 128-character records, padded with blanks; a full section takes no more.
     void AppendText(std::string& text, int section);
     std::string GetText(int index, int section) const;
+    // The same into `text`, reusing its room: a screen that reads its texts every frame allocates nothing.
+    void GetText(int index, int section, std::string& text) const;
 
     int16_t inUse = 0;
     uint8_t lastError = 0x80;

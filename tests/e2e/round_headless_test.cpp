@@ -1,5 +1,5 @@
 // A whole round on the headless machine, as a player would see it: the real start-up on the
-// built data, the setup screen, a round with a fixed seed and scripted keys in which the first
+// built data, the intro skipped and "Play" chosen in the menu, the setup screen, a round with a fixed seed and scripted keys in which the first
 // worm eats the food in its row and then runs head-on into the second worm, and the next round.
 // The shots of the run are checked at chosen pixels and text regions.
 //
@@ -34,12 +34,13 @@
 #include "shell/main_flow.h"
 #include "shell/shell_files.h"
 #include "shell/zulan.h"
+#include "support/menu_path.h"
 
 namespace zulan {
 namespace {
 
-constexpr uint64_t ReturnAt = 4000;  // the setup screen is up by then
-constexpr uint64_t InReadyPhase = 4600;
+constexpr uint64_t ReturnAt = menupath::SetupScreenMs;  // the setup screen is up by then
+constexpr uint64_t InReadyPhase = ReturnAt + 600;
 
 std::string InTimeOrder(const std::string& script) {
     std::vector<std::pair<uint64_t, std::string>> lines;
@@ -54,7 +55,7 @@ std::string InTimeOrder(const std::string& script) {
 struct GameRun {
     std::unique_ptr<HeadlessMachine> machine;
     std::unique_ptr<Zulan> z;
-    bool gameOver = false;  // the game ended and the setup screen returned
+    bool gameOver = false;  // the game ended: NewGame returned, as it does to the menu
 };
 
 class HeadlessRound : public ::testing::Test {
@@ -76,7 +77,7 @@ public:
         run->z = MakeZulan(*run->machine);
         run->z->platform.random.Seed(seed);
         try {
-            StartUp(*run->z);
+            menupath::StartUpToNewGame(*run->z);
             NewGame(*run->z);
             run->gameOver = true;
         } catch (const QuitRequest&) {
@@ -281,7 +282,7 @@ private:
 };
 
 TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
-    const std::string start = std::to_string(ReturnAt) + " tap Return\n";
+    const std::string start = menupath::ToNewGame() + std::to_string(ReturnAt) + " tap Return\n";
     Course course;
     for (seed = 1; seed <= 300; ++seed) {
         Pilot pilot(*this, start);
