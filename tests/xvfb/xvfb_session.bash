@@ -105,3 +105,70 @@ xvfb_start_for_game() {
   run="$xvfb_work/run"
   mkdir -p "$run"
 }
+
+# For the scripts that play the game in its window with xdotool (after xvfb_start_for_game).
+# xvfb_run_game [ARG...]: starts the game in $run and finds its window: sets `game_pid` and `window`.
+xvfb_run_game() {
+  (cd "$run" && exec "$game" "$@" > "$xvfb_work/stdout.txt" 2> "$xvfb_work/stderr.txt") &
+  game_pid=$!
+  xvfb_find_window || { cat "$xvfb_work/stderr.txt"; kill "$game_pid" 2>/dev/null; exit 1; }
+  # Without a window manager the keyboard goes to the window under the pointer.
+  xdotool mousemove --window "$window" 5 5
+}
+
+# xvfb_showing KIND NAME: takes a shot of the window as $shots/NAME.png (its path left in
+# `xvfb_shot_file`, the screen it shows in `seen`, see shot.py screen) and succeeds when it shows
+# the screen KIND. Ends the script when the game has ended.
+xvfb_showing() {
+  xvfb_shot_file="$shots/$2.png"
+  kill -0 "$game_pid" 2>/dev/null || { echo "FAIL the game ended while waiting for the $1 screen"; exit 1; }
+  # A window that has just gone away can keep import waiting: it gets a few seconds.
+  timeout 5 import -window "$window" "$xvfb_shot_file" 2>/dev/null || return 1
+  seen=$(xvfb_shot screen "$xvfb_shot_file")
+  [ "$seen" = "$1" ]
+}
+
+# xvfb_wait_for KIND NAME [SECONDS]: waits until the window shows the screen KIND (see
+# xvfb_showing; 60 s unless told); ends the script when it does not come.
+xvfb_wait_for() {
+  if xvfb_wait "${3:-60}" "the $1 screen" xvfb_showing "$1" "$2"; then
+    echo "ok   $1 screen ($xvfb_shot_file)"
+  else
+    echo "     last seen: ${seen:-nothing} ($xvfb_shot_file)"
+    kill "$game_pid" 2>/dev/null
+    exit 1
+  fi
+}
+
+# xvfb_hold_for KEY KIND NAME [SECONDS]: holds KEY down until the window shows the screen KIND;
+# ends the script when it does not come.
+xvfb_hold_for() {
+  if xvfb_hold "$1" "${4:-60}" "the $2 screen after $1" xvfb_showing "$2" "$3"; then
+    echo "ok   $2 screen after $1 ($xvfb_shot_file)"
+  else
+    echo "     last seen: ${seen:-nothing} ($xvfb_shot_file)"
+    kill "$game_pid" 2>/dev/null
+    exit 1
+  fi
+}
+
+# xvfb_keys KEY...: taps keys one after another where no change of screen tells that the game has
+# taken them. A key is held for 150 ms: the game sees a key that is down when it looks.
+xvfb_keys() {
+  local key
+  for key in "$@"; do
+    xdotool keydown "$key"
+    sleep 0.15
+    xdotool keyup "$key"
+    sleep 0.05
+  done
+}
+
+# xvfb_to_new_game: the way a player takes from start-up into a game: the intro's first word, a key
+# that ends the intro (held: it looks for keys only between its steps) and brings the menu, Enter on
+# its first item ("Play"), and the new-game screen.
+xvfb_to_new_game() {
+  xvfb_wait_for intro intro_word
+  xvfb_hold_for shift_L menu menu
+  xvfb_hold_for Return setup newgame_setup
+}
