@@ -2,14 +2,13 @@
 
 #include <cstring>
 
+#include "extras/services.h"
 #include "gfx/page.h"
-#include "zulan.h"
 
 namespace zulan {
 
 namespace {
 
-constexpr int MenuBackgroundSlot = 1;
 constexpr int FirstWaterPixel = ScreenWidth;                    // row 1
 constexpr int EndWaterPixel = PictureBytes - ScreenWidth;       // row 199 is never written
 constexpr uint8_t StirHeight = 255;
@@ -33,7 +32,7 @@ void WaterStep(const uint8_t* __restrict a, uint8_t* __restrict b) {
     }
 }
 
-void RippleEffect(Zulan& z, int16_t mode) {
+void RippleEffect(Services& z, int16_t mode) {
     RippleState& ripple = z.extras.ripple;
     ImageStore& store = z.platform.store;
     uint8_t* work = z.WorkPage.data();
@@ -42,9 +41,9 @@ void RippleEffect(Zulan& z, int16_t mode) {
         // The caller has just cleared the work page: the water starts flat.
         FillBytes(sheet, 0, 0);
         ripple.RippleMode = mode;
-        store.SaveSlot(MenuBackgroundSlot, work);
+        store.SaveSlot(Slot::MenuBackground, work);
     }
-    store.LoadSlot(MenuBackgroundSlot, work, 0);
+    store.LoadSlot(Slot::MenuBackground, work, 0);
     WaterStep(work, sheet);
     WaterStep(sheet, work);
     const Mouse& mouse = z.platform.mouse;
@@ -52,7 +51,7 @@ void RippleEffect(Zulan& z, int16_t mode) {
         PutPixel(z.gfx.clip, work, mouse.MouseX, mouse.MouseY, StirHeight);
         PutPixel(z.gfx.clip, work, static_cast<int16_t>(mouse.MouseX + 1), mouse.MouseY, StirHeight);
     }
-    store.SaveSlot(MenuBackgroundSlot, work);
+    store.SaveSlot(Slot::MenuBackground, work);
 }
 
 }  // namespace zulan

@@ -5,7 +5,7 @@
 
 namespace zulan {
 
-struct Zulan;
+struct Services;
 
 struct RippleState {
     // The mode of the last call; the water is set up flat whenever the mode changes.
@@ -15,7 +15,7 @@ struct RippleState {
 // One frame of the water into the work page, which the caller has just cleared. Slot 1 of the
 // image store keeps the work page's field between frames, so whatever is drawn over the water
 // afterwards does not disturb it.
-void RippleEffect(Zulan& z, int16_t mode);
+void RippleEffect(Services& z, int16_t mode);
 
 // One step of the wave rule from field a into field b over rows 1..198 (whole pages, distinct):
 // b = (the four neighbours in a) div 2 - b, cut at 0, kept modulo 256.

@@ -9,7 +9,7 @@
 #include "gfx/pcx.h"
 #include "gfx/resource.h"
 #include "shell/start_up.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 
@@ -47,7 +47,7 @@ bool HelpFrame(Zulan& z) {
 
 void CloseHelp(Zulan& z) {
     ComputeStartUpWave(z.game.WaveTable);
-    PaletteEffect(z.machine, "restore", 0, z.shell.ReferencePalette);
+    PaletteEffect(z.machine, "restore", 0, z.shared.ReferencePalette);
     FillBytes(z.SheetPage.data(), 0, 0);
 }
 

@@ -2,13 +2,13 @@
 
 #include <string_view>
 
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/page.h"
 #include "gfx/palette_effects.h"
 #include "shell/line_wipe.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 
@@ -81,7 +81,7 @@ void IntroEnding(Zulan& z) {
         WaitRetrace(z.machine, 2);
         PresentFrame(z.machine, work);
     }
-    PaletteEffect(z.machine, "restore", 10, z.shell.ReferencePalette);
+    PaletteEffect(z.machine, "restore", 10, z.shared.ReferencePalette);
 }
 
 void Intro(Zulan& z) {

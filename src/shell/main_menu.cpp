@@ -7,8 +7,8 @@
 #include "shell/help_screen.h"
 #include "shell/language.h"
 #include "shell/shutdown.h"
-#include "shell/text_entry.h"
-#include "zulan.h"
+#include "extras/text_entry.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 
@@ -42,8 +42,8 @@ void AssignControlKey(Zulan& z, int16_t menu, int16_t p) {
 
 void NextLanguage(Zulan& z) {
     int16_t& language = z.game.settings.language;
-    if (z.shell.LanguageCount <= 0) return;
-    language = static_cast<int16_t>((language + 1) % z.shell.LanguageCount);
+    if (z.shared.LanguageCount <= 0) return;
+    language = static_cast<int16_t>((language + 1) % z.shared.LanguageCount);
     ResetTextCounts(z);
     LoadLanguage(z);
 }
@@ -55,10 +55,7 @@ MenuChoice RunAction(Zulan& z, int16_t menu, int16_t p) {
     switch (menu) {
         case Menu::Main:
             if (p == 1) return MenuChoice::Play;
-            if (p == 3) {
-                int16_t flags = 0;
-                ShowHighScores(z, flags);
-            }
+            if (p == 3) ShowHighScores(z, 0);
             if (p == 4) HelpScreen(z);
             if (p == 5) Shutdown(z);
             break;
@@ -90,7 +87,7 @@ void GoBack(Zulan& z, MenuState& m, const std::string& title) {
     if (keys.KeyEvent(Key::Escape) != KeyPressed && z.platform.mouse.MouseRightClick != 1) return;
     if (m.CurrentMenu == Menu::Main) Shutdown(z);
     m.CurrentMenu = MenuNumber(title);
-    m.Selection = z.shell.MenuLineEnd.at(static_cast<size_t>(m.CurrentMenu));
+    m.Selection = z.shared.MenuLineEnd.at(static_cast<size_t>(m.CurrentMenu));
 }
 
 }  // namespace
@@ -108,7 +105,7 @@ int16_t MenuNumber(const std::string& item) {
 MenuChoice MenuFrame(Zulan& z, MenuState& m) {
     Keyboard& keys = z.platform.keyboard;
     Mouse& mouse = z.platform.mouse;
-    const auto& lineEnd = z.shell.MenuLineEnd;
+    const auto& lineEnd = z.shared.MenuLineEnd;
     mouse.PollMouse();
     if (keys.KeyEvent(Key::Right) == KeyPressed) ++m.Selection;
     if (keys.KeyEvent(Key::Left) == KeyPressed) --m.Selection;

@@ -12,7 +12,7 @@
 #include "shell/line_wipe.h"
 #include "shell/main_menu.h"
 #include "version.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 
@@ -24,6 +24,8 @@ constexpr uint8_t TitleColour = 201;
 constexpr uint8_t ItemColour = 182;
 constexpr uint8_t SelectedColour = 219;
 constexpr int16_t WipeShrink = 5;
+// 120 stars around the centre, moving every frame.
+constexpr StarSettings MenuStars{120, 160, 100, 0};
 // The four characters a title or a jump item starts with are not shown.
 constexpr size_t HiddenPrefix = 4;
 
@@ -32,7 +34,7 @@ std::string_view Shown(std::string_view text) { return text.size() > HiddenPrefi
 void DrawBoxes(Zulan& z, MenuState& m) {
     const ClipRect& clip = z.gfx.clip;
     uint8_t* work = z.WorkPage.data();
-    const int16_t firstItem = static_cast<int16_t>(z.shell.MenuLineEnd.at(static_cast<size_t>(m.CurrentMenu)) + 1);
+    const int16_t firstItem = static_cast<int16_t>(z.shared.MenuLineEnd.at(static_cast<size_t>(m.CurrentMenu)) + 1);
     const bool keyMenu = m.CurrentMenu == 3 || m.CurrentMenu == 4;
     for (int i = 0; i < 6; ++i) {
         const auto x1 = static_cast<int16_t>(10 + 100 * (i / 2));
@@ -53,7 +55,7 @@ void DrawSwitches(Zulan& z, MenuState& m) {
     const ClipRect& clip = z.gfx.clip;
     uint8_t* work = z.WorkPage.data();
     const uint16_t options = z.game.settings.options;
-    const auto& onOff = z.shell.MiscText;
+    const auto& onOff = z.shared.MiscText;
     if (m.CurrentMenu == 5) {
         DrawText(clip, z.gfx.font, work, onOff[options & 1], 20, 164, TextColour, Plain);
         DrawText(clip, z.gfx.font, work, onOff[(options >> 1) & 1], 20, 178, TextColour, Plain);
@@ -71,7 +73,7 @@ void DrawMenuBackground(Zulan& z) {
     FillBytes(work, 0, 0);
     const auto mouseBits = static_cast<uint16_t>(z.platform.mouse.MousePresent);
     if ((z.game.settings.options & mouseBits & Options::MenuRipple) != 0) RippleEffect(z, 1);
-    DrawStars(z.gfx.stars, z.gfx.clip, z.platform.clock, z.platform.random, work, 160, 100, 120, 0, 0, 184, 0);
+    DrawStars(z, MenuStars, 0);
     static const std::string credit = std::string(MenuCreditLine) + VersionText;
     DrawText(z.gfx.clip, z.gfx.font, work, credit, 220, 192, TextColour, Plain);
 }
@@ -120,7 +122,7 @@ void DrawMenuOverlay(Zulan& z) {
     const Mouse& mouse = z.platform.mouse;
     uint8_t* work = z.WorkPage.data();
     if (mouse.MousePresent != 0)
-        PutImage(z.gfx.clip, work, z.shell.CursorImage.data(), static_cast<int16_t>(mouse.MouseX - 5),
+        PutImage(z.gfx.clip, work, z.shared.CursorImage.data(), static_cast<int16_t>(mouse.MouseX - 5),
                  static_cast<int16_t>(mouse.MouseY - 5), 180);
     int16_t& wipe = z.shell.LineWipe;
     if (wipe > 0) {

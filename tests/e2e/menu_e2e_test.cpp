@@ -27,7 +27,7 @@
 #include "shell/shell_files.h"
 #include "support/menu_path.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "gfx/page.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "extras/services.h"
 
 namespace zulan {
 namespace {
@@ -21,7 +21,7 @@ std::vector<int> NonZero(const ScreenPage& page) {
     return found;
 }
 
-void OpenStore(Zulan& z) {
+void OpenStore(Services& z) {
     ImageStore& store = z.platform.store;
     uint16_t largest = 0, total = 0;
     uint8_t version = 0;
@@ -33,7 +33,7 @@ void OpenStore(Zulan& z) {
 }
 
 // A menu frame's share of the water: the work page cleared first, as the menu does.
-void Frame(Zulan& z, int16_t x, int16_t y) {
+void Frame(Services& z, int16_t x, int16_t y) {
     z.platform.mouse.MouseX = x;
     z.platform.mouse.MouseY = y;
     FillBytes(z.WorkPage.data(), 0, 0);
@@ -46,7 +46,7 @@ protected:
     void Frame(int16_t x, int16_t y) { zulan::Frame(*z, x, y); }
 
     TestMachine machine;
-    std::unique_ptr<Zulan> z = MakeZulan(machine);
+    std::unique_ptr<Services> z = std::make_unique<Services>(machine);
     ScreenPage a{}, b{};
 };
 
@@ -136,7 +136,7 @@ TEST_F(RippleTest, NothingIsStirredFromTheLastTwoRowsOn) {
 
 TEST_F(RippleTest, WhatIsDrawnOverTheWaterDoesNotDisturbIt) {
     // The same frames in two games, one with a menu's worth of drawing over every frame.
-    auto other = MakeZulan(machine);
+    auto other = std::make_unique<Services>(machine);
     OpenStore(*other);
     for (int f = 0; f < 6; ++f) {
         const auto x = static_cast<int16_t>(100 + 10 * f);

@@ -115,7 +115,7 @@ TEST_F(HelpScreenTest, EscOrAClickLeavesWithTheStartUpWaveTheReferencePaletteAnd
         EXPECT_GE(machine->Now(), opened + 100 * Ms) << "not before the press";
         EXPECT_GT(frames, 5);
         EXPECT_EQ(z->game.WaveTable, startUp) << "the start-up wave, unturned";
-        EXPECT_EQ(DisplayPalette(), z->shell.ReferencePalette);
+        EXPECT_EQ(DisplayPalette(), z->shared.ReferencePalette);
         EXPECT_TRUE(std::all_of(z->SheetPage.begin(), z->SheetPage.end(), [](uint8_t p) { return p == 0; }));
     }
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "game/time_stamps.h"
+#include "platform/time_stamps.h"
 #include "shell/screens_fixture.h"
 
 namespace zulan {
@@ -87,7 +87,7 @@ TEST_F(IntroTest, ThreeWordsOfThirtyNineStepsInTheBandThenTheSqueezeAndTheWipe) 
     EXPECT_EQ(z->platform.random.State(), After(random, 2 * 2 * 39));
     for (int i = 0; i < 35; ++i) EXPECT_EQ(frames[117 + i].wipe, 9 * (i + 1)) << i;
     EXPECT_EQ(z->shell.LineWipe, 315);
-    EXPECT_EQ(DisplayPalette(), z->shell.ReferencePalette) << "the palette is the reference one again";
+    EXPECT_EQ(DisplayPalette(), z->shared.ReferencePalette) << "the palette is the reference one again";
 
     // The glow palette the words were drawn in: written first, before any frame.
     std::array<std::array<int, 3>, 256> glow{};
@@ -118,7 +118,7 @@ TEST_F(IntroTest, AKeyHeldFromStartUpEndsTheFirstWordAfterOneStep) {
     EXPECT_GE(frames[1].at - frames[0].at, 1000 * Ms);
     EXPECT_EQ(z->platform.random.State(), After(random, 2));
     EXPECT_EQ(z->shell.LineWipe, 315);
-    EXPECT_EQ(DisplayPalette(), z->shell.ReferencePalette);
+    EXPECT_EQ(DisplayPalette(), z->shared.ReferencePalette);
 }
 
 TEST_F(IntroTest, TheSqueezeShrinksTheBandTowardsALine) {

@@ -48,7 +48,7 @@ protected:
         if (choice == MenuChoice::Stay) Frame();
         return choice;
     }
-    int16_t First() const { return z->shell.MenuLineEnd[m.CurrentMenu]; }
+    int16_t First() const { return z->shared.MenuLineEnd[m.CurrentMenu]; }
     int Position() const { return m.Selection - First(); }
     std::string Text(int index) const { return z->platform.store.GetText(index, TextSection::MenuItems); }
     std::string Selected() const { return Text(m.Selection); }
@@ -89,7 +89,7 @@ protected:
                 store.AppendText(item, TextSection::MenuItems);
                 ++count;
             }
-            z->shell.MenuLineEnd[l + 1] = count;
+            z->shared.MenuLineEnd[l + 1] = count;
         }
         m = MenuState{};
         Frame();
@@ -265,7 +265,7 @@ TEST_F(MainMenuTest, TheOptionItemsToggleTheirBitsAndShowThem) {
             Choose(c.position);
             const uint16_t now = z->game.settings.options;
             EXPECT_EQ(now, round == 1 ? (before ^ c.bit) : before);
-            EXPECT_EQ(Missing(z->shell.MiscText[(now & c.bit) ? 1 : 0], 20, c.y, 238, TextStyle::Shaded), 0);
+            EXPECT_EQ(Missing(z->shared.MiscText[(now & c.bit) ? 1 : 0], 20, c.y, 238, TextStyle::Shaded), 0);
         }
     }
 }
@@ -277,7 +277,7 @@ TEST_F(MainMenuTest, TheLanguageItemGoesRoundTheLanguages) {
     Choose(1);
     EXPECT_EQ(z->game.settings.language, 1);
     EXPECT_EQ(Title(), "Allm\x84nt");
-    EXPECT_EQ(z->shell.MiscText[1], "P\x86");
+    EXPECT_EQ(z->shared.MiscText[1], "P\x86");
     EXPECT_EQ(Missing("Svenska", 20, 164, 238, TextStyle::Shaded), 0);
     Choose(1);
     EXPECT_EQ(z->game.settings.language, 0);
@@ -287,17 +287,17 @@ TEST_F(MainMenuTest, TheLanguageItemGoesRoundTheLanguages) {
 TEST_F(MainMenuTest, WithASingleLanguageTheSwitchKeepsItAndReloadsTheSameTexts) {
     HideMember("ZULNLNG.01");
     ASSERT_TRUE(Start());
-    ASSERT_EQ(z->shell.LanguageCount, 1);
+    ASSERT_EQ(z->shared.LanguageCount, 1);
     ToMenu({MainItem::Settings, SettingsItem::General});
     const auto counts = z->platform.store.sectionCount;
-    const auto lineEnd = z->shell.MenuLineEnd;
+    const auto lineEnd = z->shared.MenuLineEnd;
     Choose(1);
     EXPECT_EQ(z->game.settings.language, 0);
     // The sections are filled again; the language names stay as start-up stored them, uncounted.
     for (int section : {TextSection::GameMessages, TextSection::MenuItems, TextSection::KeyNames, TextSection::InfoMessages})
         EXPECT_EQ(z->platform.store.sectionCount[section], counts[section]) << section;
     EXPECT_EQ(z->platform.store.GetText(0, TextSection::LanguageNames), "English");
-    EXPECT_EQ(z->shell.MenuLineEnd, lineEnd);
+    EXPECT_EQ(z->shared.MenuLineEnd, lineEnd);
     EXPECT_EQ(Title(), "General");
 }
 
@@ -336,7 +336,7 @@ TEST_F(MainMenuTest, TheMouseSwitchedOffHidesThePointerAndStopsTheWater) {
     };
     // The pointer picture's own pixels (180 is its clear colour) that the frame shows at (x, y).
     auto pointerShown = [&](int x, int y) {
-        const uint8_t* cursor = z->shell.CursorImage.data();
+        const uint8_t* cursor = z->shared.CursorImage.data();
         const int w = ImageWidth(cursor), h = ImageHeight(cursor);
         int shown = 0, own = 0;
         for (int r = 0; r < h; ++r)
@@ -411,7 +411,7 @@ TEST_F(MainMenuTest, TheHighScoresAndTheHelpPageOpenFromTheMainMenuAndComeBack) 
     ComputeStartUpWave(startUp);
     EXPECT_EQ(z->game.WaveTable, startUp);
     EXPECT_EQ(m.CurrentMenu, Menu::Main) << "Esc left the page, not the menu";
-    EXPECT_EQ(DisplayPalette(), z->shell.ReferencePalette);
+    EXPECT_EQ(DisplayPalette(), z->shared.ReferencePalette);
 }
 
 }  // namespace

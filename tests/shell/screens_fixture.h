@@ -12,7 +12,7 @@
 #include "shell/main_flow.h"
 #include "shell/shell_files.h"
 #include "support/test_machine.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan::screentest {
 

@@ -15,7 +15,7 @@
 #include "shell/intro.h"
 #include "shell/main_flow.h"
 #include "shell/main_menu.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan::menupath {
 
