@@ -97,6 +97,30 @@ TEST_F(RippleTest, HalfTheNeighboursLessTheOldHeightCutAtZeroAndWrapped) {
     }
 }
 
+TEST_F(RippleTest, EveryPixelOfRandomFieldsFollowsTheRule) {
+    // Random heights, and fields of only high and only low ones, against the rule as it reads.
+    uint32_t x = 12345;
+    auto next = [&x] {
+        x = x * 1103515245u + 12345u;
+        return static_cast<uint8_t>(x >> 24);
+    };
+    for (int field = 0; field < 3; ++field) {
+        SCOPED_TRACE(field);
+        for (int p = 0; p < PageBytes; ++p) {
+            const uint8_t r = next();
+            a[p] = field == 0 ? r : (field == 1 ? static_cast<uint8_t>(r | 0xF0) : static_cast<uint8_t>(r & 0x0F));
+            b[p] = next();
+        }
+        ScreenPage expected = b;
+        for (int p = At(0, 1); p < At(0, 199); ++p) {
+            const int v = (a[p - 320] + a[p - 1] + a[p + 1] + a[p + 320]) / 2 - b[p];
+            expected[p] = static_cast<uint8_t>((v < 0 ? 0 : v) % 256);
+        }
+        WaterStep(a.data(), b.data());
+        for (int p = 0; p < PageBytes; ++p) ASSERT_EQ(b[p], expected[p]) << p;
+    }
+}
+
 TEST_F(RippleTest, RowEndsTakeTheirNeighboursFromTheRowsAboveAndBelow) {
     a[At(319, 4)] = 100;  // left of (0, 5), above (319, 5)
     a[At(0, 7)] = 60;     // right of (319, 6), below (0, 6)
