@@ -31,7 +31,8 @@ void SetIntroPalette(Zulan& z) {
         m.SetPaletteEntry(static_cast<uint8_t>(i), 0, static_cast<uint8_t>(i), static_cast<uint8_t>(i / 3));
         m.SetPaletteEntry(static_cast<uint8_t>(i + 64), 0, 63, static_cast<uint8_t>((i + 64) / 3));
     }
-    for (int e = 128; e <= 191; ++e) m.SetPaletteEntry(static_cast<uint8_t>(e), static_cast<uint8_t>((e - 128) / 2 + 31), 63, 63);
+    for (int e = 128; e <= 191; ++e)
+        m.SetPaletteEntry(static_cast<uint8_t>(e), static_cast<uint8_t>((e - 128) / 2 + 31), 63, 63);
     for (int e = 192; e <= 255; ++e) m.SetPaletteEntry(static_cast<uint8_t>(e), 63, 63, 63);
 }
 

@@ -48,7 +48,9 @@ void NextLanguage(Zulan& z) {
     LoadLanguage(z);
 }
 
-void ToggleOption(Zulan& z, uint16_t bit) { z.game.settings.options = static_cast<uint16_t>(z.game.settings.options ^ bit); }
+void ToggleOption(Zulan& z, uint16_t bit) {
+    z.game.settings.options = static_cast<uint16_t>(z.game.settings.options ^ bit);
+}
 
 // The action of item p of a menu; Play only for the first item of the main menu.
 MenuChoice RunAction(Zulan& z, int16_t menu, int16_t p) {

@@ -109,11 +109,14 @@ public:
         bytes_.assign(std::istreambuf_iterator<char>(in), {});
     }
     bool Valid() const { return bytes_.size() == 1078 + 64000; }
-    uint8_t At(int x, int y) const { return static_cast<uint8_t>(bytes_[1078 + static_cast<size_t>(199 - y) * 320 + x]); }
+    uint8_t At(int x, int y) const {
+        return static_cast<uint8_t>(bytes_[1078 + static_cast<size_t>(199 - y) * 320 + x]);
+    }
     // Palette entry as stored: red, green, blue, each the 6-bit value times 4.
     std::array<int, 3> Rgb(int e) const {
         const size_t o = 54 + 4 * static_cast<size_t>(e);
-        return {static_cast<uint8_t>(bytes_[o + 2]), static_cast<uint8_t>(bytes_[o + 1]), static_cast<uint8_t>(bytes_[o])};
+        auto component = [&](size_t i) { return int{static_cast<uint8_t>(bytes_[o + i])}; };
+        return {component(2), component(1), component(0)};
     }
     int Count(int x1, int y1, int x2, int y2, int first, int last) const {
         int n = 0;
@@ -138,9 +141,10 @@ protected:
         HeadlessOptions options;
         std::string cut;
         std::istringstream in(Way);
-        for (std::string line; std::getline(in, line);)
-            if (!line.empty() && line[0] != '#' && std::stoull(line) < closeAt && line.find(" shot ") == std::string::npos)
-                cut += line + "\n";
+        for (std::string line; std::getline(in, line);) {
+            const bool event = !line.empty() && line[0] != '#';
+            if (event && std::stoull(line) < closeAt && line.find(" shot ") == std::string::npos) cut += line + "\n";
+        }
         cut += std::to_string(closeAt) + " close\n";
         std::string error;
         EXPECT_TRUE(ParseScript(cut, options.script, error)) << error;
@@ -259,6 +263,17 @@ TEST_F(MenuEndToEnd, EveryScreenAroundTheGameAndTheConfigurationLeftBehind) {
     EXPECT_EQ(word16(25), 22) << "the first player's up key";
     EXPECT_EQ(word16(27), 75) << "the other keys as they were";
     EXPECT_EQ(shelltest::ReadBytes(run + "/zulan.hi").size(), 279u);
+
+    // A closed window ends the program through its shutdown from every screen, the configuration
+    // saved (PlayUntil expects the normal exit status).
+    const std::pair<uint64_t, const char*> screens[] = {
+        {At(300), "the intro's words"}, {At(1500), "the intro's ending"}, {At(3600), "the menu"},
+        {At(4500), "the high scores"},  {At(6300), "the help page"},       {At(9500), "a key menu waiting for a key"},
+        {At(12500), "the new-game screen"}};
+    for (const auto& [closeAt, where] : screens) {
+        PlayUntil(closeAt);
+        EXPECT_EQ(shelltest::ReadBytes(dir.File(ConfigFileName)).size(), 69u) << where;
+    }
 
     // The round: Right makes the first worm run across; the old up key is no longer its own, the
     // new one turns it up.

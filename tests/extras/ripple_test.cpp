@@ -174,7 +174,7 @@ TEST_F(RippleTest, WhatIsDrawnOverTheWaterDoesNotDisturbIt) {
 
 TEST_F(RippleTest, TheFirstCallStartsFlatAndLaterOnesGoOn) {
     z->SheetPage.fill(33);
-    z->platform.store.SaveSlot(1, std::vector<uint8_t>(PageBytes, 44).data());
+    z->platform.store.SaveSlot(Slot::MenuBackground, std::vector<uint8_t>(PageBytes, 44).data());
     EXPECT_EQ(z->extras.ripple.RippleMode, 0);
     Frame(10, 10);
     EXPECT_EQ(z->extras.ripple.RippleMode, 1);

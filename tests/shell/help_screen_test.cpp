@@ -141,7 +141,8 @@ TEST_F(HelpScreenTest, AMissingPictureLeavesABlackDisplayAndChangesNothingElse) 
     const int framesBefore = machine->framesShown;
     HelpScreen(*z);
     EXPECT_EQ(machine->framesShown, framesBefore + 1) << "one black frame";
-    EXPECT_TRUE(std::all_of(machine->DisplayPage(), machine->DisplayPage() + PictureBytes, [](uint8_t p) { return p == 0; }));
+    const uint8_t* shown = machine->DisplayPage();
+    EXPECT_TRUE(std::all_of(shown, shown + PictureBytes, [](uint8_t p) { return p == 0; }));
     EXPECT_EQ(z->game.WaveTable, before);
     EXPECT_EQ(machine->paletteWrites.size(), paletteWrites);
 }

@@ -58,7 +58,8 @@ TEST_F(IntroTest, SwitchedOffItDrawsNothing) {
     EXPECT_EQ(z->shell.LineWipe, 0) << "the menu starts without the wipe";
     EXPECT_EQ(machine->paletteWrites.size(), writes);
     EXPECT_EQ(z->platform.random.State(), random);
-    EXPECT_TRUE(std::all_of(machine->DisplayPage(), machine->DisplayPage() + PictureBytes, [](uint8_t p) { return p == 5; }));
+    const uint8_t* shown = machine->DisplayPage();
+    EXPECT_TRUE(std::all_of(shown, shown + PictureBytes, [](uint8_t p) { return p == 5; }));
 }
 
 TEST_F(IntroTest, ThreeWordsOfThirtyNineStepsInTheBandThenTheSqueezeAndTheWipe) {
@@ -133,7 +134,10 @@ TEST_F(IntroTest, TheSqueezeShrinksTheBandTowardsALine) {
         for (int y = 0; y < 200; ++y) {
             bool bright = false;
             // The band keeps the glow's colours; the wipe draws 182 and 183 only.
-            for (int x = 100; x < 220 && !bright; ++x) bright = Shown(x, y) >= 192 || (Shown(x, y) > 0 && Shown(x, y) < 128);
+            for (int x = 100; x < 220 && !bright; ++x) {
+                const uint8_t c = Shown(x, y);
+                bright = c >= 192 || (c > 0 && c < 128);
+            }
             rows += bright;
         }
         lit.push_back(rows);

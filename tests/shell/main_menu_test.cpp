@@ -294,7 +294,8 @@ TEST_F(MainMenuTest, WithASingleLanguageTheSwitchKeepsItAndReloadsTheSameTexts) 
     Choose(1);
     EXPECT_EQ(z->game.settings.language, 0);
     // The sections are filled again; the language names stay as start-up stored them, uncounted.
-    for (int section : {TextSection::GameMessages, TextSection::MenuItems, TextSection::KeyNames, TextSection::InfoMessages})
+    for (int section :
+         {TextSection::GameMessages, TextSection::MenuItems, TextSection::KeyNames, TextSection::InfoMessages})
         EXPECT_EQ(z->platform.store.sectionCount[section], counts[section]) << section;
     EXPECT_EQ(z->platform.store.GetText(0, TextSection::LanguageNames), "English");
     EXPECT_EQ(z->shared.MenuLineEnd, lineEnd);
@@ -331,7 +332,7 @@ TEST_F(MainMenuTest, TheMouseSwitchedOffHidesThePointerAndStopsTheWater) {
     ToMenu({MainItem::Settings, SettingsItem::Controls});
     auto water = [&] {
         ScreenPage slot{};
-        z->platform.store.LoadSlot(1, slot.data(), 0);
+        z->platform.store.LoadSlot(Slot::MenuBackground, slot.data(), 0);
         return slot;
     };
     // The pointer picture's own pixels (180 is its clear colour) that the frame shows at (x, y).
@@ -372,6 +373,23 @@ TEST_F(MainMenuTest, TheMouseSwitchedOffHidesThePointerAndStopsTheWater) {
     Frame();
     EXPECT_EQ(Position(), 1) << "the pointer over the first item selects it again";
     EXPECT_FALSE(water() == still);
+}
+
+TEST_F(MainMenuTest, TheWaterRunsOnlyWithItsOptionAndAMouse) {
+    for (bool mouse : {false, true})
+        for (bool ripples : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "mouse " << mouse << ", ripples " << ripples);
+            ASSERT_TRUE(Start(mouse));
+            uint16_t& options = z->game.settings.options;
+            options = static_cast<uint16_t>(ripples ? options | Options::MenuRipple : options & ~Options::MenuRipple);
+            PointAt(60, 60);
+            Frame();
+            Frame();
+            // The water keeps the pointer's stir only where it runs.
+            ScreenPage water{};
+            z->platform.store.LoadSlot(Slot::MenuBackground, water.data(), 0);
+            EXPECT_EQ(water[60 * ScreenWidth + 61] == 255, mouse && ripples);
+        }
 }
 
 TEST_F(MainMenuTest, AMouseThatNeverAnsweredCannotBeSwitchedOn) {
