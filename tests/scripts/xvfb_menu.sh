@@ -10,11 +10,11 @@ source "$source_dir/tests/xvfb/xvfb_session.bash"
 xvfb_start_for_game "${1:?build directory}"
 xvfb_run_game
 
-# The first menu frames after a screen still show what came before; a step waits for the menu
-# and then a little more, so that the keys after it reach the menu itself.
-menu_again() {
-  xvfb_wait_for menu "$1"
-  sleep 0.2
+menu_again() { xvfb_wait_for menu "$1"; }
+# The screenshots of the sub-menus are for looking at: taken a moment after their keys.
+look() {
+  sleep 0.3
+  import -window "$window" "$shots/$1.png"
 }
 
 xvfb_wait_for intro menu_intro 30
@@ -35,17 +35,14 @@ menu_again menu_after_help
 
 # Settings > General > Intro: off. Esc back to Settings, then Controls > Player 1 > Up: the U key.
 xvfb_keys Left Left Return Right Right Return Right Return
-sleep 0.3
-import -window "$window" "$shots/menu_general.png"
+look menu_general
 xvfb_keys Escape Return Return Return
 sleep 0.3
 xvfb_keys u
-sleep 0.3
-import -window "$window" "$shots/menu_keys.png"
+look menu_keys
 # Back to Settings, then General > Language: Svenska. Esc twice to the main menu.
 xvfb_keys Escape Escape Right Right Return Return
-sleep 0.3
-import -window "$window" "$shots/menu_svenska.png"
+look menu_svenska
 xvfb_keys Escape Escape
 menu_again menu_huvudmeny
 
@@ -55,8 +52,7 @@ xvfb_wait_for setup menu_setup
 xvfb_keys Return
 sleep 3
 xvfb_keys u
-sleep 0.5
-import -window "$window" "$shots/menu_round.png"
+look menu_round
 xvfb_keys Escape
 xvfb_wait_for scores menu_results
 xvfb_keys space
