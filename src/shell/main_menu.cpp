@@ -3,11 +3,11 @@
 #include "shell/main_menu.h"
 
 #include "extras/high_scores.h"
+#include "extras/text_entry.h"
 #include "gfx/page.h"
 #include "shell/help_screen.h"
 #include "shell/language.h"
 #include "shell/shutdown.h"
-#include "extras/text_entry.h"
 #include "shell/zulan.h"
 
 namespace zulan {
@@ -27,11 +27,6 @@ void SwitchMouse(Zulan& z) {
     Mouse& mouse = z.platform.mouse;
     if (mouse.MousePresent == 0 && !z.shell.mouseFound) return;
     mouse.MousePresent = static_cast<int16_t>(~mouse.MousePresent);
-    if (mouse.MousePresent == 0) {
-        // The polls stop now: a click seen by the last one must not act for ever after.
-        mouse.MouseLeftClick = 0;
-        mouse.MouseRightClick = 0;
-    }
 }
 
 void AssignControlKey(Zulan& z, int16_t menu, int16_t p) {
@@ -109,6 +104,9 @@ MenuChoice MenuFrame(Zulan& z, MenuState& m) {
     Mouse& mouse = z.platform.mouse;
     const auto& lineEnd = z.shared.MenuLineEnd;
     mouse.PollMouse();
+    // A mouse switched off is no longer polled: the clicks its last poll saw must not go on acting
+    // (a right click left standing would walk the menus back frame after frame, and out).
+    if (mouse.MousePresent == 0) mouse.MouseLeftClick = mouse.MouseRightClick = 0;
     if (keys.KeyEvent(Key::Right) == KeyPressed) ++m.Selection;
     if (keys.KeyEvent(Key::Left) == KeyPressed) --m.Selection;
 

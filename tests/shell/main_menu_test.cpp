@@ -392,6 +392,23 @@ TEST_F(MainMenuTest, TheWaterRunsOnlyWithItsOptionAndAMouse) {
         }
 }
 
+TEST_F(MainMenuTest, ARightClickAsTheMouseGoesOffGoesBackOnceOnly) {
+    ASSERT_TRUE(Start(true));
+    ToMenu({MainItem::Settings, SettingsItem::Controls});
+    MoveTo(3);
+    // Enter on "Mouse" and the right button in the same frame: the mouse goes off and the click
+    // still takes the menu back once.
+    machine->SetMouseButton(1, true);
+    PressNow(Key::Enter);
+    Frame();
+    machine->SetMouseButton(1, false);
+    ReleaseNow(Key::Enter);
+    EXPECT_EQ(z->platform.mouse.MousePresent, 0);
+    EXPECT_EQ(m.CurrentMenu, Menu::Settings);
+    for (int f = 0; f < 5; ++f) Frame();
+    EXPECT_EQ(m.CurrentMenu, Menu::Settings) << "the last poll's click does not act again";
+}
+
 TEST_F(MainMenuTest, AMouseThatNeverAnsweredCannotBeSwitchedOn) {
     ASSERT_TRUE(Start(false));
     ToMenu({MainItem::Settings, SettingsItem::Controls, 3});
