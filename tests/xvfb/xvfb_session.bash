@@ -123,6 +123,7 @@ xvfb_showing() {
   xvfb_shot_file="$shots/$2.png"
   kill -0 "$game_pid" 2>/dev/null || { echo "FAIL the game ended while waiting for the $1 screen"; exit 1; }
   # A window that has just gone away can keep import waiting: it gets a few seconds.
+  seen=""
   timeout 5 import -window "$window" "$xvfb_shot_file" 2>/dev/null || return 1
   seen=$(xvfb_shot screen "$xvfb_shot_file")
   [ "$seen" = "$1" ]
