@@ -14,6 +14,7 @@
 
 #include "shell/shell_files.h"
 #include "support/menu_path.h"
+#include "support/screen_shot.h"
 
 namespace zulan {
 namespace {
@@ -22,28 +23,10 @@ namespace fs = std::filesystem;
 using shelltest::AppendLong;
 using shelltest::AppendWord;
 using test::ReadBytes;
+using test::ScreenShot;
 using test::WriteBytes;
 
 const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
-
-// A shot of the screen as the game writes it: an 8-bit BMP of 320 x 200, bottom row first.
-struct Shot {
-    std::string bytes;
-    bool Valid() const { return bytes.size() == 1078 + 64000 && bytes.compare(0, 2, "BM") == 0; }
-    uint8_t At(int x, int y) const { return static_cast<uint8_t>(bytes[1078 + (199 - y) * 320 + x]); }
-    // Palette entry as stored: blue, green, red, each the 6-bit value times 4.
-    std::array<int, 3> Rgb(int entry) const {
-        const size_t o = 54 + 4 * static_cast<size_t>(entry);
-        return {static_cast<uint8_t>(bytes[o + 2]), static_cast<uint8_t>(bytes[o + 1]), static_cast<uint8_t>(bytes[o])};
-    }
-    // Pixels of colours first..last in the rectangle (bounds inclusive).
-    int Count(int x1, int y1, int x2, int y2, int first, int last) const {
-        int n = 0;
-        for (int y = y1; y <= y2; ++y)
-            for (int x = x1; x <= x2; ++x) n += At(x, y) >= first && At(x, y) <= last;
-        return n;
-    }
-};
 
 struct Row {
     std::string name;
@@ -116,11 +99,11 @@ protected:
         errors = ReadBytes(err);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    Shot ShotOf(const char* name) { return Shot{ReadBytes((run / name).string())}; }
+    ScreenShot ShotOf(const char* name) { return ScreenShot((run / name).string()); }
 
     // "NEW ->" stands at x = 15 in the shades from colour 183 on, row i's text at y = 10i + 38. The
     // stars share those colours, but only a few of them fall into one row's box.
-    int NewMarkPixels(const Shot& s, int row) { return s.Count(15, 10 * row + 38, 55, 10 * row + 45, 183, 191); }
+    int NewMarkPixels(const ScreenShot& s, int row) { return s.Count(15, 10 * row + 38, 55, 10 * row + 45, 183, 191); }
 
     fs::path base, run;
     std::string errors;
@@ -190,14 +173,14 @@ TEST_F(GameEndToEnd, TwoLivesPlayedOutThenTheHighScores) {
 
     // The setup screen as it was left: worm 0 in colour 5 (magenta), worm 1 in colour 10; the
     // brightest shade's blue is one step darker than its red and green.
-    const Shot setup = ShotOf("setup.bmp");
+    const ScreenShot setup = ShotOf("setup.bmp");
     ASSERT_TRUE(setup.Valid());
     EXPECT_EQ(setup.Rgb(150), (std::array<int, 3>{252, 0, 224}));
     EXPECT_EQ(setup.Rgb(159), (std::array<int, 3>{128, 192, 112}));
     EXPECT_EQ(setup.At(10, 30), 150);
 
     // The table after the game: the two new rows at the top with their marks, the fire below.
-    const Shot scores = ShotOf("scores.bmp");
+    const ScreenShot scores = ShotOf("scores.bmp");
     ASSERT_TRUE(scores.Valid());
     EXPECT_GT(NewMarkPixels(scores, 0), 40);
     EXPECT_GT(NewMarkPixels(scores, 1), 40);
@@ -206,7 +189,7 @@ TEST_F(GameEndToEnd, TwoLivesPlayedOutThenTheHighScores) {
     EXPECT_GT(scores.Count(0, 150, 319, 199, 1, 177), 5000) << "the fire burns in the lower half";
     // Left with a key: back in the main menu, its title in the red and green ramps, in the
     // reference palette with the colours the players chose.
-    const Shot again = ShotOf("again.bmp");
+    const ScreenShot again = ShotOf("again.bmp");
     ASSERT_TRUE(again.Valid());
     EXPECT_GT(again.Count(120, 30, 200, 37, 201, 208), 40);
     EXPECT_EQ(again.Count(0, 30, 319, 37, 150, 150), 0) << "no setup panel";
@@ -249,7 +232,7 @@ TEST_F(GameEndToEnd, EscInARoundEndsTheGameWithItsResults) {
         "7000 tap Space\n"
         "7500 close\n";
     ASSERT_EQ(Play(FromSetupScreen(script)), 0) << errors;
-    const Shot scores = ShotOf("scores.bmp");
+    const ScreenShot scores = ShotOf("scores.bmp");
     ASSERT_TRUE(scores.Valid());
     EXPECT_GT(NewMarkPixels(scores, 0), 40);
     EXPECT_GT(NewMarkPixels(scores, 1), 40);

@@ -26,11 +26,14 @@
 #include "shell/main_menu.h"
 #include "shell/shell_files.h"
 #include "support/menu_path.h"
+#include "support/screen_shot.h"
 #include "support/test_machine.h"
 #include "shell/zulan.h"
 
 namespace zulan {
 namespace {
+
+using test::ScreenShot;
 
 constexpr uint32_t Seed = 5;
 
@@ -102,34 +105,6 @@ const std::string Way = menupath::Later(R"(# the intro: a word condensing, then 
                                         menupath::IntroKeyMs - 400);
 constexpr uint64_t At(uint64_t ms) { return ms + menupath::IntroKeyMs - 400; }
 
-class Shot {
-public:
-    explicit Shot(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    bool Valid() const { return bytes_.size() == 1078 + 64000; }
-    uint8_t At(int x, int y) const {
-        return static_cast<uint8_t>(bytes_[1078 + static_cast<size_t>(199 - y) * 320 + x]);
-    }
-    // Palette entry as stored: red, green, blue, each the 6-bit value times 4.
-    std::array<int, 3> Rgb(int e) const {
-        const size_t o = 54 + 4 * static_cast<size_t>(e);
-        auto component = [&](size_t i) { return int{static_cast<uint8_t>(bytes_[o + i])}; };
-        return {component(2), component(1), component(0)};
-    }
-    int Count(int x1, int y1, int x2, int y2, int first, int last) const {
-        int n = 0;
-        for (int y = y1; y <= y2; ++y)
-            for (int x = x1; x <= x2; ++x) n += At(x, y) >= first && At(x, y) <= last;
-        return n;
-    }
-    int Lit(int y1, int y2) const { return 320 * (y2 - y1 + 1) - Count(0, y1, 319, y2, 0, 0); }
-
-private:
-    std::string bytes_;
-};
-
 class MenuEndToEnd : public ::testing::Test {
 protected:
     MenuEndToEnd() { std::filesystem::copy_file(datatest::ArchivePath(), dir.File("zulan.dat")); }
@@ -161,7 +136,7 @@ protected:
     }
 
     // Of the pixels of `text` drawn as the game draws it, those the shot does not show.
-    int Missing(const Shot& shot, std::string_view text, int16_t x, int16_t y, uint8_t colour, uint8_t style) {
+    int Missing(const ScreenShot& shot, std::string_view text, int16_t x, int16_t y, uint8_t colour, uint8_t style) {
         ScreenPage page{};
         DrawText(ClipRect{}, font, page.data(), text, x, y, colour, style);
         int lit = 0, bad = 0;
@@ -174,7 +149,7 @@ protected:
         return bad;
     }
 
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     std::unique_ptr<HeadlessMachine> machine;
     TestMachine files;  // for reading the archive's members as the game does
     InstalledFont font;
@@ -184,13 +159,13 @@ TEST_F(MenuEndToEnd, EveryScreenAroundTheGameAndTheConfigurationLeftBehind) {
     // The program itself, in a directory of its own.
     const std::string run = dir.File("run");
     std::filesystem::create_directory(run);
-    shelltest::WriteBytes(dir.File("way.script"), Way);
+    test::WriteBytes(dir.File("way.script"), Way);
     const std::string command = "cd \"" + run + "\" && \"" + std::string(ZULAN_BINARY_DIR) +
                                 "/zulan\" --headless --seed " + std::to_string(Seed) +
                                 " --script ../way.script > ../program.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << shelltest::ReadBytes(dir.File("program.log"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadBytes(dir.File("program.log"));
     auto shot = [&](const char* name) {
-        Shot s(run + "/" + name + ".bmp");
+        ScreenShot s(run + "/" + name + ".bmp");
         EXPECT_TRUE(s.Valid()) << name;
         return s;
     };
@@ -201,16 +176,16 @@ TEST_F(MenuEndToEnd, EveryScreenAroundTheGameAndTheConfigurationLeftBehind) {
 
     // The intro: the first word glows in the band alone, in the white of its palette's top; then
     // the band is squeezed while the wipe's lines (182 and 183) spread over the whole screen.
-    const Shot word = shot("intro_word");
+    const ScreenShot word = shot("intro_word");
     EXPECT_GT(word.Lit(80, 159), 1000);
     EXPECT_EQ(word.Lit(0, 79) + word.Lit(160, 199), 0);
     EXPECT_EQ(word.Rgb(240), (std::array<int, 3>{252, 252, 252}));
-    const Shot squeeze = shot("intro_squeeze");
+    const ScreenShot squeeze = shot("intro_squeeze");
     EXPECT_GT(squeeze.Count(0, 0, 319, 79, 182, 183), 2000);
     EXPECT_GT(squeeze.Count(0, 120, 319, 199, 182, 183), 2000);
 
     // The menu: its title, the fan with "Play" highlighted, the stars and the credit line.
-    const Shot menu = shot("menu");
+    const ScreenShot menu = shot("menu");
     EXPECT_EQ(Missing(menu, "Main menu", CentreText, 30, 201, plain), 0);
     EXPECT_EQ(Missing(menu, "P", 82, FanRow, 219, plain), 0);
     EXPECT_EQ(Missing(menu, "S", 114, FanRow, 182, plain), 0);
@@ -220,12 +195,12 @@ TEST_F(MenuEndToEnd, EveryScreenAroundTheGameAndTheConfigurationLeftBehind) {
     EXPECT_EQ(menu.Count(0, 0, 319, 199, 182, 183) - menu.Count(60, 100, 260, 199, 182, 183), 0)
         << "no wipe left, only the fan's letters";
 
-    const Shot scores = shot("scores");
+    const ScreenShot scores = shot("scores");
     EXPECT_EQ(Missing(scores, "High Scores", CentreText, 10, 210, bold), 0);
     EXPECT_GT(scores.Count(0, 150, 319, 199, 1, 177), 5000) << "the fire";
 
     // The help page, in its own palette.
-    const Shot help = shot("help");
+    const ScreenShot help = shot("help");
     Palette helpPalette{};
     ScreenPage scratch{};
     ASSERT_EQ(LoadPcx(files, std::string("help0.pcx") + ArchiveSuffix, scratch.data(), 0, helpPalette,
@@ -236,33 +211,33 @@ TEST_F(MenuEndToEnd, EveryScreenAroundTheGameAndTheConfigurationLeftBehind) {
         EXPECT_EQ(help.Rgb(e), (std::array<int, 3>{4 * r, 4 * g, 4 * b})) << e;  // shots keep the 6-bit values, times 4
     }
 
-    const Shot options = shot("options");
+    const ScreenShot options = shot("options");
     EXPECT_EQ(Missing(options, "General", CentreText, 30, 201, plain), 0);
     EXPECT_EQ(Missing(options, "English", 20, 164, 238, plain), 0);
     EXPECT_EQ(Missing(options, "Off", 20, 178, 238, plain), 0) << "the intro is off";
-    const Shot keys = shot("keys");
+    const ScreenShot keys = shot("keys");
     EXPECT_EQ(Missing(keys, "Player 1 keys", CentreText, 30, 201, plain), 0);
     EXPECT_EQ(Missing(keys, "U", 14, 164, 238, bold), 0) << "the new up key in the first box";
     EXPECT_EQ(Missing(keys, "Left", 14, 178, 238, bold), 0);
-    const Shot svenska = shot("svenska");
+    const ScreenShot svenska = shot("svenska");
     EXPECT_EQ(Missing(svenska, "Allm\x84nt", CentreText, 30, 201, plain), 0);
     EXPECT_EQ(Missing(svenska, "Svenska", 20, 164, 238, plain), 0);
     EXPECT_EQ(Missing(svenska, "Av", 20, 178, 238, plain), 0);
-    const Shot huvudmeny = shot("huvudmeny");
+    const ScreenShot huvudmeny = shot("huvudmeny");
     EXPECT_EQ(Missing(huvudmeny, "Huvudmeny", CentreText, 30, 201, plain), 0);
     EXPECT_EQ(Missing(huvudmeny, "S", 82, FanRow, 219, plain), 0) << "\"Spela\" highlighted";
-    const Shot quit = shot("quit");
+    const ScreenShot quit = shot("quit");
     EXPECT_EQ(Missing(quit, "A", 210, FanRow, 219, plain), 0) << "\"Avsluta\" highlighted";
 
     // What the program leaves: the intro off, Svenska, U as the first player's up key.
-    const std::string cfg = shelltest::ReadBytes(run + "/" + ConfigFileName);
+    const std::string cfg = test::ReadBytes(run + "/" + ConfigFileName);
     ASSERT_EQ(cfg.size(), 69u);
     auto word16 = [&](size_t at) { return static_cast<uint8_t>(cfg[at]) | (static_cast<uint8_t>(cfg[at + 1]) << 8); };
     EXPECT_EQ(word16(21), 2) << "options: the ripple kept, the intro off";
     EXPECT_EQ(word16(23), 1) << "language";
     EXPECT_EQ(word16(25), 22) << "the first player's up key";
     EXPECT_EQ(word16(27), 75) << "the other keys as they were";
-    EXPECT_EQ(shelltest::ReadBytes(run + "/zulan.hi").size(), 279u);
+    EXPECT_EQ(test::ReadBytes(run + "/zulan.hi").size(), 279u);
 
     // A closed window ends the program through its shutdown from every screen, the configuration
     // saved (PlayUntil expects the normal exit status).
@@ -272,7 +247,7 @@ TEST_F(MenuEndToEnd, EveryScreenAroundTheGameAndTheConfigurationLeftBehind) {
         {At(12500), "the new-game screen"}};
     for (const auto& [closeAt, where] : screens) {
         PlayUntil(closeAt);
-        EXPECT_EQ(shelltest::ReadBytes(dir.File(ConfigFileName)).size(), 69u) << where;
+        EXPECT_EQ(test::ReadBytes(dir.File(ConfigFileName)).size(), 69u) << where;
     }
 
     // The round: Right makes the first worm run across; the old up key is no longer its own, the

@@ -152,7 +152,7 @@ TEST_F(RippleTest, ThePointerStirsTwoPixelsAndTheNextStepSpreadsThem) {
 }
 
 TEST_F(RippleTest, NothingIsStirredFromTheLastTwoRowsOn) {
-    for (int16_t y : {198, 199, 250}) {
+    for (int16_t y : {int16_t{198}, int16_t{199}, int16_t{250}}) {
         Frame(100, y);
         EXPECT_TRUE(NonZero(z->WorkPage).empty()) << y;
     }

@@ -84,7 +84,7 @@ TEST_F(HelpScreenTest, RowsRippleByTheHelpWaveWhichTurnsEveryFrame) {
     ComputeHelpWave(help);
     int frame = 0, bad = 0;
     bool helpPalette = true;
-    machine->onFrame = [&] {
+    machine->onFrame = [&](int) {
         // The first frame shown is the blanked display.
         if (++frame < 2 || frame > 4) return;
         helpPalette = helpPalette && DisplayPalette() == palette;
@@ -106,7 +106,7 @@ TEST_F(HelpScreenTest, EscOrAClickLeavesWithTheStartUpWaveTheReferencePaletteAnd
         ComputeStartUpWave(startUp);
         const uint64_t opened = machine->Now();
         int frames = 0;
-        machine->onFrame = [&] {
+        machine->onFrame = [&](int) {
             ++frames;
             if (click && machine->Now() > opened + 100 * Ms) machine->SetMouseButton(0, true);
         };

@@ -38,7 +38,7 @@ protected:
     // Runs the intro, noting every frame it shows.
     std::vector<Frame> Run() {
         std::vector<Frame> frames;
-        machine->onFrame = [&] {
+        machine->onFrame = [&](int) {
             frames.push_back({machine->Now(), z->platform.ReadTimeStamp(), Black(0, 79) && Black(160, 199),
                               !Black(80, 159), z->shell.LineWipe});
         };
@@ -107,7 +107,7 @@ TEST_F(IntroTest, ThreeWordsOfThirtyNineStepsInTheBandThenTheSqueezeAndTheWipe) 
 }
 
 TEST_F(IntroTest, AKeyHeldFromStartUpEndsTheFirstWordAfterOneStep) {
-    machine = std::make_unique<screentest::ScreenMachine>("zulan", false);
+    machine = std::make_unique<TestMachine>("zulan", false);
     z = MakeZulan(*machine);
     z->platform.random.Seed(99);
     machine->PressKey(Key::LeftShift, 0);
@@ -128,7 +128,7 @@ TEST_F(IntroTest, TheSqueezeShrinksTheBandTowardsALine) {
     // Rows of the display with the band's bright colours, at the first and the last squeeze frame.
     std::vector<int> lit;
     int frame = 0;
-    machine->onFrame = [&] {
+    machine->onFrame = [&](int) {
         if (++frame < 2) return;
         int rows = 0;
         for (int y = 0; y < 200; ++y) {

@@ -180,7 +180,7 @@ TEST_F(MainMenuTest, EscInTheMainMenuAndTheQuitItemEndWithTheConfigurationSaved)
         EXPECT_EQ(status, ExitNormal);
         int16_t columns = 0;
         EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
-        const std::string cfg = shelltest::ReadBytes(dir.File(ConfigFileName));
+        const std::string cfg = test::ReadBytes(dir.File(ConfigFileName));
         ASSERT_EQ(cfg.size(), 69u);
         EXPECT_EQ(cfg[21], 2);
     }
@@ -437,7 +437,7 @@ TEST_F(MainMenuTest, TheHighScoresAndTheHelpPageOpenFromTheMainMenuAndComeBack) 
     const int before = machine->framesShown;
     Choose(MainItem::HighScores);
     EXPECT_GT(machine->framesShown - before, 20);
-    EXPECT_EQ(shelltest::ReadBytes(dir.File("zulan.hi")).size(), 279u) << "a table made from scratch is saved";
+    EXPECT_EQ(test::ReadBytes(dir.File("zulan.hi")).size(), 279u) << "a table made from scratch is saved";
     EXPECT_EQ(m.CurrentMenu, Menu::Main);
     machine->PressKey(Key::Escape, machine->Now() + 500 * Ms);
     machine->ReleaseKey(Key::Escape, machine->Now() + 550 * Ms);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -18,35 +17,24 @@ namespace zulan::screentest {
 
 constexpr uint64_t Ms = 1000000ull;
 
-// A test machine that lets a test look at every frame as it is shown.
-class ScreenMachine : public TestMachine {
-public:
-    using TestMachine::TestMachine;
-    void FrameShown() override {
-        TestMachine::FrameShown();
-        if (onFrame) onFrame();
-    }
-    std::function<void()> onFrame;
-};
-
 class ScreensTest : public ::testing::Test {
 protected:
     ScreensTest() { std::filesystem::copy_file(datatest::ArchivePath(), dir.File("zulan.dat")); }
 
     // A copy of the archive in which one member is not found any more (its name changed).
     void HideMember(const std::string& member) {
-        std::string bytes = shelltest::ReadBytes(dir.File("zulan.dat"));
+        std::string bytes = test::ReadBytes(dir.File("zulan.dat"));
         std::string field = member;
         field.resize(13, ' ');
         const size_t at = bytes.find(field);
         ASSERT_NE(at, std::string::npos) << member;
         bytes[at + member.size() - 1] = '~';
-        shelltest::WriteBytes(dir.File("zulan.dat"), bytes);
+        test::WriteBytes(dir.File("zulan.dat"), bytes);
     }
     // Start-up, with or without a mouse driver; false (with the log as failures) when it ends.
     bool Start(bool mouse = false) {
         z.reset();  // a game goes before the machine it runs on
-        machine = std::make_unique<ScreenMachine>("zulan", mouse);
+        machine = std::make_unique<TestMachine>("zulan", mouse);
         z = MakeZulan(*machine);
         z->platform.random.Seed(99);
         try {
@@ -66,8 +54,8 @@ protected:
     uint8_t Shown(int x, int y) const { return machine->DisplayPage()[y * ScreenWidth + x]; }
     const Palette& DisplayPalette() const { return machine->Dac(); }
 
-    shelltest::ScratchDir dir;
-    std::unique_ptr<ScreenMachine> machine;
+    test::ScratchWorkingDir dir;
+    std::unique_ptr<TestMachine> machine;
     std::unique_ptr<Zulan> z;
 };
 
