@@ -8,7 +8,11 @@
   shot.py changed A B       pixels below the status bar's rows that differ between two shots
   shot.py screen FILE       which of the game's screens the shot shows: text intro menu setup
                             scores help other
+  shot.py menu FILE         a digest of what the menu shows apart from its stars and its water:
+                            the title, the highlight, the boxes and the texts in them (it changes
+                            when the menu has taken a key)
 """
+import hashlib
 import sys
 
 from PIL import Image, ImageChops
@@ -58,10 +62,27 @@ def changed(a, b):
     return [sum(count for count, value in colours(diff) if value != 0)]
 
 
+def game_pixels(img):
+    # The window holds the 320 x 200 picture stretched to 4:3: sampled back to 320 x 200, so the
+    # questions below speak in the game's own pixels.
+    return img.resize((320, 200), Image.NEAREST).load()
+
+
+def menu(img):
+    px = game_pixels(img)
+    digest = hashlib.sha1()
+    # From the title down; the stars are grey and the water stays in the top corners, so only the
+    # coloured pixels count, and beside the title only those between the corners.
+    for y in range(26, 200):
+        for x in range(40 if y < 46 else 0, 280 if y < 46 else 320):
+            r, g, b = px[x, y]
+            if not r == g == b:
+                digest.update(bytes((x >> 8, x & 255, y, r, g, b)))
+    return digest.hexdigest()[:12]
+
+
 def screen(img):
-    # The window holds the 320 x 200 picture stretched to 4:3: sampled back to 320 x 200 first, so
-    # the tests below speak in the game's own pixels.
-    px = img.resize((320, 200), Image.NEAREST).load()
+    px = game_pixels(img)
 
     def count(x1, y1, x2, y2, test):
         return sum(1 for y in range(y1, y2 + 1) for x in range(x1, x2 + 1) if test(*px[x, y]))
@@ -97,6 +118,8 @@ def main(argv):
         answer = textscreen(load(argv[2]))
     elif len(argv) == 3 and argv[1] == "kinds":
         answer = kinds(load(argv[2]))
+    elif len(argv) == 3 and argv[1] == "menu":
+        answer = [menu(load(argv[2]))]
     elif len(argv) == 3 and argv[1] == "screen":
         answer = [screen(load(argv[2]))]
     elif len(argv) == 4 and argv[1] == "changed":

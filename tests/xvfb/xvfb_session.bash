@@ -153,16 +153,31 @@ xvfb_hold_for() {
   fi
 }
 
-# xvfb_keys KEY...: taps keys one after another where no change of screen tells that the game has
-# taken them. A key is held for 150 ms: the game sees a key that is down when it looks.
-xvfb_keys() {
-  local key
-  for key in "$@"; do
-    xdotool keydown "$key"
-    sleep 0.15
-    xdotool keyup "$key"
-    sleep 0.05
-  done
+# xvfb_menu_key KEY NAME: once the menu in the window stands still (the same in two shots: the
+# intro's wipe shrinks away over its first second), holds KEY down until the menu shows something
+# else (its title, highlight, boxes or their texts; see shot.py menu), and keeps that shot as
+# $shots/NAME.png. Ends the script when the menu does not take the key.
+xvfb_menu_key() {
+  local before="" shot="$shots/$2.png"
+  xvfb_menu_still() {
+    local last=$before
+    xvfb_menu_digest "$shot" || return 1
+    before=$menu_digest
+    [ "$menu_digest" = "$last" ]
+  }
+  xvfb_menu_changed() { xvfb_menu_digest "$shot" && [ "$menu_digest" != "$before" ]; }
+  if ! xvfb_wait 60 "the menu to stand still" xvfb_menu_still ||
+    ! xvfb_hold "$1" 60 "the menu to take $1" xvfb_menu_changed; then
+    kill "$game_pid" 2>/dev/null
+    exit 1
+  fi
+}
+# xvfb_menu_digest FILE: takes a shot of the window as FILE and leaves its menu digest in
+# `menu_digest`.
+xvfb_menu_digest() {
+  kill -0 "$game_pid" 2>/dev/null || { echo "FAIL the game ended in the menu"; exit 1; }
+  timeout 5 import -window "$window" "$1" 2>/dev/null || return 1
+  menu_digest=$(xvfb_shot menu "$1")
 }
 
 # xvfb_to_new_game: the way a player takes from start-up into a game: the intro's first word, a key
@@ -170,6 +185,6 @@ xvfb_keys() {
 # its first item ("Play"), and the new-game screen.
 xvfb_to_new_game() {
   xvfb_wait_for intro intro_word
-  xvfb_hold_for shift_L menu menu
+  xvfb_hold_for Shift_L menu menu
   xvfb_hold_for Return setup newgame_setup
 }
