@@ -26,7 +26,7 @@ int16_t ImageStore::OpenImageStore(uint16_t& largestFreeKb, uint16_t& totalFreeK
     return -1;
 }
 
-std::vector<uint8_t>* ImageStore::Block(uint16_t handle) {
+ImageStore::StoreBlock* ImageStore::Block(uint16_t handle) {
     if (handle < 1 || handle > blocks_.size() || blocks_[handle - 1].empty()) return nullptr;
     return &blocks_[handle - 1];
 }
@@ -55,7 +55,7 @@ void ImageStore::ReleaseBlock(uint16_t handle) {
         lastError = 0xA2;
         return;
     }
-    std::vector<uint8_t>().swap(*block);
+    StoreBlock().swap(*block);
     lastError = 0;
 }
 
