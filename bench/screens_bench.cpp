@@ -74,7 +74,7 @@ void BM_IntroStepAt40(benchmark::State& state) {
 }
 BENCHMARK(BM_IntroStepAt40)->MinTime(1.0);
 
-// The water's rule over rows 1..198, two pixels a store, beside a memcpy of the 64,000 bytes.
+// The water's rule over rows 1..198, a vector of pixels a step, beside a memcpy of the 64,000 bytes.
 void BM_WaterStep(benchmark::State& state) {
     std::vector<uint8_t> a(PageBytes), b(PageBytes);
     for (size_t i = 0; i < a.size(); ++i) {
