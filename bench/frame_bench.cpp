@@ -2,75 +2,25 @@
 // the stars, the status bar with names, lives, scores and clocks, and two lines on the message
 // line; timed beside clearing and copying a 64,000-byte page in the same run, with a count of
 // the allocations the frames make (there must be none).
-#include <benchmark/benchmark.h>
-#include <unistd.h>
+#include "bench_support.h"
 
-#include <atomic>
+#include <benchmark/benchmark.h>
+
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
-#include <vector>
 
 #include "extras/message_line.h"
 #include "game/frame.h"
 #include "game/movement.h"
-#include "gfx/resource.h"
-#include "platform/machine_base.h"
-#include "shell/main_flow.h"
 #include "shell/zulan.h"
-
-namespace {
-std::atomic<uint64_t> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-// Out of line, so that the compiler does not see a block from operator new go to free (which it
-// would take for a mismatch: here operator new is malloc).
-[[gnu::noinline]] void FreeBlock(void* p) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { FreeBlock(p); }
-void operator delete[](void* p) noexcept { FreeBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { FreeBlock(p); }
-void operator delete[](void* p, std::size_t) noexcept { FreeBlock(p); }
 
 namespace zulan {
 namespace {
 
 using Steady = std::chrono::steady_clock;
-
-// A machine with a clock of its own: it moves on by one display refresh per frame and by every
-// wait, so start-up takes no real time and the round runs as it would at 70 frames a second.
-class FrameMachine : public MachineBase {
-public:
-    FrameMachine() : MachineBase("zulan", nullptr, false) {}
-    void WaitRetrace() override { now_ += RefreshNanos; }
-    void FrameShown() override { now_ += RefreshNanos; }
-    uint8_t LockLights() override { return 0; }
-    void Pump() override {}
-    uint64_t MonotonicNanos() override { return now_; }
-    TimeOfDay GetTimeOfDay() override {
-        uint64_t hundredths = 12ull * 360000 + now_ / 10000000ull;
-        TimeOfDay t;
-        t.hours = static_cast<uint8_t>(hundredths / 360000 % 24);
-        t.minutes = static_cast<uint8_t>(hundredths / 6000 % 60);
-        t.seconds = static_cast<uint8_t>(hundredths / 100 % 60);
-        t.hundredths = static_cast<uint8_t>(hundredths % 100);
-        return t;
-    }
-    void SleepNanos(uint64_t nanos) override { now_ += nanos; }
-
-private:
-    static constexpr uint64_t RefreshNanos = 14268;  // x 1000: 1 / 70.086 s
-    uint64_t now_ = 0;
-};
+using bench::FrameMachine;
 
 void SetName(PlayerRecord& w, const char* name) {
     w.name.fill(' ');
@@ -104,19 +54,8 @@ void PlaceWorm(Zulan& z, int p, int16_t x, int16_t y, int16_t direction) {
 
 // The real start-up on the real data, then a game in full swing.
 std::unique_ptr<Zulan> GameInFullSwing(FrameMachine& machine) {
-    auto zp = MakeZulan(machine);
+    auto zp = bench::StartedUp(machine, 4242);
     Zulan& z = *zp;
-    z.platform.random.Seed(4242);
-    // The data archive is built beside the benchmark; the configuration that start-up writes
-    // goes to a scratch directory.
-    SetArchiveFallbackDirectory(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
-    const auto home = std::filesystem::current_path();
-    const auto scratch = std::filesystem::temp_directory_path() / ("zulan-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);
-    StartUp(z);
-    std::filesystem::current_path(home);
-    std::filesystem::remove_all(scratch);
     SetName(z.game.players[0], "Annika");
     SetName(z.game.players[1], "Bartholo");
     for (PlayerRecord& w : z.game.players) {
@@ -151,7 +90,7 @@ void BM_FullFrame(benchmark::State& state) {
     // Every 64 frames the worms go back to where they started, before they reach anything.
     const GameState start = z.game;
     uint64_t frames = 0;
-    uint64_t before = allocations.load();
+    uint64_t before = bench::AllocationCount();
     auto t0 = Steady::now();
     double restoreNs = 0;
     for (auto _ : state) {
@@ -163,23 +102,12 @@ void BM_FullFrame(benchmark::State& state) {
         }
     }
     double frameNs = std::chrono::duration<double, std::nano>(Steady::now() - t0).count() - restoreNs;
-    uint64_t allocated = allocations.load() - before;
+    uint64_t allocated = bench::AllocationCount() - before;
     if (round.outcome.quit) state.SkipWithError("a worm crashed: the frame is not the steady one");
 
     // Clearing and copying a page, as often, in the same run.
-    std::vector<uint8_t> work(PageBytes), display(PageBytes);
-    uint8_t* w = work.data();
-    uint8_t* d = display.data();
     const int64_t n = state.iterations();
-    t0 = Steady::now();
-    for (int64_t i = 0; i < n; ++i) {
-        benchmark::DoNotOptimize(w);
-        benchmark::DoNotOptimize(d);
-        std::memset(w, 0, PictureBytes);
-        std::memcpy(d, w, PictureBytes);
-        benchmark::ClobberMemory();
-    }
-    double pageNs = std::chrono::duration<double, std::nano>(Steady::now() - t0).count();
+    const double pageNs = bench::ClearCopyNanos(n);
 
     state.counters["frame_us"] = frameNs / static_cast<double>(n) / 1000.0;
     state.counters["clear_copy_us"] = pageNs / static_cast<double>(n) / 1000.0;

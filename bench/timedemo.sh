@@ -10,20 +10,25 @@ game="$build/zulan"
 work=$(mktemp -d "${TMPDIR:-/tmp}/zulan-timedemo.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Ten minutes: a key every 0.2 to 0.9 s for one of the worms, Esc every 100 s, the table left with
-# Space and a new game started with Return.
+# Ten minutes: the intro skipped with a held key and "Play" chosen in the menu, then a key every 0.2
+# to 0.9 s for one of the worms, Esc every 100 s, the table left with Space, "Play" again in the
+# menu and a new game started with Return.
 keys=(Up Down Left Right W A S D)
 RANDOM=14
 {
-  echo "4000 tap Return"
-  t=6000
+  echo "3400 down Left Shift"
+  echo "3700 up Left Shift"
+  echo "6000 tap Return"
+  echo "7000 tap Return"
+  t=9000
   next_game=104000
   while [ "$t" -lt 600000 ]; do
     if [ "$t" -ge "$next_game" ]; then
       echo "$t tap Escape"
       echo "$((t + 4000)) tap Space"
       echo "$((t + 6000)) tap Return"
-      t=$((t + 8000))
+      echo "$((t + 7000)) tap Return"
+      t=$((t + 9000))
       next_game=$((next_game + 100000))
       continue
     fi

@@ -6,6 +6,7 @@
 #include "extras/shared_state.h"
 #include "gfx/graphics.h"
 #include "gfx/page.h"
+#include "platform/cache_line.h"
 #include "platform/platform.h"
 
 namespace zulan {
@@ -18,8 +19,8 @@ struct Services {
     Machine& machine;
     Platform platform;
     Graphics gfx;
-    ScreenPage WorkPage{};
-    ScreenPage SheetPage{};
+    alignas(CacheLine) ScreenPage WorkPage{};
+    alignas(CacheLine) ScreenPage SheetPage{};
     SharedState shared;
     ExtrasState extras;
 };

@@ -26,7 +26,7 @@ int16_t ImageStore::OpenImageStore(uint16_t& largestFreeKb, uint16_t& totalFreeK
     return -1;
 }
 
-std::vector<uint8_t>* ImageStore::Block(uint16_t handle) {
+ImageStore::StoreBlock* ImageStore::Block(uint16_t handle) {
     if (handle < 1 || handle > blocks_.size() || blocks_[handle - 1].empty()) return nullptr;
     return &blocks_[handle - 1];
 }
@@ -55,7 +55,7 @@ void ImageStore::ReleaseBlock(uint16_t handle) {
         lastError = 0xA2;
         return;
     }
-    std::vector<uint8_t>().swap(*block);
+    StoreBlock().swap(*block);
     lastError = 0;
 }
 
@@ -107,7 +107,13 @@ void ImageStore::AppendText(std::string& text, int section) {
 }
 
 std::string ImageStore::GetText(int index, int section) const {
-    std::string text(RecordBytes, ' ');
+    std::string text;
+    GetText(index, section, text);
+    return text;
+}
+
+void ImageStore::GetText(int index, int section, std::string& text) const {
+    text.assign(RecordBytes, ' ');
     const auto* block = Block(textBlock);
     if (block && section >= 0 && section < SectionCount && index >= 0) {
         size_t at = static_cast<size_t>(sectionStart[section]) + size_t{RecordBytes} * static_cast<size_t>(index);
@@ -115,7 +121,6 @@ std::string ImageStore::GetText(int index, int section) const {
     }
     size_t end = text.find_last_not_of(' ');
     text.resize(end == std::string::npos ? 0 : end + 1);
-    return text;
 }
 
 }  // namespace zulan

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cache_line.h"
+
 namespace zulan {
 
 // What the slots hold: pictures put back onto a page again and again. Slots 0, 2 and 8..10 are
@@ -62,6 +64,8 @@ public:
     // Texts: 128-character records, padded with blanks; a full section takes no more.
     void AppendText(std::string& text, int section);
     std::string GetText(int index, int section) const;
+    // The same into `text`, reusing its room: a screen that reads its texts every frame allocates nothing.
+    void GetText(int index, int section, std::string& text) const;
 
     int16_t inUse = 0;
     uint8_t lastError = 0x80;
@@ -72,11 +76,10 @@ public:
     std::array<int16_t, SectionCount> sectionCount{};
 
 private:
-    std::vector<uint8_t>* Block(uint16_t handle);
-    const std::vector<uint8_t>* Block(uint16_t handle) const {
-        return const_cast<ImageStore*>(this)->Block(handle);
-    }
-    std::array<std::vector<uint8_t>, 2> blocks_;
+    using StoreBlock = std::vector<uint8_t, CacheLineAllocator<uint8_t>>;
+    StoreBlock* Block(uint16_t handle);
+    const StoreBlock* Block(uint16_t handle) const { return const_cast<ImageStore*>(this)->Block(handle); }
+    std::array<StoreBlock, 2> blocks_;
 };
 
 }  // namespace zulan

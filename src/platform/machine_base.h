@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 
+#include "platform/cache_line.h"
 #include "platform/machine.h"
 #include "platform/text_screen.h"
 
@@ -45,7 +46,7 @@ protected:
     void MouseButton(int button, bool down);
 
 private:
-    std::array<uint8_t, DisplayBytes> display_{};
+    alignas(CacheLine) std::array<uint8_t, DisplayBytes> display_{};
     std::array<uint8_t, 768> dac_{};
     uint32_t dacVersion_ = 0;
     uint16_t videoMode_ = TextMode;

@@ -5,6 +5,8 @@
 
 #include "game/new_game.h"
 #include "platform/game_error.h"
+#include "shell/intro.h"
+#include "shell/main_menu.h"
 #include "shell/shutdown.h"
 #include "shell/zulan.h"
 
@@ -12,10 +14,14 @@ namespace zulan {
 
 namespace {
 
-// The menu and the intro are still to come: after start-up the new-game screen, and back to it.
+// Start-up and the intro once, then the menu and the game in turn for ever: only Shutdown ends it.
 [[noreturn]] void RunScreens(Zulan& z) {
     StartUp(z);
-    for (;;) NewGame(z);
+    Intro(z);
+    for (;;) {
+        MainMenu(z);
+        NewGame(z);
+    }
 }
 
 }  // namespace

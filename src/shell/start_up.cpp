@@ -74,6 +74,7 @@ void InitMouse(Zulan& z) {
     int16_t ax = 0, bx = 0, cx = 0, dx = 0;
     z.platform.mouse.MouseCall(ax, bx, cx, dx);
     z.platform.mouse.MousePresent = ax;
+    z.shell.mouseFound = ax != 0;
     if (ax == 0) {
         LogLine(z.machine, "No mouse found!  Who needs mouse anyway :)?");
         return;

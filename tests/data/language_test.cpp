@@ -174,6 +174,21 @@ TEST_P(Languages, EveryMenuActionStandsAtItsPosition) {
     }
 }
 
+TEST_P(Languages, EveryItemsLettersStayOnTheScreen) {
+    // The fan: item k of n starts at x = 32k + 100 - 10n and leans 6 - 2k pixels a letter.
+    for (size_t m = 0; m < lang.menus.size(); ++m) {
+        const auto& items = lang.menus[m];
+        const int n = static_cast<int>(items.size()) - 1;
+        for (int k = 1; k <= n; ++k) {
+            const std::string shown = IsJump(items[k]) ? items[k].substr(4) : items[k];
+            const int first = 32 * k + 100 - 10 * n;
+            const int last = first + (6 - 2 * k) * (static_cast<int>(shown.size()) - 1);
+            EXPECT_GE(std::min(first, last), 0) << shown;
+            EXPECT_LE(std::max(first, last) + 8, 320) << shown;
+        }
+    }
+}
+
 TEST_P(Languages, EveryKeyTheKeyMenusCanShowHasAName) {
     ASSERT_GE(lang.keys.size(), 88u);
     std::vector<int> shown = {72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56};  // the defaults

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "shell/shell_files.h"
+#include "support/menu_path.h"
+#include "support/screen_shot.h"
 
 namespace zulan {
 namespace {
@@ -21,28 +23,10 @@ namespace fs = std::filesystem;
 using shelltest::AppendLong;
 using shelltest::AppendWord;
 using test::ReadBytes;
+using test::ScreenShot;
 using test::WriteBytes;
 
 const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
-
-// A shot of the screen as the game writes it: an 8-bit BMP of 320 x 200, bottom row first.
-struct Shot {
-    std::string bytes;
-    bool Valid() const { return bytes.size() == 1078 + 64000 && bytes.compare(0, 2, "BM") == 0; }
-    uint8_t At(int x, int y) const { return static_cast<uint8_t>(bytes[1078 + (199 - y) * 320 + x]); }
-    // Palette entry as stored: blue, green, red, each the 6-bit value times 4.
-    std::array<int, 3> Rgb(int entry) const {
-        const size_t o = 54 + 4 * static_cast<size_t>(entry);
-        return {static_cast<uint8_t>(bytes[o + 2]), static_cast<uint8_t>(bytes[o + 1]), static_cast<uint8_t>(bytes[o])};
-    }
-    // Pixels of colours first..last in the rectangle (bounds inclusive).
-    int Count(int x1, int y1, int x2, int y2, int first, int last) const {
-        int n = 0;
-        for (int y = y1; y <= y2; ++y)
-            for (int x = x1; x <= x2; ++x) n += At(x, y) >= first && At(x, y) <= last;
-        return n;
-    }
-};
 
 struct Row {
     std::string name;
@@ -115,53 +99,58 @@ protected:
         errors = ReadBytes(err);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    Shot ShotOf(const char* name) { return Shot{ReadBytes((run / name).string())}; }
+    ScreenShot ShotOf(const char* name) { return ScreenShot((run / name).string()); }
 
     // "NEW ->" stands at x = 15 in the shades from colour 183 on, row i's text at y = 10i + 38. The
     // stars share those colours, but only a few of them fall into one row's box.
-    int NewMarkPixels(const Shot& s, int row) { return s.Count(15, 10 * row + 38, 55, 10 * row + 45, 183, 191); }
+    int NewMarkPixels(const ScreenShot& s, int row) { return s.Count(15, 10 * row + 38, 55, 10 * row + 45, 183, 191); }
 
     fs::path base, run;
     std::string errors;
 };
 
-// The setup keys of both tests' players: names, colours and two lives. The setup screen is up
-// well before 4 s (the start-up log waits about two seconds, the fade one).
+// The setup keys of both tests' players: names, colours and two lives, timed from the moment the
+// new-game screen is up. The scripts below are timed from there too and go after the way from
+// start-up through the intro and the menu.
+std::string FromSetupScreen(const std::string& script) {
+    return menupath::ToNewGame() + menupath::Later(script, menupath::SetupScreenMs);
+}
+
 const char* SetUpTwoPlayers = R"(# worm 0: "Anna", one colour up
-4000 down Left Shift
-4010 tap A
-4100 up Left Shift
-4200 type nna
-4600 tap Space
-4720 tap Space
-4840 tap Space
-4960 tap Space
-5200 tap Down
-5400 tap Right
+0 down Left Shift
+10 tap A
+100 up Left Shift
+200 type nna
+600 tap Space
+720 tap Space
+840 tap Space
+960 tap Space
+1200 tap Down
+1400 tap Right
 # worm 1: "Bo", one colour down
-5600 tap Down
-5800 tap Down
-6000 tap Down
-6200 down Left Shift
-6210 tap B
-6300 up Left Shift
-6400 type o
-6520 tap Space
-6640 tap Space
-6760 tap Space
-6880 tap Space
-7000 tap Space
-7120 tap Space
-7400 tap Down
-7600 tap Left
+1600 tap Down
+1800 tap Down
+2000 tap Down
+2200 down Left Shift
+2210 tap B
+2300 up Left Shift
+2400 type o
+2520 tap Space
+2640 tap Space
+2760 tap Space
+2880 tap Space
+3000 tap Space
+3120 tap Space
+3400 tap Down
+3600 tap Left
 # the lives: 2
-7800 tap Down
-8000 tap Down
-8200 tap Down
-8400 tap Down
-8600 type 2
-8800 shot setup.bmp
-9000 tap Return
+3800 tap Down
+4000 tap Down
+4200 tap Down
+4400 tap Down
+4600 type 2
+4800 shot setup.bmp
+5000 tap Return
 )";
 
 // Worm 0 turns clockwise about once a step, so it runs into its own body within a few steps.
@@ -175,33 +164,35 @@ std::string Spiral(int fromMs, int taps) {
 TEST_F(GameEndToEnd, TwoLivesPlayedOutThenTheHighScores) {
     WriteBytes((run / "zulan.hi").string(), LowTable());
     std::string script = SetUpTwoPlayers;
-    script += "# round 1 runs from about 10.8 s; round 2 from about 13.5 s\n";
-    script += Spiral(11000, 12);
+    script += "# round 1 runs from about 6.8 s; round 2 from about 9.5 s\n";
+    script += Spiral(7000, 12);
     // The last turns end before the high scores open, so no key leaves them early.
-    script += Spiral(14000, 7);
-    script += "17500 shot scores.bmp\n18000 tap Space\n19000 shot again.bmp\n19500 close\n";
-    ASSERT_EQ(Play(script), 0) << errors;
+    script += Spiral(10000, 7);
+    script += "13500 shot scores.bmp\n14000 tap Space\n15000 shot again.bmp\n15500 close\n";
+    ASSERT_EQ(Play(FromSetupScreen(script)), 0) << errors;
 
     // The setup screen as it was left: worm 0 in colour 5 (magenta), worm 1 in colour 10; the
     // brightest shade's blue is one step darker than its red and green.
-    const Shot setup = ShotOf("setup.bmp");
+    const ScreenShot setup = ShotOf("setup.bmp");
     ASSERT_TRUE(setup.Valid());
     EXPECT_EQ(setup.Rgb(150), (std::array<int, 3>{252, 0, 224}));
     EXPECT_EQ(setup.Rgb(159), (std::array<int, 3>{128, 192, 112}));
     EXPECT_EQ(setup.At(10, 30), 150);
 
     // The table after the game: the two new rows at the top with their marks, the fire below.
-    const Shot scores = ShotOf("scores.bmp");
+    const ScreenShot scores = ShotOf("scores.bmp");
     ASSERT_TRUE(scores.Valid());
     EXPECT_GT(NewMarkPixels(scores, 0), 40);
     EXPECT_GT(NewMarkPixels(scores, 1), 40);
     EXPECT_LT(NewMarkPixels(scores, 2), 15);
     EXPECT_EQ(scores.Rgb(177), (std::array<int, 3>{252, 252, 100}));
     EXPECT_GT(scores.Count(0, 150, 319, 199, 1, 177), 5000) << "the fire burns in the lower half";
-    // Left with a key: back on the setup screen, in the reference palette.
-    const Shot again = ShotOf("again.bmp");
+    // Left with a key: back in the main menu, its title in the red and green ramps, in the
+    // reference palette with the colours the players chose.
+    const ScreenShot again = ShotOf("again.bmp");
     ASSERT_TRUE(again.Valid());
-    EXPECT_EQ(again.At(10, 30), 150);
+    EXPECT_GT(again.Count(120, 30, 200, 37, 201, 208), 40);
+    EXPECT_EQ(again.Count(0, 30, 319, 37, 150, 150), 0) << "no setup panel";
     EXPECT_EQ(again.Rgb(150), (std::array<int, 3>{252, 0, 224}));
 
     const std::string hi = ReadBytes((run / "zulan.hi").string());
@@ -234,14 +225,14 @@ TEST_F(GameEndToEnd, TwoLivesPlayedOutThenTheHighScores) {
 TEST_F(GameEndToEnd, EscInARoundEndsTheGameWithItsResults) {
     WriteBytes((run / "zulan.hi").string(), LowTable());
     const std::string script =
-        "4000 tap Return\n"
-        "# the round runs from about 5.8 s\n"
-        "8000 tap Escape\n"
-        "10500 shot scores.bmp\n"
-        "11000 tap Space\n"
-        "11500 close\n";
-    ASSERT_EQ(Play(script), 0) << errors;
-    const Shot scores = ShotOf("scores.bmp");
+        "0 tap Return\n"
+        "# the round runs from about 1.8 s\n"
+        "4000 tap Escape\n"
+        "6500 shot scores.bmp\n"
+        "7000 tap Space\n"
+        "7500 close\n";
+    ASSERT_EQ(Play(FromSetupScreen(script)), 0) << errors;
+    const ScreenShot scores = ShotOf("scores.bmp");
     ASSERT_TRUE(scores.Valid());
     EXPECT_GT(NewMarkPixels(scores, 0), 40);
     EXPECT_GT(NewMarkPixels(scores, 1), 40);
@@ -258,8 +249,8 @@ TEST_F(GameEndToEnd, EscInARoundEndsTheGameWithItsResults) {
 TEST_F(GameEndToEnd, FirstGameWithoutAFileEntersTheDefaultTable) {
     // No table yet: the game makes the default one; results of 0 do not beat its last row, so
     // only the default rows are saved, and nothing is marked.
-    const std::string script = "4000 tap Return\n8000 tap Escape\n10500 shot scores.bmp\n11000 tap Space\n11500 close\n";
-    ASSERT_EQ(Play(script), 0) << errors;
+    const std::string script = "0 tap Return\n4000 tap Escape\n6500 shot scores.bmp\n7000 tap Space\n7500 close\n";
+    ASSERT_EQ(Play(FromSetupScreen(script)), 0) << errors;
     const std::string hi = ReadBytes((run / "zulan.hi").string());
     ASSERT_EQ(hi.size(), 279u);
     const auto rows = TableRows(hi);

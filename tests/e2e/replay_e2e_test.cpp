@@ -17,6 +17,7 @@
 
 #include "platform/replay/replay_file.h"
 #include "shell/shell_files.h"
+#include "support/menu_path.h"
 #include "version.h"
 
 namespace zulan {
@@ -44,11 +45,16 @@ std::string Wander(int fromMs, int toMs) {
     return s.str();
 }
 
+// The game below is timed from 3 s before the new-game screen is up; the way there through the
+// intro and the menu comes first.
+constexpr uint64_t GameFrom = menupath::SetupScreenMs - 3000;
+
 // Shots of the recorded run, by name and time; the replay takes them again at the same moments.
-const char* const Shots = "12000 shot round1.bmp\n27000 shot round2.bmp\n38000 shot scores.bmp\n40000 shot setup.bmp\n";
+const char* const GameShots = "12000 shot round1.bmp\n27000 shot round2.bmp\n38000 shot scores.bmp\n40000 shot menu.bmp\n";
+const std::string Shots = menupath::Later(GameShots, GameFrom);
 
 // The setup screen, three rounds (two ended by crashes, the third by Esc) with the hot keys, the
-// pause, a screenshot and the mouse, the high-score table, and back to the setup screen.
+// pause, a screenshot and the mouse, the high-score table, and back to the menu.
 std::string GameScript() {
     static const char* const arrows[] = {"Right", "Down", "Left", "Up"};
     static const char* const letters[] = {"D", "S", "A", "W"};
@@ -59,14 +65,14 @@ std::string GameScript() {
     s += "22000 tap F1\n23000 tap F11\n24000 tap F12\n25000 tap Pause\n26000 tap Space\n";
     s += Spiral(30500, letters);
     s += "35000 tap Escape\n39000 tap Space\n41000 close\n";
-    s += Shots;
+    s += GameShots;
     std::vector<std::pair<int, std::string>> lines;
     std::istringstream in(s);
     for (std::string line; std::getline(in, line);) lines.emplace_back(std::stoi(line), line);
     std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string sorted;
     for (const auto& line : lines) sorted += line.second + "\n";
-    return sorted;
+    return menupath::ToNewGame() + menupath::Later(sorted, GameFrom);
 }
 
 struct Outcome {
@@ -179,7 +185,7 @@ TEST_F(ReplayEndToEnd, ARecordedGamePlaysBackWithTheSameFramesAndFilesAndLeavesT
 
     EXPECT_EQ(ReadBytes((out / "zulan.hi").string()), recordedTable) << "the same final high-score table";
     EXPECT_EQ(ReadBytes((out / "zulan.cfg").string()), ReadBytes((recorded / "zulan.cfg").string()));
-    for (const char* name : {"round1.bmp", "round2.bmp", "scores.bmp", "setup.bmp", "Zulancap.bmp"}) {
+    for (const char* name : {"round1.bmp", "round2.bmp", "scores.bmp", "menu.bmp", "Zulancap.bmp"}) {
         SCOPED_TRACE(name);
         const std::string shot = ReadBytes((recorded / name).string());
         EXPECT_EQ(shot.size(), 1078u + 64000u);
@@ -309,7 +315,7 @@ TEST_F(ReplayEndToEnd, TimedemoPlaysTheWholeRecordingAndGivesItsFigures) {
                                              "second; the recording ran ([0-9.]+) s")))
         << run.out;
     EXPECT_EQ(std::stoull(m[1]), frames);
-    EXPECT_NEAR(std::stod(m[2]), 41.0, 1.0) << "the script closes the window at 41 s";
+    EXPECT_NEAR(std::stod(m[2]), 41.0 + GameFrom / 1000.0, 1.0) << "the script closes the window at its end";
 }
 
 TEST_F(ReplayEndToEnd, ARecordingThatCannotBeWrittenStopsBeforeTheGame) {

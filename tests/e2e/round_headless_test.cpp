@@ -1,5 +1,5 @@
 // A whole round on the headless machine, as a player would see it: the real start-up on the
-// built data, the setup screen, a round with a fixed seed and scripted keys in which the first
+// built data, the intro skipped and "Play" chosen in the menu, the setup screen, a round with a fixed seed and scripted keys in which the first
 // worm eats the food in its row and then runs head-on into the second worm, and the next round.
 // The shots of the run are checked at chosen pixels and text regions.
 //
@@ -34,12 +34,16 @@
 #include "shell/main_flow.h"
 #include "shell/shell_files.h"
 #include "shell/zulan.h"
+#include "support/menu_path.h"
+#include "support/screen_shot.h"
 
 namespace zulan {
 namespace {
 
-constexpr uint64_t ReturnAt = 4000;  // the setup screen is up by then
-constexpr uint64_t InReadyPhase = 4600;
+using test::ScreenShot;
+
+constexpr uint64_t ReturnAt = menupath::SetupScreenMs;  // the setup screen is up by then
+constexpr uint64_t InReadyPhase = ReturnAt + 600;
 
 std::string InTimeOrder(const std::string& script) {
     std::vector<std::pair<uint64_t, std::string>> lines;
@@ -54,7 +58,7 @@ std::string InTimeOrder(const std::string& script) {
 struct GameRun {
     std::unique_ptr<HeadlessMachine> machine;
     std::unique_ptr<Zulan> z;
-    bool gameOver = false;  // the game ended and the setup screen returned
+    bool gameOver = false;  // the game ended: NewGame returned, as it does to the menu
 };
 
 class HeadlessRound : public ::testing::Test {
@@ -76,7 +80,7 @@ public:
         run->z = MakeZulan(*run->machine);
         run->z->platform.random.Seed(seed);
         try {
-            StartUp(*run->z);
+            menupath::StartUpToNewGame(*run->z);
             NewGame(*run->z);
             run->gameOver = true;
         } catch (const QuitRequest&) {
@@ -126,23 +130,9 @@ const char* KeyFor(int direction) {
 // Cells from `from` to `to` on a wrapping line of `size` cells, moving by `step` (+1 or -1).
 int StepsOnRing(int from, int to, int step, int size) { return ((to - from) * step % size + size) % size; }
 
-// A shot of the run: a 320 x 200 BMP, bottom row first.
-class Shot {
-public:
-    explicit Shot(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    size_t Size() const { return bytes_.size(); }
-    uint8_t At(int x, int y) const { return static_cast<uint8_t>(bytes_[1078 + static_cast<size_t>(199 - y) * 320 + x]); }
-
-private:
-    std::string bytes_;
-};
-
 // Of the pixels of `text` drawn as the game draws it: how many the shot shows in their colours,
 // and how many there are.
-std::pair<int, int> TextMatch(Zulan& z, const Shot& shot, const std::string& text, int16_t x, int16_t y,
+std::pair<int, int> TextMatch(Zulan& z, const ScreenShot& shot, const std::string& text, int16_t x, int16_t y,
                               uint8_t colour, uint8_t style, ClipRect clip = ClipRect{}) {
     ScreenPage page{};
     DrawText(clip, z.gfx.font, page.data(), text, x, y, colour, style);
@@ -164,7 +154,7 @@ std::pair<int, int> TextMatch(Zulan& z, const Shot& shot, const std::string& tex
     } while (0)
 
 // Pixels of a worm tile (its coloured ones) that the shot does not show at an arena cell.
-int TileMismatches(Zulan& z, const Shot& shot, int worm, int tile, int x, int y) {
+int TileMismatches(Zulan& z, const ScreenShot& shot, int worm, int tile, int x, int y) {
     ScreenPage sheet{};
     z.platform.store.LoadSlot(Slot::WormTiles, sheet.data(), 0);
     const uint8_t* pixels = sheet.data() + 240 * worm + 30 * tile + 4;
@@ -281,7 +271,7 @@ private:
 };
 
 TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
-    const std::string start = std::to_string(ReturnAt) + " tap Return\n";
+    const std::string start = menupath::ToNewGame() + std::to_string(ReturnAt) + " tap Return\n";
     Course course;
     for (seed = 1; seed <= 300; ++seed) {
         Pilot pilot(*this, start);
@@ -310,8 +300,8 @@ TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
     EXPECT_EQ(g.players[0].kills + g.players[1].kills, Deaths(g)) << "every crash was into the other worm";
     EXPECT_LT(std::min(g.players[0].lives, g.players[1].lives), 9);
 
-    const Shot ready("ready.bmp"), running("running.bmp"), crashed("crash.bmp"), next("next.bmp");
-    for (const Shot* s : {&ready, &running, &crashed, &next}) ASSERT_EQ(s->Size(), 65078u);
+    const ScreenShot ready("ready.bmp"), running("running.bmp"), crashed("crash.bmp"), next("next.bmp");
+    for (const ScreenShot* s : {&ready, &running, &crashed, &next}) ASSERT_EQ(s->Size(), 65078u);
 
     // Status bar: the labels of the stored strip, names, lives and scores.
     ScreenPage strip{};
@@ -324,7 +314,7 @@ TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
                 labelSame += running.At(side + x, y) == strip[static_cast<size_t>(y * 320 + side + x)];
             }
     EXPECT_EQ(labelSame, labelPixels) << "\"Lives:\" and \"Score:\" on both sides";
-    for (const Shot* s : {&ready, &running, &next}) {
+    for (const ScreenShot* s : {&ready, &running, &next}) {
         EXPECT_TEXT_SHOWN(TextMatch(z, *s, "Player 1", 70, 0, 182, 32));
         EXPECT_TEXT_SHOWN(TextMatch(z, *s, "Player 2", 200, 0, 182, 32));
     }

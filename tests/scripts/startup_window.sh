@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program in an SDL window under Xvfb: while the start-up log is up, the window shows the
-# blue title bar and the grey log lines of the text screen; after the switch it shows the
-# 256-colour mode. A terminate signal (what a window manager's close comes down to) then ends the
-# program through its shutdown, which writes the configuration.
+# blue title bar and the grey log lines of the text screen; after the switch it shows the intro in
+# the 256-colour mode. A terminate signal (what a window manager's close comes down to) then ends
+# the program through its shutdown, which writes the configuration.
 # Usage: startup_window.sh BUILD_DIR SOURCE_DIR   (ZULAN_XVFB_SHOTS=DIR keeps the screenshots)
 set -euo pipefail
 source_dir=${2:?source directory}
@@ -36,15 +36,14 @@ else
   fail "no shot showed the blue title bar with log lines"
 fi
 
-# After the log, the fade and the switch: the new-game screen, with both players' panels, in the
+# After the log, the fade and the switch: the intro, its words glowing in many colours of its own
 # 256-colour palette.
 graphics_shot="$shots/startup_graphics.png"
-new_game_showing() {
+intro_showing() {
   import -window "$window" "$graphics_shot" 2>/dev/null || return 1
-  read -r fire panel_blue pink lit status < <(xvfb_shot kinds "$graphics_shot") || return 1
-  [ "$panel_blue" -gt 500 ] && [ "$pink" -gt 500 ]
+  [ "$(xvfb_shot screen "$graphics_shot")" = intro ]
 }
-if xvfb_wait 60 "the new-game screen" new_game_showing; then
+if xvfb_wait 60 "the intro" intro_showing; then
   read -r blue grey white others < <(xvfb_shot textscreen "$graphics_shot")
   echo "after the switch ($graphics_shot): $blue blue, $grey light grey, $white white, $others other colours"
   if [ "$blue" -gt 1000 ] || [ "$grey" -gt 300 ]; then
@@ -52,7 +51,6 @@ if xvfb_wait 60 "the new-game screen" new_game_showing; then
   else
     echo "ok   the text screen is gone"
   fi
-  # Stars, boxes and shaded texts in many colours of the 256-colour palette.
   [ "$others" -ge 8 ] || fail "only $others colours: no graphics-mode screen"
 else
   failures=$((failures + 1))

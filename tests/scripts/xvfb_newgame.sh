@@ -1,17 +1,13 @@
 #!/usr/bin/env bash
-# The real program in an SDL window under Xvfb, played with real key presses (xdotool): the
-# new-game screen with its panels, a round left with Esc, and the high-score table with its fire.
+# The real program in an SDL window under Xvfb, played with real key presses (xdotool): through
+# the intro and the menu to the new-game screen with its panels, a round left with Esc, the
+# high-score table with its fire, and back to the menu.
 # Usage: xvfb_newgame.sh BUILD_DIR SOURCE_DIR   (ZULAN_XVFB_SHOTS=DIR keeps the screenshots)
 set -euo pipefail
 source_dir=${2:?source directory}
 source "$source_dir/tests/xvfb/xvfb_session.bash"
 xvfb_start_for_game "${1:?build directory}"
-
-(cd "$run" && exec "$game" > "$xvfb_work/stdout.txt" 2> "$xvfb_work/stderr.txt") &
-game_pid=$!
-xvfb_find_window || { kill "$game_pid" 2>/dev/null; exit 1; }
-# Without a window manager the keyboard goes to the window under the pointer.
-xdotool mousemove --window "$window" 5 5
+xvfb_run_game
 
 failures=0
 fail() { echo "FAIL $*"; failures=$((failures + 1)); }
@@ -24,16 +20,12 @@ shows() {
   read -r fire blue pink lit status < <(xvfb_shot kinds "$shot") || return 1
   (( $2 ))
 }
-# The first player's blue panel and the second's pink one: the new-game screen.
-setup_screen='blue > 500 && pink > 500'
 
-# After the log, the fade and the switch: the new-game screen, without the high scores' fire.
-if xvfb_wait 60 "the new-game screen" shows newgame_setup "$setup_screen"; then
-  echo "setup screen ($shot): $blue blue, $pink pink, $fire fire-coloured, $lit lit pixels"
-  [ "$fire" -lt 100 ] || fail "fire colours on the setup screen"
-else
-  failures=$((failures + 1))
-fi
+# The new-game screen, without the high scores' fire.
+xvfb_to_new_game
+read -r fire blue pink lit status < <(xvfb_shot kinds "$xvfb_shot_file")
+echo "setup screen ($xvfb_shot_file): $blue blue, $pink pink, $fire fire-coloured, $lit lit pixels"
+[ "$fire" -lt 100 ] || fail "fire colours on the setup screen"
 
 # Start: the round's status bar comes up over the arena. Once the round runs (its arena changes), end it
 # with Esc: the high scores come up with their fire. Each key stays down until the game has taken it.
@@ -53,12 +45,8 @@ else
   failures=$((failures + 1))
 fi
 
-# Any key leaves the table: the setup screen again, in its own palette.
-if xvfb_hold space 60 "the setup screen after the table" shows newgame_back "$setup_screen && fire < 100"; then
-  echo "back on the setup screen ($shot): $blue blue, $pink pink, $fire fire-coloured"
-else
-  fail "not back on the setup screen after the table ($fire fire, $blue blue)"
-fi
+# Any key leaves the table: the menu again, in its own palette.
+xvfb_hold_for space menu newgame_back
 
 kill -TERM "$game_pid" 2>/dev/null || true
 status=0

@@ -54,16 +54,16 @@ game_pid=$!
 find_window || exit 1
 
 press() { xdotool key --delay 60 "$@"; }
-# The setup screen (its two large panels), a round (two small worms) with both worms steered and a
-# screenshot, Esc, the high-score table (its fire), back.
-setup='[ "$blue" -gt 2000 ] && [ "$pink" -gt 2000 ] && [ "$fire" -lt 100 ]'
-wait_for "setup screen" "$setup"
+# Through the intro and the menu to the setup screen (its two large panels), a round (two small
+# worms) with both worms steered and a screenshot, Esc, the high-score table (its fire), back to
+# the menu.
+xvfb_to_new_game
 hold_for Return "round" '[ "$blue" -lt 2000 ] && [ "$pink" -lt 2000 ] && [ "$fire" -lt 100 ]'
 # The steering is only input for the recording, spread over the round; nothing waits on it.
 for key in Up w Left a Down s Right d; do press "$key"; sleep 0.3; done
 xvfb_hold F12 60 "the screenshot file" test -f "$run/Zulancap.bmp" || fail "no Zulancap.bmp after F12"
 hold_for Escape "high-score table" '[ "$fire" -gt 50000 ]'
-hold_for space "setup screen after the table" "$setup"
+xvfb_hold_for space menu replay_menu_after_table
 
 # What a window manager's close comes down to: the program ends the normal way and saves the replay.
 kill -TERM "$game_pid"
@@ -94,11 +94,17 @@ cmp -s "$out/Zulancap.bmp" "$run/Zulancap.bmp" || fail "the replay's screenshot 
 [ "$(cat "$player/zulan.cfg")" = "not a configuration" ] || fail "the replay changed the player's zulan.cfg"
 [ ! -e "$player/Zulancap.bmp" ] || fail "the replay wrote a screenshot into the player's directory"
 
-# The same replay in the window, at the recorded pace: it shows the setup screen, and Esc stops it.
+# The same replay in the window, at the recorded pace: it shows the screens the recorded run went
+# through on its way into the game (each for as long as that run took to see it), and Esc stops it.
 (cd "$player" && exec "$game" --replay "$replay" > "$xvfb_work/watch.txt" 2>&1) &
 watch_pid=$!
+game_pid=$watch_pid
 find_window || exit 1
-wait_for "setup screen in the replay window" "$setup"
+replay_showing() {
+  xvfb_showing intro replay_window || [ "$seen" = menu ] || [ "$seen" = setup ]
+}
+xvfb_wait 60 "the intro, the menu or the setup screen in the replay window" replay_showing ||
+  fail "the replay window showed none of the screens before the round (last: ${seen:-nothing})"
 replay_stopped() { ! kill -0 "$watch_pid" 2>/dev/null; }
 xvfb_hold Escape 60 "the window replay to stop" replay_stopped || fail "Esc did not stop the window replay"
 status=0

@@ -314,10 +314,10 @@ TEST_F(StartUpTest, NoArchiveAnywhereSaysWhereItLooked) {
     EXPECT_EQ(log.back(), "Cannot find zulan.dat in the current directory.");
 }
 
-TEST_F(StartUpTest, ClosingTheWindowOnTheNewGameScreenSavesTheConfiguration) {
+TEST_F(StartUpTest, ClosingTheWindowDuringTheIntroSavesTheConfiguration) {
     Reset();
     machine = std::make_unique<TestMachine>();
-    machine->RequestQuit(6000 * Ms);  // the window is closed on the new-game screen
+    machine->RequestQuit(6000 * Ms);  // the window is closed during the intro
     z = MakeZulan(*machine);
     EXPECT_EQ(RunMain(), ExitNormal);
     EXPECT_GT(machine->Now(), 6000 * Ms);

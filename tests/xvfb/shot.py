@@ -6,7 +6,13 @@
                             the two players' default panel colours (blue, pink), not black at all,
                             and not black in the status bar's rows (the top 15 of 200)
   shot.py changed A B       pixels below the status bar's rows that differ between two shots
+  shot.py screen FILE       which of the game's screens the shot shows: text intro menu setup
+                            scores help other
+  shot.py menu FILE         a digest of what the menu shows apart from its stars and its water:
+                            the title, the highlight, the boxes and the texts in them (it changes
+                            when the menu has taken a key)
 """
+import hashlib
 import sys
 
 from PIL import Image, ImageChops
@@ -56,11 +62,66 @@ def changed(a, b):
     return [sum(count for count, value in colours(diff) if value != 0)]
 
 
+def game_pixels(img):
+    # The window holds the 320 x 200 picture stretched to 4:3: sampled back to 320 x 200, so the
+    # questions below speak in the game's own pixels.
+    return img.resize((320, 200), Image.NEAREST).load()
+
+
+def menu(img):
+    px = game_pixels(img)
+    digest = hashlib.sha1()
+    # From the title down; the stars are grey and the water stays in the top corners, so only the
+    # coloured pixels count, and beside the title only those between the corners.
+    for y in range(26, 200):
+        for x in range(40 if y < 46 else 0, 280 if y < 46 else 320):
+            r, g, b = px[x, y]
+            if not r == g == b:
+                digest.update(bytes((x >> 8, x & 255, y, r, g, b)))
+    return digest.hexdigest()[:12]
+
+
+def screen(img):
+    px = game_pixels(img)
+
+    def count(x1, y1, x2, y2, test):
+        return sum(1 for y in range(y1, y2 + 1) for x in range(x1, x2 + 1) if test(*px[x, y]))
+
+    lit = lambda r, g, b: (r, g, b) != BLACK
+    # The text screen's blue title bar.
+    if count(0, 0, 319, 20, lambda r, g, b: (r, g, b) == TEXT_BLUE) > 2000:
+        return "text"
+    # The high-score table burns over the lower half.
+    if count(0, 100, 319, 199, lambda r, g, b: r > 200 and 40 < g < 200 and b < 50) > 5000:
+        return "scores"
+    # The help page's deep blue backdrop.
+    if count(0, 0, 319, 199, lambda r, g, b: b > r + 30 and b > g + 30) > 20000:
+        return "help"
+    # The new-game screen: the first player's panel in blue, the second's in pink.
+    blue = count(0, 25, 319, 105, lambda r, g, b: r < 40 and g < 40 and b > 150)
+    pink = count(0, 25, 319, 105, lambda r, g, b: r > 200 and 60 < g < 110 and 90 < b < 140)
+    if blue > 200 and pink > 200:
+        return "setup"
+    # The menu: its title in the green ramp at the top, the cyan credit line in the corner.
+    title = count(100, 28, 220, 40, lambda r, g, b: g > 100 and r < 60 and b < 60)
+    credit = count(220, 190, 319, 199, lambda r, g, b: g > 150 and b > 150 and r < 100)
+    if title > 10 and credit > 10:
+        return "menu"
+    # The intro's words glow in the band across the middle; nothing above it yet.
+    if count(0, 80, 319, 159, lit) > 300 and count(0, 0, 319, 79, lit) < 50:
+        return "intro"
+    return "other"
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "textscreen":
         answer = textscreen(load(argv[2]))
     elif len(argv) == 3 and argv[1] == "kinds":
         answer = kinds(load(argv[2]))
+    elif len(argv) == 3 and argv[1] == "menu":
+        answer = [menu(load(argv[2]))]
+    elif len(argv) == 3 and argv[1] == "screen":
+        answer = [screen(load(argv[2]))]
     elif len(argv) == 4 and argv[1] == "changed":
         answer = changed(load(argv[2]), load(argv[3]))
     else:

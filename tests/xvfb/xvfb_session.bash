@@ -105,3 +105,86 @@ xvfb_start_for_game() {
   run="$xvfb_work/run"
   mkdir -p "$run"
 }
+
+# For the scripts that play the game in its window with xdotool (after xvfb_start_for_game).
+# xvfb_run_game [ARG...]: starts the game in $run and finds its window: sets `game_pid` and `window`.
+xvfb_run_game() {
+  (cd "$run" && exec "$game" "$@" > "$xvfb_work/stdout.txt" 2> "$xvfb_work/stderr.txt") &
+  game_pid=$!
+  xvfb_find_window || { cat "$xvfb_work/stderr.txt"; kill "$game_pid" 2>/dev/null; exit 1; }
+  # Without a window manager the keyboard goes to the window under the pointer.
+  xdotool mousemove --window "$window" 5 5
+}
+
+# xvfb_showing KIND NAME: takes a shot of the window as $shots/NAME.png (its path left in
+# `xvfb_shot_file`, the screen it shows in `seen`, see shot.py screen) and succeeds when it shows
+# the screen KIND. Ends the script when the game has ended.
+xvfb_showing() {
+  xvfb_shot_file="$shots/$2.png"
+  kill -0 "$game_pid" 2>/dev/null || { echo "FAIL the game ended while waiting for the $1 screen"; exit 1; }
+  # A window that has just gone away can keep import waiting: it gets a few seconds.
+  seen=""
+  timeout 5 import -window "$window" "$xvfb_shot_file" 2>/dev/null || return 1
+  seen=$(xvfb_shot screen "$xvfb_shot_file")
+  [ "$seen" = "$1" ]
+}
+
+# xvfb_wait_for KIND NAME [SECONDS]: waits until the window shows the screen KIND (see
+# xvfb_showing; 60 s unless told); ends the script when it does not come.
+xvfb_wait_for() {
+  if xvfb_wait "${3:-60}" "the $1 screen" xvfb_showing "$1" "$2"; then
+    echo "ok   $1 screen ($xvfb_shot_file)"
+  else
+    echo "     last seen: ${seen:-nothing} ($xvfb_shot_file)"
+    kill "$game_pid" 2>/dev/null
+    exit 1
+  fi
+}
+
+# xvfb_hold_for KEY KIND NAME [SECONDS]: holds KEY down until the window shows the screen KIND;
+# ends the script when it does not come.
+xvfb_hold_for() {
+  if xvfb_hold "$1" "${4:-60}" "the $2 screen after $1" xvfb_showing "$2" "$3"; then
+    echo "ok   $2 screen after $1 ($xvfb_shot_file)"
+  else
+    echo "     last seen: ${seen:-nothing} ($xvfb_shot_file)"
+    kill "$game_pid" 2>/dev/null
+    exit 1
+  fi
+}
+
+# xvfb_menu_key KEY NAME: once the menu in the window stands still (the same in two shots: the
+# intro's wipe shrinks away over its first second), holds KEY down until the menu shows something
+# else (its title, highlight, boxes or their texts; see shot.py menu), and keeps that shot as
+# $shots/NAME.png. Ends the script when the menu does not take the key.
+xvfb_menu_key() {
+  local before="" shot="$shots/$2.png"
+  xvfb_menu_still() {
+    local last=$before
+    xvfb_menu_digest "$shot" || return 1
+    before=$menu_digest
+    [ "$menu_digest" = "$last" ]
+  }
+  xvfb_menu_changed() { xvfb_menu_digest "$shot" && [ "$menu_digest" != "$before" ]; }
+  if ! xvfb_wait 60 "the menu to stand still" xvfb_menu_still ||
+    ! xvfb_hold "$1" 60 "the menu to take $1" xvfb_menu_changed; then
+    kill "$game_pid" 2>/dev/null
+    exit 1
+  fi
+}
+# xvfb_menu_digest FILE: takes a shot of the window as FILE and leaves its menu digest in
+# `menu_digest`.
+xvfb_menu_digest() {
+  kill -0 "$game_pid" 2>/dev/null || { echo "FAIL the game ended in the menu"; exit 1; }
+  timeout 5 import -window "$window" "$1" 2>/dev/null || return 1
+  menu_digest=$(xvfb_shot menu "$1")
+}
+
+# xvfb_to_new_game: the way a player takes from start-up into a game: the intro's first word, a key
+# that ends the intro (held: it looks for keys only between its steps) and brings the menu, Enter on
+# its first item ("Play"), and the new-game screen.
+xvfb_to_new_game() {
+  xvfb_wait_for intro intro_word
+  xvfb_hold_for Shift_L menu menu
+  xvfb_hold_for Return setup newgame_setup
+}

@@ -28,19 +28,26 @@ const scratch = [];
 fs.mkdirSync(shots, { recursive: true });
 
 // Keys after the start-up log that lead to the setup screen, each pressed `afterMs` after the
-// graphics mode is up in the browser and at `headlessAt` on the headless machine; and the moment
-// the headless setup screen is up. Once the intro and the main menu come between, this becomes
-// something like [{ code: "Space", afterMs: 500, headlessAt: 4000 }, { code: "Enter", afterMs:
-// 1500, headlessAt: 5000 }] with HeadlessSetupAt later; the rest of the test follows from them.
-const PathToSetup = [];
-const HeadlessSetupAt = 4000;
+// graphics mode is up in the browser and at `headlessAt` on the headless machine, held `holdMs`
+// (a tap's when not given); and the moment the headless setup screen is up. A key skips the intro
+// while its first word condenses (held, since the intro looks at the keys only between its steps
+// of 64 ms and more); after its ending, about two seconds, Enter takes the menu's first item,
+// "Play". The headless moments are those of tests/support/menu_path.h.
+const PathToSetup = [
+  { code: "ShiftLeft", afterMs: 500, holdMs: 300, headlessAt: 3400 },
+  { code: "Enter", afterMs: 3500, headlessAt: 6000 },
+];
+const HeadlessSetupAt = 7000;
 // Typing on the setup screen: the first player's name, four fields down to the second
 // player's, and that name. A tap holds the key 50 ms; taps start 120 ms apart.
 const SetupTaps = ["KeyA", "KeyN", "KeyN", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "KeyB", "KeyO", "KeyB"];
 const TapHoldMs = 50;
 const TapEveryMs = 120;
 // The headless script names keys as SDL does.
-const SdlName = { ArrowDown: "Down", ArrowUp: "Up", ArrowLeft: "Left", ArrowRight: "Right", Enter: "Return", Space: "Space" };
+const SdlName = {
+  ArrowDown: "Down", ArrowUp: "Up", ArrowLeft: "Left", ArrowRight: "Right", Enter: "Return", Space: "Space",
+  ShiftLeft: "Left Shift",
+};
 const sdlName = (code) => SdlName[code] || code.replace(/^Key/, "");
 
 // Where the setup screen's pieces are on the 320 x 200 screen (x1, y1, x2, y2 inclusive): the
@@ -213,10 +220,20 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
   page.on("console", (m) => consoleLines.push(m.text()));
   page.on("pageerror", (e) => pageErrors.push(e.message + "\n" + (e.stack || "")));
   await page.setViewport({ width: 1000, height: 800 });
-  const keyTap = async (code) => {
+  const keyTap = async (code, holdMs = TapHoldMs) => {
     await page.keyboard.down(code);
-    await sleep(TapHoldMs);
+    await sleep(holdMs);
     await page.keyboard.up(code);
+  };
+  // From the start-up log through the intro and the menu to the setup screen.
+  const walkToSetup = async () => {
+    await waitFor("the graphics mode", async () => ({ ok: (await canvasPixels(page)).width === 320 }));
+    const graphicsAt = Date.now();
+    for (const step of PathToSetup) {
+      const due = graphicsAt + step.afterMs;
+      if (Date.now() < due) await sleep(due - Date.now());
+      await keyTap(step.code, step.holdMs);
+    }
   };
   const figures = () => page.evaluate(() => Module.zulanFigures || null);
   const readFile = (name) => page.evaluate((name) => {
@@ -258,15 +275,7 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
         const i = 4 * (40 * 320 + 10);
         return { ok: p.rgba[i + 2] > 150 && p.rgba[i] < 60, why: `pixel (10, 40) is ${Array.from(p.rgba.slice(i, i + 3))}` };
       };
-      if (PathToSetup.length) {
-        await waitFor("the graphics mode", async () => ({ ok: (await canvasPixels(page)).width === 320 }));
-        const graphicsAt = Date.now();
-        for (const step of PathToSetup) {
-          const due = graphicsAt + step.afterMs;
-          if (Date.now() < due) await sleep(due - Date.now());
-          await keyTap(step.code);
-        }
-      }
+      await walkToSetup();
       await waitFor("the setup screen", setupUp);
       setupStart = Date.now();
       for (let i = 0; i < SetupTaps.length; ++i) {
@@ -278,7 +287,7 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
       const headlessSetup = HeadlessSetupAt;
       const pathKeys = PathToSetup.flatMap((step) => [
         [step.headlessAt, `down ${sdlName(step.code)}`],
-        [step.headlessAt + TapHoldMs, `up ${sdlName(step.code)}`],
+        [step.headlessAt + (step.holdMs || TapHoldMs), `up ${sdlName(step.code)}`],
       ]);
       const script = pathKeys.concat(SetupTaps.flatMap((code, i) => [
         [headlessSetup + i * TapEveryMs, `down ${sdlName(code)}`],
@@ -414,7 +423,8 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
 
     await t.test("the high scores and the configuration outlast a reload", async () => {
       // Esc ends the game: the high-score table comes up over its fire (orange: full red, some
-      // green, little blue), and leaving it saves the table, which goes to the browser's storage.
+      // green, little blue), and leaving it (for the menu) saves the table, which goes to the
+      // browser's storage.
       await keyTap("Escape");
       await waitFor("the high-score table", async () => {
         const p = await canvasPixels(page);
@@ -452,7 +462,9 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
       assert.deepEqual(await readFile("zulan.hi"), scores.bytes, "zulan.hi as it was");
       assert.deepEqual(await readFile("zulan.cfg"), config.bytes, "zulan.cfg as it was");
       assert.equal(Buffer.from(config.bytes).subarray(0, 7).toString("latin1"), "zulncfg");
-      // And the setup screen shows the names typed before the reload.
+      // And the setup screen, through the intro and the menu again, shows the names typed before
+      // the reload.
+      await walkToSetup();
       await waitFor("the typed names on the setup screen after the reload", async () => {
         const p = await canvasPixels(page);
         if (p.width !== 320) return { ok: false, why: "still in text mode" };

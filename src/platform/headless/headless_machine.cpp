@@ -33,6 +33,9 @@ void HeadlessMachine::SleepNanos(uint64_t nanos) {
     now_ += nanos;
     waitedSinceFrame_ = true;
     Progress();
+    // Nothing is drawn while the program sleeps: a shot due inside a long delay shows what the
+    // delay showed, not what comes after it.
+    DeliverDue();
 }
 
 void HeadlessMachine::FrameShown() {
@@ -41,6 +44,10 @@ void HeadlessMachine::FrameShown() {
     waitedSinceFrame_ = false;
     ++frames_;
     Progress();
+    // As a window takes its events with every frame: a screen that only waits and shows frames
+    // (the intro's squeeze) still gets its shots on time. A close waits for the next poll, here
+    // and after a sleep.
+    DeliverDue();
 }
 
 uint64_t HeadlessMachine::MonotonicNanos() {
@@ -63,8 +70,7 @@ TimeOfDay HeadlessMachine::GetTimeOfDay() {
 
 void HeadlessMachine::Pump() {
     if (++idlePolls_ > IdlePollsBeforeTimeMoves) now_ += FineUnitNanos;
-    while (!quitPending_ && nextEvent_ < script_.size() && script_[nextEvent_].ms * 1000000ull <= now_)
-        Deliver(script_[nextEvent_++]);
+    DeliverDue();
     if (!quitPending_ && now_ >= maxNanos_) quitPending_ = true;
     if (quitPending_ && !quitSent_) {
         quitSent_ = true;
@@ -75,6 +81,11 @@ void HeadlessMachine::Pump() {
         std::fprintf(stderr, "zulan: the program did not end after the quit request\n");
         throw ProgramExit{ExitFailure};
     }
+}
+
+void HeadlessMachine::DeliverDue() {
+    while (!quitPending_ && nextEvent_ < script_.size() && script_[nextEvent_].ms * 1000000ull <= now_)
+        Deliver(script_[nextEvent_++]);
 }
 
 void HeadlessMachine::Deliver(const ScriptEvent& event) {

@@ -53,6 +53,7 @@ private:
         clockReadSinceProgress_ = false;
         idlePolls_ = 0;
     }
+    void DeliverDue();
     void Deliver(const ScriptEvent& event);
     void DeliverKey(const ScriptEvent& event);
 
