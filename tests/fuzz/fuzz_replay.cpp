@@ -42,7 +42,7 @@ void Play(const ReplayFile& file) {
                 replay.Pump();
                 replay.MonotonicNanos();
                 replay.GetTimeOfDay();
-                for (int16_t function : {0, 3, 5, 6, 0x0B}) {
+                for (int16_t function : {int16_t{0}, int16_t{3}, int16_t{5}, int16_t{6}, int16_t{0x0B}}) {
                     int16_t ax = function, bx = static_cast<int16_t>(frame & 1), cx = 0, dx = 0;
                     replay.MouseCall(ax, bx, cx, dx);
                 }
