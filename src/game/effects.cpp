@@ -55,7 +55,8 @@ void SpinStep(Game& z, EffectSlot& e) {
     spin.angleCount = static_cast<int16_t>(spin.angleCount + 1);
     spin.zoom = static_cast<int16_t>(spin.zoom + spin.zoomChange);
     if (spin.zoom > ZoomHigh || spin.zoom < ZoomLow) spin.zoomChange = static_cast<int16_t>(-spin.zoomChange);
-    if (spin.zoom > ZoomEven && std::abs(spin.zoomChange) < 3) spin.zoomChange = static_cast<int16_t>(3 * Sign(spin.zoomChange));
+    if (spin.zoom > ZoomEven && std::abs(spin.zoomChange) < 3)
+        spin.zoomChange = static_cast<int16_t>(3 * Sign(spin.zoomChange));
     if (spin.zoom < ZoomEven && std::abs(spin.zoomChange) > 1) spin.zoomChange = Sign(spin.zoomChange);
 }
 

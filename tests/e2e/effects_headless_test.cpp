@@ -28,12 +28,12 @@
 #include "game/drawing.h"
 #include "game/items.h"
 #include "game/new_game.h"
-#include "game/time_stamps.h"
 #include "gfx/blits.h"
 #include "platform/headless/headless_machine.h"
+#include "platform/time_stamps.h"
 #include "shell/main_flow.h"
 #include "shell/shell_files.h"
-#include "zulan.h"
+#include "shell/zulan.h"
 
 namespace zulan {
 namespace {
@@ -66,7 +66,9 @@ public:
         bytes_.assign(std::istreambuf_iterator<char>(in), {});
     }
     bool Valid() const { return bytes_.size() == 1078 + 64000; }
-    uint8_t At(int x, int y) const { return static_cast<uint8_t>(bytes_[1078 + static_cast<size_t>(199 - y) * 320 + x]); }
+    uint8_t At(int x, int y) const {
+        return static_cast<uint8_t>(bytes_[1078 + static_cast<size_t>(199 - y) * 320 + x]);
+    }
 
 private:
     std::string bytes_;
@@ -221,7 +223,8 @@ int GridMismatches(const GameState& g, const Shot& shot) {
     int bad = 0;
     for (int x = 0; x < 320; x += 53)
         for (int y = CheckedFrom; y < 200; ++y)
-            if ((y - ArenaTop) % 46 != 0 && !UnderReadyPicture(x, y)) bad += shot.At(x, y) != a + 182 + (y - ArenaTop) % 18;
+            if ((y - ArenaTop) % 46 != 0 && !UnderReadyPicture(x, y))
+                bad += shot.At(x, y) != a + 182 + (y - ArenaTop) % 18;
     for (int y = 61; y < 200; y += 46)
         for (int x = 0; x < 320; ++x)
             if (!UnderReadyPicture(x, y)) bad += shot.At(x, y) != a + 185 + x % 17;
@@ -242,7 +245,7 @@ using LensTable = std::array<uint16_t, 2500>;
 
 LensTable LensTableOf(Zulan& z) {
     ScreenPage words{};
-    z.platform.store.LoadSlot(5, words.data(), 0);
+    z.platform.store.LoadSlot(Slot::LensTable, words.data(), 0);
     LensTable table{};
     for (int k = 0; k < 2500; ++k) table[static_cast<size_t>(k)] = ReadWord(words.data() + 2 * k);
     return table;
@@ -280,7 +283,7 @@ public:
         if (g.players[0].lives <= 0 || phase_ == Phase::Done || phase_ == Phase::GaveUp) return;
         if (!started_) {
             started_ = true;
-            z_.platform.store.LoadSlot(4, tiles_.data(), 0);
+            z_.platform.store.LoadSlot(Slot::WormTiles, tiles_.data(), 0);
             lensTable_ = LensTableOf(z_);
             previous_ = g;
         }
@@ -491,7 +494,8 @@ private:
         std::deque<Cell> queue;
         for (int d = 0; d < 8; d += 2) {
             const Cell c = Ahead(head, d);
-            if (d == Reverse(w.direction) || Blocked(g, c, effectWanted) || firstStep[static_cast<size_t>(Index(c))] >= 0)
+            if (d == Reverse(w.direction) || Blocked(g, c, effectWanted) ||
+                firstStep[static_cast<size_t>(Index(c))] >= 0)
                 continue;
             firstStep[static_cast<size_t>(Index(c))] = d;
             queue.push_back(c);
@@ -633,7 +637,7 @@ TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
     EXPECT_EQ(z.game.players[1].kills, 0);
 
     ScreenPage tiles{};
-    z.platform.store.LoadSlot(4, tiles.data(), 0);
+    z.platform.store.LoadSlot(Slot::WormTiles, tiles.data(), 0);
     const LensTable lensTable = LensTableOf(z);
     int snowSpeckles = 0, otherSpeckles = 0;
     for (const Snapshot& s : snapshots) {
@@ -642,7 +646,8 @@ TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
         ASSERT_TRUE(shot.Valid());
         const Agreement a = Agree(s, StillArena(s.state, tiles), lensTable, &shot);
         if (s.kind != 0) EXPECT_EQ(s.takenBy, "Player 1") << "the first worm took the item";
-        if (s.kind == EffectKind::Puzzle) EXPECT_EQ(GridMismatches(s.state, shot), 0) << "the grid's stripes on the piece borders";
+        if (s.kind == EffectKind::Puzzle)
+            EXPECT_EQ(GridMismatches(s.state, shot), 0) << "the grid's stripes on the piece borders";
         if (s.kind == EffectKind::Snow) snowSpeckles = SpeckledBlocks(shot);
         if (s.kind != EffectKind::Snow) otherSpeckles = std::max(otherSpeckles, SpeckledBlocks(shot));
         // Where the effect moved a tile pixel the shot shows it; the snow's speckles cover some.

@@ -271,7 +271,8 @@ TEST_F(EffectsTest, TheSpinTurnsThePictureAboutItsMiddle) {
 TEST_F(EffectsTest, PuzzlePiecesShowTheArenaFourPixelsRight) {
     auto& order = z.game.TileOrder;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 6; ++c) order[static_cast<size_t>(c)][static_cast<size_t>(r)] = static_cast<int16_t>(6 * r + c);
+        for (int c = 0; c < 6; ++c)
+            order[static_cast<size_t>(c)][static_cast<size_t>(r)] = static_cast<int16_t>(6 * r + c);
     std::swap(order[0][0], order[1][1]);  // pieces 0 and 7 change places
     order[5][3] = 2;                       // piece 2 is named twice; piece 23 nowhere
     FillWithPattern();

@@ -1,4 +1,4 @@
-#include "extras/lens.h"
+#include "game/lens.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ protected:
     void SetTable(const std::function<uint16_t(int)>& entry) {
         ScreenPage words{};
         for (int k = 0; k < 2500; ++k) WriteWord(words.data() + 2 * k, entry(k));
-        z.platform.store.SaveSlot(5, words.data());
+        z.platform.store.SaveSlot(Slot::LensTable, words.data());
     }
     void PutLens(int16_t x, int16_t y, int16_t stepX = 5, int16_t stepY = 2) {
         z.game.lens = LensState{x, y, stepX, stepY, TimeAfterNow(100000)};
@@ -79,8 +79,10 @@ TEST_F(LensTest, BouncesOffTheEdgesWithRandomSpeedsInOrder) {
         PutLens(c.x, c.y, c.stepX, c.stepY);
         RandomGenerator reference = z.platform.random;
         int16_t stepX = c.stepX, stepY = c.stepY;
-        if (c.xRange) stepX = static_cast<int16_t>(c.xBase + c.xSign * reference.Random(static_cast<uint16_t>(c.xRange)));
-        if (c.yRange) stepY = static_cast<int16_t>(c.yBase + c.ySign * reference.Random(static_cast<uint16_t>(c.yRange)));
+        if (c.xRange)
+            stepX = static_cast<int16_t>(c.xBase + c.xSign * reference.Random(static_cast<uint16_t>(c.xRange)));
+        if (c.yRange)
+            stepY = static_cast<int16_t>(c.yBase + c.ySign * reference.Random(static_cast<uint16_t>(c.yRange)));
         MoveLens(z);
         EXPECT_EQ(z.game.lens.lensX, c.x + c.stepX);
         EXPECT_EQ(z.game.lens.lensY, c.y + c.stepY);
@@ -188,7 +190,9 @@ TEST_F(LensTest, CapturesNothingOutsideThePageAndNoEntryBeyondTheSquare) {
         PutLens(c.x, c.y);
         SetTable([&](int) { return c.entry; });
         DrawLens(z);
-        const uint8_t want = c.fromOffset < 0 ? 0 : (c.fromOffset >= PictureBytes ? 99 : Patterned(c.fromOffset % 320, c.fromOffset / 320));
+        const uint8_t want =
+            c.fromOffset < 0 ? 0
+                             : (c.fromOffset >= PictureBytes ? 99 : Patterned(c.fromOffset % 320, c.fromOffset / 320));
         EXPECT_EQ(Pixel(z.WorkPage, c.atX, c.atY), want);
     }
 }
