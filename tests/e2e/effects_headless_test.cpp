@@ -239,6 +239,9 @@ struct Snapshot {
     GameState state;
     LensState lensDrawn;  // where the lens was drawn in that frame
     std::string takenBy;  // the name of the worm that took the effect's item
+    // A shot at any ms from `from` to `to` shows a frame of this effect alone (or the lens alone).
+    uint64_t from = 0, to = 0;
+    bool spanOpen = true;
 };
 
 using LensTable = std::array<uint16_t, 2500>;
@@ -279,6 +282,7 @@ public:
     void OnFrame() {
         const GameState& g = z_.game;
         ++frame_;
+        if (started_) StretchSpans(g);
         // Until the game begins, the setup screen is up.
         if (g.players[0].lives <= 0 || phase_ == Phase::Done || phase_ == Phase::GaveUp) return;
         if (!started_) {
@@ -408,7 +412,7 @@ private:
             if (ShowsEnough(0, g)) {
                 Shoot("lens.bmp", 0, g);
                 phase_ = Phase::Done;
-                AddLine(std::to_string(machine_.EarliestNewEventMs() + 200) + " close");
+                AddLine(std::to_string(machine_.EarliestNewEventMs() + 1500) + " close");
                 return;
             }
         }
@@ -426,8 +430,25 @@ private:
 
     void Shoot(const std::string& file, int16_t kind, const GameState& g) {
         ASSERT_TRUE(Immediate());
-        AddLine(std::to_string(machine_.EarliestNewEventMs()) + " shot " + file);
+        const uint64_t ms = machine_.EarliestNewEventMs();
+        AddLine(std::to_string(ms) + " shot " + file);
         snapshots_.push_back(Snapshot{file, kind, g, previous_.lens});
+        snapshots_.back().from = snapshots_.back().to = ms;
+    }
+
+    // The frames after a shot that still show its effect (or the lens) alone.
+    bool ShowsAlone(int16_t kind, const GameState& g) const {
+        if (kind == 0) return BusySlots(g) == 0 && LensSurelyOn(g);
+        bool running = false;
+        for (const EffectSlot& e : g.effects) running = running || e.kind == kind;
+        return running && BusySlots(g) == 1 && LensSurelyOff(g);
+    }
+    void StretchSpans(const GameState& g) {
+        for (Snapshot& s : snapshots_) {
+            if (!s.spanOpen) continue;
+            if (!ShowsAlone(s.kind, g)) s.spanOpen = false;
+            else if (Immediate()) s.to = machine_.EarliestNewEventMs();
+        }
     }
 
     void AddLine(const std::string& line) {
@@ -667,6 +688,18 @@ TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
     ASSERT_EQ(std::system(command.c_str()), 0) << shelltest::ReadBytes(dir.File("program.log"));
     for (const Snapshot& s : snapshots)
         EXPECT_TRUE(shelltest::ReadBytes(dir.File(s.file)) == shelltest::ReadBytes(dir.File(s.file + ".in"))) << s.file;
+
+    // The window check (tests/scripts/xvfb_effects.sh) plays this very game in a real window: it
+    // takes the seed, the script and the times at which each shot's effect is on the screen alone
+    // from the directory it names.
+    if (const char* keep = std::getenv("ZULAN_EFFECTS_GAME")) {
+        std::string spans;
+        for (const Snapshot& s : snapshots)
+            spans += s.file + " " + std::to_string(s.from) + " " + std::to_string(s.to) + "\n";
+        shelltest::WriteBytes(std::string(keep) + "/seed", std::to_string(seed) + "\n");
+        shelltest::WriteBytes(std::string(keep) + "/effects.script", InTimeOrder(script));
+        shelltest::WriteBytes(std::string(keep) + "/effects.spans", spans);
+    }
 }
 
 }  // namespace

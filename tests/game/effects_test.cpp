@@ -95,20 +95,26 @@ TEST_F(EffectsTest, TheSpinStartsBreathingFromNinetyOnce) {
     EXPECT_EQ(z.game.spin.zoom, 150) << "only the first pass of the run sets it";
 }
 
-TEST_F(EffectsTest, GridLinesOnThePuzzlePiecesBorders) {
-    z.game.AnimationPhase = 5;
-    z.WorkPage.fill(0);
-    DrawGridLines(z);
-    // Vertical lines every 53 columns from row 15, striped from colour 187 on; horizontal ones
-    // every 46 rows from row 15, from colour 190, drawn over them.
-    EXPECT_EQ(Pixel(z.WorkPage, 53, 16), 188);
-    EXPECT_EQ(Pixel(z.WorkPage, 318, 20), 192);
-    EXPECT_EQ(Pixel(z.WorkPage, 0, 15), 190);
-    EXPECT_EQ(Pixel(z.WorkPage, 3, 61), 193);
-    EXPECT_EQ(Pixel(z.WorkPage, 1, 14), 0) << "nothing above the arena";
-    EXPECT_EQ(Pixel(z.WorkPage, 54, 16), 0);
-    EXPECT_EQ(Pixel(z.WorkPage, 100, 198), 0);
-    EXPECT_NE(Pixel(z.WorkPage, 100, 199), 0) << "the last border is row 199";
+// Vertical lines every 53 columns from row 15 and horizontal ones every 46 rows from row 15, drawn
+// over them; each striped through the colours from the phase on (18 colours down, 17 across), so
+// that the stripes move on with every tick.
+TEST_F(EffectsTest, GridLinesOnThePuzzlePiecesBordersStripedByThePhase) {
+    struct Case {
+        int x, y;
+        int colour;  // less the phase
+    } const cases[] = {
+        {53, 16, 183},  {53, 15 + 16, 198}, {53, 15 + 17, 199}, {53, 15 + 18, 182}, {318, 20, 187},
+        {0, 15, 185},   {3, 61, 188},       {16, 107, 201},     {17, 153, 185},     {100, 199, 185 + 100 % 17},
+        {1, 14, -1},    {54, 16, -1},       {100, 198, -1},     {319, 100, -1},
+    };
+    for (int16_t phase : {0, 5, 6, 53}) {
+        SCOPED_TRACE(phase);
+        z.game.AnimationPhase = phase;
+        z.WorkPage.fill(0);
+        DrawGridLines(z);
+        for (const Case& c : cases)
+            EXPECT_EQ(Pixel(z.WorkPage, c.x, c.y), c.colour < 0 ? 0 : c.colour + phase) << c.x << ", " << c.y;
+    }
 }
 
 
