@@ -86,10 +86,8 @@ void DrawPuzzle(Game& z) {
 }
 
 void DrawSnow(Game& z, EffectSlot& e) {
-    if (e.param < SnowDenseUntil)
-        ++e.param;
-    else if (e.param < SnowEnds)
-        e.param += SnowThinning;
+    if (e.param < SnowDenseUntil) ++e.param;
+    else if (e.param < SnowEnds) e.param += SnowThinning;
     if (e.param < SnowEnds)
         ScatterSpeckles(z.platform.random, z.WorkPage.data(), SnowFrom, SnowTo, static_cast<uint16_t>(e.param),
                         SnowColours);
@@ -116,8 +114,7 @@ void DrawEffect(Game& z, EffectSlot& e) {
             PutImageDisplaced(z.gfx.clip, work, arena, wave, WaveTableSize, 0, ArenaTop, 2);
             DrawSnow(z, e);
             break;
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -32,8 +32,8 @@
 #include "platform/headless/headless_machine.h"
 #include "platform/time_stamps.h"
 #include "shell/main_flow.h"
-#include "shell/shell_files.h"
 #include "shell/zulan.h"
+#include "support/files.h"
 
 namespace zulan {
 namespace {
@@ -424,7 +424,10 @@ private:
 
     // Enough of the worms lies where the effect moves it.
     bool ShowsEnough(int16_t kind, const GameState& g) const {
-        const Snapshot s{"", kind, g, previous_.lens};
+        Snapshot s;
+        s.kind = kind;
+        s.state = g;
+        s.lensDrawn = previous_.lens;
         return Agree(s, StillArena(g, tiles_), lensTable_, nullptr).moved >= ShotPixels;
     }
 
@@ -432,8 +435,12 @@ private:
         ASSERT_TRUE(Immediate());
         const uint64_t ms = machine_.EarliestNewEventMs();
         AddLine(std::to_string(ms) + " shot " + file);
-        snapshots_.push_back(Snapshot{file, kind, g, previous_.lens});
-        snapshots_.back().from = snapshots_.back().to = ms;
+        Snapshot& s = snapshots_.emplace_back();
+        s.file = file;
+        s.kind = kind;
+        s.state = g;
+        s.lensDrawn = previous_.lens;
+        s.from = s.to = ms;
     }
 
     // The frames after a shot that still show its effect (or the lens) alone.
@@ -629,7 +636,7 @@ public:
         return run;
     }
 
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
 };
 
 TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
@@ -642,8 +649,8 @@ TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
         if (run->pilot->phase() == Pilot::Phase::Done) break;
         tried += "\nseed " + std::to_string(seed) + ": " + run->pilot->Progress();
     }
-    ASSERT_EQ(run->pilot->phase(), Pilot::Phase::Done) << "the pilot did not get through the four effects and the lens:"
-                                                        << tried;
+    ASSERT_EQ(run->pilot->phase(), Pilot::Phase::Done)
+        << "the pilot did not get through the four effects and the lens:" << tried;
     SCOPED_TRACE("seed " + std::to_string(seed));
     Zulan& z = *run->z;
     const std::string& script = run->script;
@@ -666,9 +673,12 @@ TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
         const Shot shot(s.file);
         ASSERT_TRUE(shot.Valid());
         const Agreement a = Agree(s, StillArena(s.state, tiles), lensTable, &shot);
-        if (s.kind != 0) EXPECT_EQ(s.takenBy, "Player 1") << "the first worm took the item";
-        if (s.kind == EffectKind::Puzzle)
+        if (s.kind != 0) {
+            EXPECT_EQ(s.takenBy, "Player 1") << "the first worm took the item";
+        }
+        if (s.kind == EffectKind::Puzzle) {
             EXPECT_EQ(GridMismatches(s.state, shot), 0) << "the grid's stripes on the piece borders";
+        }
         if (s.kind == EffectKind::Snow) snowSpeckles = SpeckledBlocks(shot);
         if (s.kind != EffectKind::Snow) otherSpeckles = std::max(otherSpeckles, SpeckledBlocks(shot));
         // Where the effect moved a tile pixel the shot shows it; the snow's speckles cover some.
@@ -681,13 +691,13 @@ TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
     // The program itself, run headless with the same seed and the pilot's script, shows the same
     // frames.
     for (const Snapshot& s : snapshots) std::filesystem::rename(dir.File(s.file), dir.File(s.file + ".in"));
-    shelltest::WriteBytes(dir.File("effects.script"), InTimeOrder(script));
+    test::WriteBytes(dir.File("effects.script"), InTimeOrder(script));
     const std::string game = std::string(ZULAN_BINARY_DIR) + "/zulan";
     const std::string command = "\"" + game + "\" --headless --seed " + std::to_string(seed) +
                                 " --script effects.script > program.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << shelltest::ReadBytes(dir.File("program.log"));
+    ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadBytes(dir.File("program.log"));
     for (const Snapshot& s : snapshots)
-        EXPECT_TRUE(shelltest::ReadBytes(dir.File(s.file)) == shelltest::ReadBytes(dir.File(s.file + ".in"))) << s.file;
+        EXPECT_TRUE(test::ReadBytes(dir.File(s.file)) == test::ReadBytes(dir.File(s.file + ".in"))) << s.file;
 
     // The window check (tests/scripts/xvfb_effects.sh) plays this very game in a real window: it
     // takes the seed, the script and the times at which each shot's effect is on the screen alone
@@ -696,9 +706,9 @@ TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
         std::string spans;
         for (const Snapshot& s : snapshots)
             spans += s.file + " " + std::to_string(s.from) + " " + std::to_string(s.to) + "\n";
-        shelltest::WriteBytes(std::string(keep) + "/seed", std::to_string(seed) + "\n");
-        shelltest::WriteBytes(std::string(keep) + "/effects.script", InTimeOrder(script));
-        shelltest::WriteBytes(std::string(keep) + "/effects.spans", spans);
+        test::WriteBytes(std::string(keep) + "/seed", std::to_string(seed) + "\n");
+        test::WriteBytes(std::string(keep) + "/effects.script", InTimeOrder(script));
+        test::WriteBytes(std::string(keep) + "/effects.spans", spans);
     }
 }
 

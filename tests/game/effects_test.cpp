@@ -46,8 +46,8 @@ TEST_F(EffectsTest, EndedEffectsAreFreedAndTheLowestFreeSlotIsNext) {
         int16_t kindsAfter[4];
         int16_t freeAfter;
     } const cases[] = {
-        {{1, 2, 3, 4}, {100, 100, 100, 100}, 2, {1, 2, 3, 4}, 2},   // all busy: the old value stays
-        {{1, 2, 3, 4}, {100, -1, 100, -1}, 0, {1, 0, 3, 0}, 1},     // two end now
+        {{1, 2, 3, 4}, {100, 100, 100, 100}, 2, {1, 2, 3, 4}, 2},  // all busy: the old value stays
+        {{1, 2, 3, 4}, {100, -1, 100, -1}, 0, {1, 0, 3, 0}, 1},    // two end now
         {{0, 2, 0, 4}, {0, 100, 0, 100}, 3, {0, 2, 0, 4}, 0},
         {{4, 4, 4, 4}, {-1, -1, -1, -1}, 3, {0, 0, 0, 0}, 0},
     };
@@ -103,11 +103,11 @@ TEST_F(EffectsTest, GridLinesOnThePuzzlePiecesBordersStripedByThePhase) {
         int x, y;
         int colour;  // less the phase
     } const cases[] = {
-        {53, 16, 183},  {53, 15 + 16, 198}, {53, 15 + 17, 199}, {53, 15 + 18, 182}, {318, 20, 187},
-        {0, 15, 185},   {3, 61, 188},       {16, 107, 201},     {17, 153, 185},     {100, 199, 185 + 100 % 17},
-        {1, 14, -1},    {54, 16, -1},       {100, 198, -1},     {319, 100, -1},
+        {53, 16, 183}, {53, 15 + 16, 198}, {53, 15 + 17, 199}, {53, 15 + 18, 182}, {318, 20, 187},
+        {0, 15, 185},  {3, 61, 188},       {16, 107, 201},     {17, 153, 185},     {100, 199, 185 + 100 % 17},
+        {1, 14, -1},   {54, 16, -1},       {100, 198, -1},     {319, 100, -1},
     };
-    for (int16_t phase : {0, 5, 6, 53}) {
+    for (const int16_t phase : {int16_t{0}, int16_t{5}, int16_t{6}, int16_t{53}}) {
         SCOPED_TRACE(phase);
         z.game.AnimationPhase = phase;
         z.WorkPage.fill(0);
@@ -117,7 +117,6 @@ TEST_F(EffectsTest, GridLinesOnThePuzzlePiecesBordersStripedByThePhase) {
     }
 }
 
-
 // Whatever the effect, the first one drawn clears the page: the status bar's rows are empty
 // until the frame puts the strip back, and the arena is seen only through the effect.
 TEST_F(EffectsTest, TheFirstEffectClearsThePageAndTheArenaIsSeenOnlyThroughIt) {
@@ -125,7 +124,7 @@ TEST_F(EffectsTest, TheFirstEffectClearsThePageAndTheArenaIsSeenOnlyThroughIt) {
         int16_t kind, mode;
         int16_t zoom;
     } const cases[] = {
-        {EffectKind::Wave, 0, 100}, {EffectKind::Wave, 3, 100}, {EffectKind::Spin, 0, 50},
+        {EffectKind::Wave, 0, 100},   {EffectKind::Wave, 3, 100}, {EffectKind::Spin, 0, 50},
         {EffectKind::Puzzle, 0, 100}, {EffectKind::Snow, 0, 100},
     };
     for (const Case& c : cases) {
@@ -238,9 +237,9 @@ TEST_F(EffectsTest, TheSpinBreathesBetweenEightyAndTwoHundredTen) {
         int step;
         int16_t zoom, change;
     } const table[] = {
-        {1, 91, 1},   {9, 99, 1},    {10, 100, 1}, {11, 101, 3},  {12, 104, 3},  {47, 209, 3},
-        {48, 212, -3}, {49, 209, -3}, {85, 101, -3}, {86, 98, -1}, {104, 80, -1}, {105, 79, 1},
-        {106, 80, 1}, {126, 100, 1}, {127, 101, 3}, {128, 104, 3}, {164, 212, -3}, {221, 79, 1},
+        {1, 91, 1},    {9, 99, 1},    {10, 100, 1},  {11, 101, 3},  {12, 104, 3},   {47, 209, 3},
+        {48, 212, -3}, {49, 209, -3}, {85, 101, -3}, {86, 98, -1},  {104, 80, -1},  {105, 79, 1},
+        {106, 80, 1},  {126, 100, 1}, {127, 101, 3}, {128, 104, 3}, {164, 212, -3}, {221, 79, 1},
     };
     size_t next = 0;
     for (int step = 1; next < std::size(table); ++step) {
@@ -280,13 +279,13 @@ TEST_F(EffectsTest, PuzzlePiecesShowTheArenaFourPixelsRight) {
         for (int c = 0; c < 6; ++c)
             order[static_cast<size_t>(c)][static_cast<size_t>(r)] = static_cast<int16_t>(6 * r + c);
     std::swap(order[0][0], order[1][1]);  // pieces 0 and 7 change places
-    order[5][3] = 2;                       // piece 2 is named twice; piece 23 nowhere
+    order[5][3] = 2;                      // piece 2 is named twice; piece 23 nowhere
     FillWithPattern();
     Start(0, EffectKind::Puzzle);
     DrawEffects(z);
     EXPECT_EQ(z.game.GridLinesOn, 1);
     struct Case {
-        int x, y;       // on the screen
+        int x, y;          // on the screen
         int fromX, fromY;  // where the arena had this pixel; -1: the colour given
         uint8_t colour;
     } const cases[] = {

@@ -62,8 +62,7 @@ TEST(DrawLine, ColourCycling) {
 }
 
 // The general rule, point by point, as the straight lines' shortcut must draw it.
-void PlainLine(const ClipRect& clip, uint8_t* page, int x1, int y1, int x2, int y2, uint8_t colour,
-               uint8_t colourEnd) {
+void PlainLine(const ClipRect& clip, uint8_t* page, int x1, int y1, int x2, int y2, uint8_t colour, uint8_t colourEnd) {
     const int dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
     const int stepX = x1 > x2 ? -1 : 1, stepY = y1 > y2 ? -1 : 1;
     const bool shallow = dx >= dy;
@@ -91,8 +90,9 @@ TEST(DrawLine, StraightLinesAsTheGeneralRuleDrawsThem) {
     const uint8_t colours[] = {0, 1, 182, 198, 254, 255};
     for (int i = 0; i < 4000; ++i) {
         ClipRect clip;
-        if (i % 3 != 0) SetClip(clip, static_cast<int16_t>(any(0, 319)), static_cast<int16_t>(any(0, 199)),
-                                static_cast<int16_t>(any(0, 319)), static_cast<int16_t>(any(0, 199)));
+        if (i % 3 != 0)
+            SetClip(clip, static_cast<int16_t>(any(0, 319)), static_cast<int16_t>(any(0, 199)),
+                    static_cast<int16_t>(any(0, 319)), static_cast<int16_t>(any(0, 199)));
         // Across or down, either way, reaching past the screen's edges; a single point now and then.
         const int a = any(-400, 700), b = any(-400, 700), at = i % 2 ? any(-50, 250) : any(-50, 370);
         const int x1 = i % 2 ? a : at, x2 = i % 2 ? b : at, y1 = i % 2 ? at : a, y2 = i % 2 ? at : (i % 7 ? b : a);
@@ -103,8 +103,8 @@ TEST(DrawLine, StraightLinesAsTheGeneralRuleDrawsThem) {
         DrawLine(clip, got.data(), static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
                  static_cast<int16_t>(y2), colour, colourEnd);
         ASSERT_TRUE(got == want) << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << "), colours "
-                                 << int(colour) << ".." << int(colourEnd) << ", clip " << clip.xMin << ".."
-                                 << clip.xMax << " x " << clip.yMin << ".." << clip.yMax;
+                                 << int(colour) << ".." << int(colourEnd) << ", clip " << clip.xMin << ".." << clip.xMax
+                                 << " x " << clip.yMin << ".." << clip.yMax;
     }
 }
 
