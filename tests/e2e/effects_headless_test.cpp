@@ -1,4 +1,5 @@
-// A game on the headless machine, from the real start-up on the built data, in which the worms
+// A game on the headless machine, from the real start-up on the built data through the intro and
+// the main menu's "Play", in which the worms
 // take the wave, spin, puzzle and snow items and the first worm then runs into its own body, so
 // that the lens drifts over the arena.
 //
@@ -34,11 +35,15 @@
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "support/files.h"
+#include "support/menu_path.h"
+#include "support/screen_shot.h"
 
 namespace zulan {
 namespace {
 
-constexpr uint64_t ReturnAt = 4000;  // the setup screen is up by then
+using test::ScreenShot;
+
+constexpr uint64_t ReturnAt = menupath::SetupScreenMs;  // the setup screen is up by then
 // Rows from here down lie below the message line.
 constexpr int CheckedFrom = 40;
 // Frames an effect has run when it is shot.
@@ -57,22 +62,6 @@ std::string InTimeOrder(const std::string& script) {
     for (const auto& l : lines) out += l.second + "\n";
     return out;
 }
-
-// A shot of the run: a 320 x 200 BMP, bottom row first.
-class Shot {
-public:
-    explicit Shot(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        bytes_.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    bool Valid() const { return bytes_.size() == 1078 + 64000; }
-    uint8_t At(int x, int y) const {
-        return static_cast<uint8_t>(bytes_[1078 + static_cast<size_t>(199 - y) * 320 + x]);
-    }
-
-private:
-    std::string bytes_;
-};
 
 // ---- The arena as a grid of cells, wrapping at its edges.
 
@@ -123,7 +112,7 @@ struct Agreement {
 bool UnderReadyPicture(int x, int y) { return x >= 100 && x <= 220 && y >= 85 && y <= 125; }
 
 template <typename Source>
-Agreement Compare(const ScreenPage& still, const Shot* shot, Source source) {
+Agreement Compare(const ScreenPage& still, const ScreenShot* shot, Source source) {
     Agreement a;
     for (int y = CheckedFrom; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -182,7 +171,7 @@ auto Lensed(const LensState& lens, const std::array<uint16_t, 2500>& table) {
 
 // The snow's double wave moves each pixel forward: across by the table at its row, then down by
 // twice the table at its new column. Counts the moved tile pixels the shot shows there.
-Agreement Snowed(const GameState& g, const ScreenPage& still, const Shot* shot) {
+Agreement Snowed(const GameState& g, const ScreenPage& still, const ScreenShot* shot) {
     Agreement a;
     for (int y = ArenaTop; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
@@ -200,7 +189,7 @@ Agreement Snowed(const GameState& g, const ScreenPage& still, const Shot* shot) 
 // The 16 x 16 blocks of the arena below the message line that hold a pixel of a speckle colour
 // no star has (the stars take 184..191), off the puzzle's grid lines: the snow falls everywhere,
 // while the items that hold such colours cover a few blocks.
-int SpeckledBlocks(const Shot& shot) {
+int SpeckledBlocks(const ScreenShot& shot) {
     int n = 0;
     for (int by = 0; by < 10; ++by)
         for (int bx = 0; bx < 20; ++bx) {
@@ -218,7 +207,7 @@ int SpeckledBlocks(const Shot& shot) {
 
 // Grid pixels off their stripes: the lines at x = 0, 53, ... cycle through 18 colours from
 // phase + 182 down the screen, those at y = 15, 61, ... through 17 from phase + 185 across it.
-int GridMismatches(const GameState& g, const Shot& shot) {
+int GridMismatches(const GameState& g, const ScreenShot& shot) {
     const int a = g.AnimationPhase;
     int bad = 0;
     for (int x = 0; x < 320; x += 53)
@@ -256,7 +245,7 @@ LensTable LensTableOf(Zulan& z) {
 
 // The tile pixels that the frame's effect (or the lens) moved, and how many of them the shot
 // shows where the effect's rule puts them (none without a shot).
-Agreement Agree(const Snapshot& s, const ScreenPage& still, const LensTable& lens, const Shot* shot) {
+Agreement Agree(const Snapshot& s, const ScreenPage& still, const LensTable& lens, const ScreenShot* shot) {
     const GameState& g = s.state;
     switch (s.kind) {
         case EffectKind::Wave:
@@ -466,8 +455,8 @@ private:
         script_ += line + "\n";
     }
 
-    // Whether an event added now reaches the program at its next poll, before the next frame
-    // reads its keys or shows anything.
+    // Whether an event added now is due already: it reaches the program with this frame's events,
+    // before the next frame reads its keys or shows anything.
     bool Immediate() const { return machine_.EarliestNewEventMs() * 1000000ull <= machine_.VirtualNanos(); }
 
     // A tap of worm p's key for the direction, unless that key is still down from a tap or the
@@ -606,7 +595,7 @@ public:
 
     // A game from the program's start with the seed, the pilot playing along.
     struct Run {
-        std::string script = std::to_string(ReturnAt) + " tap Return\n";
+        std::string script = menupath::ToNewGame() + std::to_string(ReturnAt) + " tap Return\n";
         std::unique_ptr<HeadlessMachine> machine;
         std::unique_ptr<Zulan> z;
         std::unique_ptr<Pilot> pilot;
@@ -627,7 +616,7 @@ public:
         run->z->platform.random.Seed(seed);
         run->pilot = std::make_unique<Pilot>(*run->machine, *run->z, run->script);
         try {
-            StartUp(*run->z);
+            menupath::StartUpToNewGame(*run->z);
             NewGame(*run->z);
         } catch (const QuitRequest&) {
         } catch (const ProgramExit& e) {
@@ -670,7 +659,7 @@ TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
     int snowSpeckles = 0, otherSpeckles = 0;
     for (const Snapshot& s : snapshots) {
         SCOPED_TRACE(s.file);
-        const Shot shot(s.file);
+        const ScreenShot shot(s.file);
         ASSERT_TRUE(shot.Valid());
         const Agreement a = Agree(s, StillArena(s.state, tiles), lensTable, &shot);
         if (s.kind != 0) {
