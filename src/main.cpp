@@ -267,6 +267,7 @@ int Replay(const zulan::CommandLineOptions& options) {
         pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
     }
     zulan::replay::ReplayMachine replay(*machine, file, pace);
+    replay.SkipTo(options.replayFromMs * 1000000);
     auto z = zulan::MakeZulan(replay);
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;

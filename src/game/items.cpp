@@ -18,10 +18,6 @@ namespace {
 // Effects count 4667 time units as a second.
 constexpr int32_t EffectSecond = 4667;
 
-namespace EffectKind {
-constexpr int16_t Wave = 1, Spin = 2, Puzzle = 3, Snow = 4;
-}
-
 bool PlaceIsFree(const ArenaGrid& arena, int x, int y, int width) {
     // One cell more than the item covers must be free.
     for (int c = x; c <= x + width; ++c)

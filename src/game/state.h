@@ -66,8 +66,12 @@ struct ItemSlot {
     int32_t due = 0;
 };
 
+namespace EffectKind {
+constexpr int16_t Free = 0, Wave = 1, Spin = 2, Puzzle = 3, Snow = 4;
+}  // namespace EffectKind
+
 struct EffectSlot {
-    int16_t kind = 0;  // 0 free, 1 wave, 2 spin, 3 puzzle, 4 snow
+    int16_t kind = 0;  // an EffectKind
     int32_t until = 0;
     int32_t param = 0;
     int16_t mode = 0;

@@ -53,6 +53,38 @@ void DrawLine(const ClipRect& clip, uint8_t* page, int16_t x1, int16_t y1, int16
     int dy = std::abs(y1 - y2);
     int stepX = x1 > x2 ? -1 : 1;
     int stepY = y1 > y2 ? -1 : 1;
+    if (dx == 0 || dy == 0) {
+        // Straight across or down (the puzzle's grid, the boxes): the same points and stripes,
+        // without the error term, and only the points inside the clip visited.
+        const int n = dx + dy + 1;
+        const int sx = dy == 0 ? stepX : 0, sy = dy == 0 ? 0 : stepY;
+        auto inside = [](int from, int step, int low, int high, int count, int& first, int& last) {
+            // The steps i in [first, last) for which low <= from + step * i <= high.
+            if (step == 0) {
+                first = 0;
+                last = from >= low && from <= high ? count : 0;
+                return;
+            }
+            const int a = step > 0 ? low - from : from - high, b = step > 0 ? high - from : from - low;
+            first = std::max(a, 0);
+            last = std::min(b + 1, count);
+        };
+        int firstX = 0, lastX = 0, firstY = 0, lastY = 0;
+        inside(x1, sx, clip.xMin, clip.xMax, n, firstX, lastX);
+        inside(y1, sy, clip.yMin, clip.yMax, n, firstY, lastY);
+        const int first = std::max(firstX, firstY), last = std::min(lastX, lastY);
+        if (first >= last) return;
+        uint8_t pen = colour;
+        if (colourEnd != 0)
+            for (int i = 0; i < first; ++i) pen = colourEnd < pen ? colour : static_cast<uint8_t>(pen + 1);
+        const int stride = sy * ScreenWidth + sx;
+        int at = (y1 + sy * first) * ScreenWidth + x1 + sx * first;
+        for (int i = first; i < last; ++i, at += stride) {
+            page[at] = pen;
+            if (colourEnd != 0) pen = colourEnd < pen ? colour : static_cast<uint8_t>(pen + 1);
+        }
+        return;
+    }
     bool shallow = dx >= dy;
     int n = (shallow ? dx : dy) + 1;
     int e = shallow ? 2 * dy - dx : 2 * dx - dy - 1;

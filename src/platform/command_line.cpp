@@ -24,7 +24,7 @@ bool ParseNumber(const std::string& word, T& value) {
 
 bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions& options, std::string& error) {
     options = CommandLineOptions{};
-    bool scriptGiven = false, maxMsGiven = false;
+    bool scriptGiven = false, maxMsGiven = false, replayFromGiven = false;
     // Options a replay brings itself, by the name the player gave them.
     std::string ownedByReplay;
     for (size_t i = 0; i < words.size(); ++i) {
@@ -94,6 +94,13 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
             }
         } else if (word == "--timedemo") {
             options.timedemo = true;
+        } else if (word == "--replay-from") {
+            if (!value(v)) return false;
+            if (!ParseNumber(v, options.replayFromMs)) {
+                error = "--replay-from needs a number of milliseconds, not \"" + v + "\"";
+                return false;
+            }
+            replayFromGiven = true;
         } else if (word == "--help" || word == "-h") {
             options.help = true;
         } else if (word == "--version") {
@@ -114,6 +121,10 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
     }
     if (options.replay.empty() && (options.timedemo || !options.replayDir.empty())) {
         error = std::string(options.timedemo ? "--timedemo" : "--replay-dir") + " works only with --replay";
+        return false;
+    }
+    if (replayFromGiven && (options.replay.empty() || options.headless || options.timedemo)) {
+        error = "--replay-from works only with --replay in the window, at the recorded pace";
         return false;
     }
     if (!options.replay.empty() && !ownedByReplay.empty()) {
@@ -145,6 +156,7 @@ std::string UsageText() {
            "  --replay FILE    play the replay FILE back (in the window, or with --headless)\n"
            "  --timedemo       with --replay: as fast as the machine goes, then frames per second\n"
            "  --replay-dir DIR with --replay: run in the new or empty DIR and keep what the run writes\n"
+           "  --replay-from N  with --replay in the window: as fast as it goes to N ms into it, then at its pace\n"
            "  --help           this text\n"
            "  --version        the game's version\n"
            "  -more            (any letter case) adds a memory report to the start-up log\n";

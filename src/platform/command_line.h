@@ -21,6 +21,7 @@ struct CommandLineOptions {
     std::string replay;          // play this replay back instead of the player's input
     std::string replayDir;       // the replay's files go here instead of nowhere
     bool timedemo = false;       // with --replay: as fast as the machine goes, then the figures
+    uint64_t replayFromMs = 0;   // with --replay in the window: as fast as it goes up to here
     bool help = false;
     bool version = false;
     std::string gameWords;       // the other words, joined by blanks

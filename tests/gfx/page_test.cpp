@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,53 @@ TEST(DrawLine, ColourCycling) {
         auto n = static_cast<int16_t>(c.pens.size());
         DrawLine(clip, page.data(), 0, 0, static_cast<int16_t>(n - 1), 0, c.colour, c.colourEnd);
         EXPECT_EQ(std::vector<uint8_t>(page.begin(), page.begin() + n), c.pens) << int(c.colour);
+    }
+}
+
+// The general rule, point by point, as the straight lines' shortcut must draw it.
+void PlainLine(const ClipRect& clip, uint8_t* page, int x1, int y1, int x2, int y2, uint8_t colour, uint8_t colourEnd) {
+    const int dx = std::abs(x1 - x2), dy = std::abs(y1 - y2);
+    const int stepX = x1 > x2 ? -1 : 1, stepY = y1 > y2 ? -1 : 1;
+    const bool shallow = dx >= dy;
+    int e = shallow ? 2 * dy - dx : 2 * dx - dy - 1;
+    int x = x1, y = y1;
+    uint8_t pen = colour;
+    for (int i = 0; i < (shallow ? dx : dy) + 1; ++i) {
+        if (clip.Inside(x, y)) page[y * ScreenWidth + x] = pen;
+        int& along = shallow ? x : y;
+        int& across = shallow ? y : x;
+        if (e < 0) {
+            e += 2 * (shallow ? dy : dx);
+        } else {
+            e += 2 * (shallow ? dy - dx : dx - dy);
+            across += shallow ? stepY : stepX;
+        }
+        along += shallow ? stepX : stepY;
+        if (colourEnd != 0) pen = colourEnd < pen ? colour : static_cast<uint8_t>(pen + 1);
+    }
+}
+
+TEST(DrawLine, StraightLinesAsTheGeneralRuleDrawsThem) {
+    std::mt19937 random(13);
+    auto any = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const uint8_t colours[] = {0, 1, 182, 198, 254, 255};
+    for (int i = 0; i < 4000; ++i) {
+        ClipRect clip;
+        if (i % 3 != 0)
+            SetClip(clip, static_cast<int16_t>(any(0, 319)), static_cast<int16_t>(any(0, 199)),
+                    static_cast<int16_t>(any(0, 319)), static_cast<int16_t>(any(0, 199)));
+        // Across or down, either way, reaching past the screen's edges; a single point now and then.
+        const int a = any(-400, 700), b = any(-400, 700), at = i % 2 ? any(-50, 250) : any(-50, 370);
+        const int x1 = i % 2 ? a : at, x2 = i % 2 ? b : at, y1 = i % 2 ? at : a, y2 = i % 2 ? at : (i % 7 ? b : a);
+        const uint8_t colour = i % 5 ? static_cast<uint8_t>(any(0, 255)) : colours[i % 6];
+        const uint8_t colourEnd = i % 4 ? static_cast<uint8_t>(any(0, 255)) : colours[(i / 4) % 6];
+        ScreenPage want{}, got{};
+        PlainLine(clip, want.data(), x1, y1, x2, y2, colour, colourEnd);
+        DrawLine(clip, got.data(), static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                 static_cast<int16_t>(y2), colour, colourEnd);
+        ASSERT_TRUE(got == want) << "(" << x1 << ", " << y1 << ") to (" << x2 << ", " << y2 << "), colours "
+                                 << int(colour) << ".." << int(colourEnd) << ", clip " << clip.xMin << ".." << clip.xMax
+                                 << " x " << clip.yMin << ".." << clip.yMax;
     }
 }
 

@@ -40,6 +40,9 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.replayDir, "out");
     EXPECT_EQ(o.script, "shots.txt");
     EXPECT_EQ(o.record, "");
+    EXPECT_EQ(o.replayFromMs, 0u);
+    ASSERT_TRUE(ParseCommandLine({"--replay", "game.zrp", "--replay-from", "61000"}, o, error)) << error;
+    EXPECT_EQ(o.replayFromMs, 61000u);
 
     ASSERT_TRUE(ParseCommandLine({}, o, error));
     EXPECT_EQ(o.scale, 3);
@@ -70,6 +73,10 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--record", "a.zrp", "--replay", "b.zrp"}, "do not go together"},
         {{"--timedemo"}, "--timedemo works only with --replay"},
         {{"--replay-dir", "out"}, "--replay-dir works only with --replay"},
+        {{"--replay", "a.zrp", "--replay-from", "1.5"}, "milliseconds"},
+        {{"--replay-from", "10"}, "--replay-from works only with --replay in the window"},
+        {{"--replay", "a.zrp", "--headless", "--replay-from", "10"}, "--replay-from works only"},
+        {{"--replay", "a.zrp", "--timedemo", "--replay-from", "10"}, "--replay-from works only"},
         // What the recording decided, a replay cannot be told otherwise.
         {{"--replay", "a.zrp", "--seed", "3"}, "--seed does not go with --replay"},
         {{"--replay", "a.zrp", "--headless", "--max-ms", "10"}, "--max-ms does not go with --replay"},

@@ -190,6 +190,38 @@ TEST(HeadlessInput, KeysArriveWhenVirtualTimeReachesThem) {
     EXPECT_EQ(keyboard.KeyEvent(KeyPause), KeyPressed) << "scripted keys go through the same translation";
 }
 
+// A test playing along adds events after each frame: they come at the next poll that reaches
+// their time, in time order among the waiting ones, and never earlier than a poll already made.
+TEST(HeadlessInput, EventsAddedAfterAFrameComeInTimeOrder) {
+    HeadlessMachine* machine = nullptr;
+    HeadlessOptions o = Options("100 down A\n300 up A\n");
+    int frames = 0;
+    o.onFrame = [&] {
+        ++frames;
+        if (frames != 1) return;
+        machine->AddEvents(Parse("200 down B\n300 up B\n"));
+        machine->AddEvents(Parse("100 down C\n"));
+    };
+    HeadlessMachine m(std::move(o));
+    machine = &m;
+    Keyboard keyboard(m);
+    keyboard.InstallKeyboard();
+    m.SleepNanos(50000000);
+    m.Pump();
+    EXPECT_EQ(m.EarliestNewEventMs(), 51u) << "the last poll was at 50 ms";
+    m.FrameShown();
+    EXPECT_EQ(frames, 1);
+    m.SleepNanos(60000000);  // 110 ms
+    EXPECT_EQ(keyboard.KeyEvent(0x1E), KeyPressed);
+    EXPECT_EQ(keyboard.KeyEvent(0x2E), KeyPressed) << "C, added for 100 ms";
+    EXPECT_EQ(keyboard.KeyEvent(0x30), KeyUp) << "B waits for 200 ms";
+    m.SleepNanos(100000000);  // 210 ms
+    EXPECT_EQ(keyboard.KeyEvent(0x30), KeyPressed);
+    EXPECT_EQ(keyboard.KeyEvent(0x30), KeyHeld);
+    m.SleepNanos(100000000);  // 310 ms
+    EXPECT_EQ(keyboard.KeyEvent(0x30), KeyReleased) << "B's up, added with it";
+}
+
 TEST(HeadlessInput, RepeatedDownIsTheKeyboardsRepeat) {
     HeadlessMachine m(Options("0 down A\n10 down A\n20 down Pause\n30 down Pause\n"));
     Keyboard keyboard(m);

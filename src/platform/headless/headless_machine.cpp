@@ -1,5 +1,6 @@
 #include "platform/headless/headless_machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -21,6 +22,7 @@ constexpr uint64_t QuitGraceNanos = 60ull * 1000000000ull;
 HeadlessMachine::HeadlessMachine(HeadlessOptions options)
     : MachineBase(std::move(options.commandLine), options.textEcho, options.mouse),
       script_(std::move(options.script)),
+      onFrame_(std::move(options.onFrame)),
       maxNanos_(options.maxMs * 1000000ull) {}
 
 void HeadlessMachine::WaitRetrace() {
@@ -44,10 +46,21 @@ void HeadlessMachine::FrameShown() {
     waitedSinceFrame_ = false;
     ++frames_;
     Progress();
+    // A test playing along looks at the frame first: what it adds for now (a shot of this very
+    // frame, its next keys) is delivered with the events due.
+    if (onFrame_) onFrame_();
     // As a window takes its events with every frame: a screen that only waits and shows frames
     // (the intro's squeeze) still gets its shots on time. A close waits for the next poll, here
     // and after a sleep.
     DeliverDue();
+}
+
+void HeadlessMachine::AddEvents(const std::vector<ScriptEvent>& events) {
+    for (const ScriptEvent& e : events) {
+        auto at = std::upper_bound(script_.begin() + static_cast<std::ptrdiff_t>(nextEvent_), script_.end(), e,
+                                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.ms < b.ms; });
+        script_.insert(at, e);
+    }
 }
 
 uint64_t HeadlessMachine::MonotonicNanos() {
@@ -84,6 +97,7 @@ void HeadlessMachine::Pump() {
 }
 
 void HeadlessMachine::DeliverDue() {
+    polledUpTo_ = now_;
     while (!quitPending_ && nextEvent_ < script_.size() && script_[nextEvent_].ms * 1000000ull <= now_)
         Deliver(script_[nextEvent_++]);
 }

@@ -4,6 +4,7 @@
 // the byte, which is what the end-to-end tests and the benchmarks stand on.
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct HeadlessOptions {
     bool mouse = false;
     std::string commandLine;
     std::FILE* textEcho = stdout;
+    // Called after every frame shown: a test that plays along looks at the game here and adds
+    // the events of its next moves.
+    std::function<void()> onFrame;
 };
 
 class HeadlessMachine final : public MachineBase {
@@ -44,6 +48,12 @@ public:
     uint64_t VirtualNanos() const { return now_; }
     uint64_t FramesShown() const { return frames_; }
 
+    // Events added while the program runs, each in time order among those not yet delivered (after
+    // those of the same time). For a run that a script file replays the same way, they carry
+    // times not before EarliestNewEventMs(): none of them could have been due at an earlier poll.
+    void AddEvents(const std::vector<ScriptEvent>& events);
+    uint64_t EarliestNewEventMs() const { return polledUpTo_ / 1000000ull + 1; }
+
     // The picture as it is on screen now, with the live palette, as an 8-bit BMP; in text mode
     // the text screen drawn with its character set (640 x 400).
     bool SaveShot(const std::string& file);
@@ -59,6 +69,8 @@ private:
 
     std::vector<ScriptEvent> script_;
     size_t nextEvent_ = 0;
+    std::function<void()> onFrame_;
+    uint64_t polledUpTo_ = 0;
     uint64_t maxNanos_;
     RetraceTimeline timeline_{0};
     uint64_t now_ = 0;

@@ -104,20 +104,29 @@ void ReplayMachine::PlayEvent(Call call) {
     if (event_.thrown == CallEvent::Thrown::Exit) throw ProgramExit{event_.exitStatus};
 }
 
+bool ReplayMachine::Hurried() const {
+    if (pace_ == Pace::Fastest) return true;
+    return pace_ == Pace::Recorded && skipTo_ > 0 &&
+           (!coding_.ClockStarted() || coding_.ClockNanos() - coding_.ClockOrigin() < skipTo_);
+}
+
 void ReplayMachine::KeepPace(uint64_t extraNanos) {
-    if (pace_ != Pace::Recorded || !coding_.ClockStarted()) return;
-    uint64_t recorded = coding_.ClockNanos() - coding_.ClockOrigin() + extraNanos;
+    // After a skip the pace starts from where the window is, as after a window that fell behind.
+    if (pace_ != Pace::Recorded || !coding_.ClockStarted() || Hurried()) return;
+    const uint64_t recorded = coding_.ClockNanos() - coding_.ClockOrigin() + extraNanos;
     uint64_t now = inner_.MonotonicNanos();
-    if (!realStarted_ || now > realStart_ + recorded + FallenBehindNanos) {
-        realStart_ = now - std::min(now, recorded);
+    auto target = [&] { return realAnchor_ + static_cast<int64_t>(recorded - recordedAnchor_); };
+    if (!realStarted_ || static_cast<int64_t>(now) > target() + static_cast<int64_t>(FallenBehindNanos)) {
+        realAnchor_ = static_cast<int64_t>(now);
+        recordedAnchor_ = recorded;
         realStarted_ = true;
     }
     for (;;) {
-        uint64_t target = realStart_ + recorded;
         now = inner_.MonotonicNanos();
-        if (now >= target) return;
+        if (static_cast<int64_t>(now) >= target()) return;
+        const auto left = static_cast<uint64_t>(target() - static_cast<int64_t>(now));
         Inner([&] {
-            inner_.SleepNanos(std::min(target - now, PaceSliceNanos));
+            inner_.SleepNanos(std::min(left, PaceSliceNanos));
             inner_.Pump();
         });
     }
@@ -136,14 +145,14 @@ void ReplayMachine::ShowNow() {
 void ReplayMachine::Pump() {
     if (!playing_) return inner_.Pump();
     Enter();
-    if (pace_ != Pace::Fastest) Inner([&] { inner_.Pump(); });
+    if (!Hurried()) Inner([&] { inner_.Pump(); });
     PlayEvent(Call::Pump);
 }
 
 void ReplayMachine::WaitRetrace() {
     if (!playing_) return inner_.WaitRetrace();
     Enter();
-    if (pace_ != Pace::Fastest) Inner([&] { inner_.WaitRetrace(); });
+    if (!Hurried()) Inner([&] { inner_.WaitRetrace(); });
     KeepPace(0);
     PlayEvent(Call::WaitRetrace);
     coding_.NoteWait();
@@ -161,7 +170,7 @@ void ReplayMachine::SleepNanos(uint64_t nanos) {
 void ReplayMachine::FrameShown() {
     if (!playing_) return inner_.FrameShown();
     Enter();
-    if (pace_ == Pace::Fastest) ShowNow();
+    if (Hurried()) ShowNow();
     else Inner([&] { inner_.FrameShown(); });
     KeepPace(0);
     PlayEvent(Call::FrameShown);

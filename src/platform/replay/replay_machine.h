@@ -37,6 +37,9 @@ public:
     ReplayMachine& operator=(const ReplayMachine&) = delete;
 
     void SetStateDigest(std::function<uint64_t()> digest) { stateDigest_ = std::move(digest); }
+    // At the recorded pace: the part of the recording before `nanos` goes by as fast as it can, so
+    // that the window shows a late moment of a long game without the wait.
+    void SkipTo(uint64_t nanos) { skipTo_ = nanos; }
     // The game has ended by itself: the recording must end here too. Throws ReplayStopped when
     // it does not; calls after this go straight through.
     void Finish();
@@ -72,6 +75,8 @@ private:
     // Hands over the call's key bytes and throws what the recorded call threw.
     void PlayEvent(Call call);
     void CheckDecoder();
+    // Frames go by as fast as they can: the pace says so, or the recorded pace skips ahead.
+    bool Hurried() const;
     // A window waits until the recording's clock says the moment has come.
     void KeepPace(uint64_t extraNanos);
     // As fast as it goes: the window shows the frame and takes its events once a retrace.
@@ -86,6 +91,7 @@ private:
 
     const ReplayFile& file_;
     Pace pace_;
+    uint64_t skipTo_ = 0;
     bool playing_ = true;
     bool stopRequested_ = false;
     std::function<uint64_t()> stateDigest_;
@@ -101,8 +107,10 @@ private:
     uint64_t matched_ = 0, lastMatchFrame_ = 0;
     bool lastMatchSeen_ = false;
 
+    // The pace: the window's clock and the recording's at the moment they were last lined up.
     bool realStarted_ = false;
-    uint64_t realStart_ = 0;
+    int64_t realAnchor_ = 0;
+    uint64_t recordedAnchor_ = 0;
     uint64_t lastShown_ = 0;
 };
 

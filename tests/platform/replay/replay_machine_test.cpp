@@ -295,6 +295,32 @@ TEST_F(ReplayMachineTest, EscOnTheWatchingMachineStopsThePlayback) {
     }
 }
 
+// At the recorded pace the watching machine waits as long as the recording ran; skipped ahead, it
+// waits only for the part after the skip, and shows only its frames.
+TEST_F(ReplayMachineTest, SkippedAheadOnlyTheRestKeepsTheRecordedPace) {
+    KeyMachine inner;
+    Plan plan;
+    Record(inner, plan);
+    const uint64_t recorded = inner.Now();
+    const ReplayFile file = Load();
+    for (const uint64_t skip : {uint64_t{0}, 3000 * Ms, 2 * recorded}) {
+        SCOPED_TRACE(skip / Ms);
+        TestMachine watching;
+        ReplayMachine replay(watching, file, Pace::Recorded);
+        replay.SkipTo(skip);
+        StandIn game(replay, replay);
+        replay.SetStateDigest([&] { return game.seen.size(); });
+        EXPECT_NO_THROW({
+            game.Run(plan);
+            replay.Finish();
+        });
+        const uint64_t waited = skip < recorded ? recorded - skip : 0;
+        EXPECT_NEAR(static_cast<double>(watching.Now()), static_cast<double>(waited), 30.0 * Ms);
+        const int shown = plan.frames * static_cast<int>(waited / Ms) / static_cast<int>(recorded / Ms);
+        EXPECT_NEAR(watching.framesShown, shown, 5);
+    }
+}
+
 TEST_F(ReplayMachineTest, ARecordingThatNeverFinishesLeavesItsWholeBlocks) {
     KeyMachine inner;
     Plan plan;
