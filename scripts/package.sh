@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the Debian package with Debian's own compiler and linker flags (hardening) in
+# build-package/, then checks it (packaging/check_package.sh): lintian, and the package unpacked
+# into a scratch root and run from there. Prints the package's path last.
+# Usage: scripts/package.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh package
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
+export CXXFLAGS LDFLAGS
+# Build type None: the flags are Debian's alone, as its own packages are built.
+cmake -S . -B build-package -DCMAKE_BUILD_TYPE=None -DZULAN_TESTS=OFF -DZULAN_BENCH=OFF > /dev/null
+cmake --build build-package -j2
+rm -f build-package/package/zulan_*.deb
+cmake --build build-package --target package > /dev/null
+deb=$(ls build-package/package/zulan_*.deb)
+packaging/check_package.sh "$deb"
+echo "$deb"
