@@ -88,7 +88,7 @@ measure "round" 5
 press Pause
 sleep 0.5
 measure "pause" 4
-press space
+xdotool key --delay 150 space
 sleep 0.5
 press Escape
 sleep 1.5
