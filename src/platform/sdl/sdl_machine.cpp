@@ -27,6 +27,7 @@ constexpr auto BusyNap = std::chrono::microseconds(250);
 // A round is taken to be running while frames have come faster than the retrace this recently.
 constexpr uint64_t UnpacedRecentNanos = 250 * Millisecond;
 constexpr const char* SurfaceName = "window surface";
+constexpr uint64_t ToggleFocusNanos = 500 * Millisecond;
 
 [[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
 
@@ -79,8 +80,9 @@ SdlMachine::SdlMachine(const SdlOptions& options)
     bool probing = !(named && *named) && VideoDriverMayAccelerate() && MachineHasGraphicsDevice();
     if (probing) probe.Start();
 
-    Uint32 subsystems = SDL_INIT_VIDEO | (options.gamepads ? SDL_INIT_GAMECONTROLLER : 0);
-    if (SDL_Init(subsystems) != 0) Fail("cannot start SDL");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("cannot start SDL");
+    // Pads are a comfort: a machine whose joystick layer will not start plays on the keyboard.
+    if (options.gamepads) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     try {
         // Without a display SDL falls back to windows nobody can see or close; the game would
         // run on unseen. Those drivers only when asked for by name.
@@ -388,7 +390,10 @@ bool SdlMachine::RoundLikelyRunning() const {
 }
 
 void SdlMachine::FocusLost() {
-    bool pause = options_.pauseOnFocusLoss && RoundLikelyRunning();
+    // Some window managers take the focus away for a moment while the window goes to or from
+    // full screen: that is the player's own doing, not leaving the game.
+    bool ownToggle = lastToggleNanos_ != 0 && Now() - lastToggleNanos_ < ToggleFocusNanos;
+    bool pause = options_.pauseOnFocusLoss && RoundLikelyRunning() && !ownToggle;
     ReleaseHeldKeys();
     // As if the player had pressed Pause: the game's own pause screen, which a key ends.
     if (pause) {
@@ -409,6 +414,7 @@ void SdlMachine::PointerAt(int windowX, int windowY) {
 }
 
 void SdlMachine::ToggleFullscreen() {
+    lastToggleNanos_ = Now();
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     UpdateLayout();

@@ -154,6 +154,7 @@ private:
     uint64_t lastFrameTick_ = ~0ull;
     uint64_t lastUnpacedNanos_ = 0;
     bool anyUnpaced_ = false;
+    uint64_t lastToggleNanos_ = 0;
 
     // Figures for the window benchmark: frames the game built and pictures that went out, written
     // ten times a second to the file named by ZULAN_WINDOW_STATS.
