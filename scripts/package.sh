@@ -8,11 +8,11 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh package
 # All of Debian's hardening, immediate binding included.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
-LDFLAGS="$(dpkg-buildflags --get LDFLAGS)"
-export CXXFLAGS LDFLAGS
+cxxflags="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+ldflags="$(dpkg-buildflags --get LDFLAGS)"
 # Build type None: the flags are Debian's alone, as its own packages are built.
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=None -DZULAN_TESTS=OFF -DZULAN_BENCH=OFF > /dev/null
+cmake -S . -B build-package -DCMAKE_BUILD_TYPE=None -DZULAN_TESTS=OFF -DZULAN_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" > /dev/null
 cmake --build build-package -j2
 rm -f build-package/package/zulan_*.deb
 cmake --build build-package --target package > /dev/null
