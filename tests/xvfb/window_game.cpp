@@ -5,9 +5,9 @@
 //   window_game pads BUILD_DIR [SHOTS_DIR]   virtual game pads (SDL's virtual joysticks) start a
 //       game with A, steer the first worm with the D-pad and the stick, a second pad steers the
 //       second worm, and a pad pulled out while a direction is held lets go of its key
-//   window_game focus BUILD_DIR on|off       the window losing the keyboard on the setup screen
-//       (nothing happens) and in a round (the game's own pause screen, or with the option off,
-//       the round goes on)
+//   window_game focus BUILD_DIR on|off|retrace   the window losing the keyboard on the setup
+//       screen (nothing happens) and in a round (the game's own pause screen, or with the option
+//       off, the round goes on); "retrace": a round that waits for the retrace pauses as well
 //   window_game steps BUILD_DIR SECONDS      the worms' step times in a round: figures, no test
 //
 // Prints "ok"/"FAIL" lines; exits 1 when a step failed or did not happen in time.
@@ -74,9 +74,10 @@ public:
         } else if (std::chrono::duration<double>(Clock::now() - since_).count() > step.seconds) {
             Report(false, step.what + " (did not happen in time)");
             next_ = steps_.size();
+            stopped_ = true;
         }
     }
-    bool Complete() const { return next_ >= steps_.size(); }
+    bool Complete() const { return next_ >= steps_.size() && !stopped_; }
 
 private:
     void Finish() {
@@ -90,6 +91,7 @@ private:
     size_t next_ = 0;
     bool begun_ = false;
     bool finished_ = false;
+    bool stopped_ = false;
     Clock::time_point since_;
 };
 
@@ -333,7 +335,7 @@ int Pads(const std::string& shots) {
     return failures ? 1 : 0;
 }
 
-int Focus(bool pauses) {
+int Focus(bool pauses, bool retrace) {
     Plan plan;
     Zulan* zulan = nullptr;
     SdlOptions options;
@@ -359,7 +361,10 @@ int Focus(bool pauses) {
         PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
         return true;
     });
-    plan.Add("Enter starts a round, which runs (no pause left over)", nullptr, [&] {
+    // With the retrace option a round builds a frame a retrace, as the other screens do.
+    plan.Add("Enter starts a round, which runs (no pause left over)", [&] {
+        if (retrace) z.game.settings.options |= Options::WaitRetrace;
+    }, [&] {
         if (RoundBegun(z)) {
             enter.Stop();
             trail.Watch(z.game.players[0]);
@@ -476,7 +481,7 @@ int Steps(double seconds) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: window_game pads BUILD_DIR [SHOTS] | focus BUILD_DIR on|off | steps BUILD_DIR S\n");
+        std::fprintf(stderr, "usage: window_game pads BUILD_DIR [SHOTS] | focus BUILD_DIR on|off|retrace | steps BUILD_DIR S\n");
         return 2;
     }
     std::string mode = argv[1];
@@ -485,7 +490,8 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     try {
         if (mode == "pads") return Pads(argc > 3 ? argv[3] : "");
-        if (mode == "focus" && argc > 3) return Focus(std::strcmp(argv[3], "on") == 0);
+        if (mode == "focus" && argc > 3)
+            return Focus(std::strcmp(argv[3], "off") != 0, std::strcmp(argv[3], "retrace") == 0);
         if (mode == "steps" && argc > 3) return Steps(std::atof(argv[3]));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "window_game: %s\n", e.what());

@@ -24,8 +24,6 @@ constexpr uint64_t Millisecond = 1000000;
 constexpr int BusyPolls = 256;
 constexpr uint64_t BusyAfterNanos = 4 * Millisecond;
 constexpr auto BusyNap = std::chrono::microseconds(250);
-// A round is taken to be running while frames have come faster than the retrace this recently.
-constexpr uint64_t UnpacedRecentNanos = 250 * Millisecond;
 constexpr const char* SurfaceName = "window surface";
 constexpr uint64_t ToggleFocusNanos = 500 * Millisecond;
 
@@ -63,7 +61,8 @@ SdlMachine::SdlMachine(const SdlOptions& options)
       options_(options),
       fit_(options.exactScale ? Fit::WholeMultiple : Fit::FourByThree),
       start_(std::chrono::steady_clock::now()),
-      textPixels_(TextPixelBytes) {
+      textPixels_(TextPixelBytes),
+      shownTextPixels_(TextPixelBytes) {
     if (const char* stats = std::getenv("ZULAN_WINDOW_STATS")) statsPath_ = stats;
     // The game draws the window's pixels itself when there is no graphics card: through the
     // window's own framebuffer (shared memory under X11), never through a software OpenGL.
@@ -250,14 +249,6 @@ uint64_t SdlMachine::SlotTime(uint64_t slot) const {
 
 void SdlMachine::FrameShown() {
     ++framesBuilt_;
-    uint64_t now = Now();
-    uint64_t tick = timeline_.TickAt(now);
-    // Two frames within one retrace: a loop that does not wait for the display (a round).
-    if (tick == lastFrameTick_) {
-        lastUnpacedNanos_ = now;
-        anyUnpaced_ = true;
-    }
-    lastFrameTick_ = tick;
     frameHint_ = true;
     HandleEvents();
     MaybePresent();
@@ -382,18 +373,11 @@ void SdlMachine::ReleaseHeldKeys() {
     if (pads_) pads_->ReleaseAll();
 }
 
-// Every screen of the game but a round waits for the retrace or a delay between its frames; a
-// round (with the retrace option off, as it comes) builds several frames a retrace. That is how
-// the window tells a round from the other screens without knowing the game.
-bool SdlMachine::RoundLikelyRunning() const {
-    return VideoMode() == GraphicsMode && anyUnpaced_ && Now() - lastUnpacedNanos_ < UnpacedRecentNanos;
-}
-
 void SdlMachine::FocusLost() {
     // Some window managers take the focus away for a moment while the window goes to or from
     // full screen: that is the player's own doing, not leaving the game.
     bool ownToggle = lastToggleNanos_ != 0 && Now() - lastToggleNanos_ < ToggleFocusNanos;
-    bool pause = options_.pauseOnFocusLoss && RoundLikelyRunning() && !ownToggle;
+    bool pause = options_.pauseOnFocusLoss && roundInPlay_ && !ownToggle;
     ReleaseHeldKeys();
     // As if the player had pressed Pause: the game's own pause screen, which a key ends.
     if (pause) {
@@ -469,32 +453,28 @@ void SdlMachine::MaybePresent() {
 }
 
 void SdlMachine::Present(uint64_t tick) {
-    const uint8_t* pixels = nullptr;
-    int width = 320, height = 200;
-    if (VideoMode() == TextMode) {
+    const bool text = VideoMode() == TextMode;
+    const int width = text ? TextPixelWidth : 320, height = text ? TextPixelHeight : 200;
+    if (text) {
         RenderTextScreen(Text(), textPixels_.data(), tick);
-        pixels = textPixels_.data();
-        width = TextPixelWidth;
-        height = TextPixelHeight;
         shownText_ = Text().Version();
         shownCursor_ = CursorBlinkOn(tick);
         shownBlink_ = CharacterBlinkOn(tick);
     }
+    const uint8_t* pixels = text ? textPixels_.data() : DisplayPage();
+    uint8_t* shown = text ? shownTextPixels_.data() : shownPage_.data();
     OutputRect picture = FitPicture(fit_, outputW_, outputH_, width, height);
+    // Drawing the window's pixels, only the rows that changed since the last picture need drawing
+    // again: between two steps of the star field few do, and a blinking cursor is one line of text.
     const uint8_t* changed = nullptr;
-    if (VideoMode() != TextMode) {
-        // Drawing the window's pixels, only the game's rows that changed since the last picture
-        // need drawing again: between two steps of the star field few do.
-        if (!renderer_ && !layoutChanged_ && shownMode_ == GraphicsMode && shownDac_ == DacVersion() &&
-            SameRect(picture, shownPicture_)) {
-            const uint8_t* page = DisplayPage();
-            for (int row = 0; row < 200; ++row)
-                changedRows_[row] = std::memcmp(page + 320 * row, shownPage_.data() + 320 * row, 320) != 0;
-            changed = changedRows_.data();
-        }
-        std::memcpy(shownPage_.data(), DisplayPage(), DisplayBytes);
-        pixels = shownPage_.data();
+    if (!renderer_ && !layoutChanged_ && shownMode_ == VideoMode() && shownDac_ == DacVersion() &&
+        SameRect(picture, shownPicture_)) {
+        for (int row = 0; row < height; ++row)
+            changedRows_[row] = std::memcmp(pixels + width * row, shown + width * row, width) != 0;
+        changed = changedRows_.data();
     }
+    std::memcpy(shown, pixels, static_cast<size_t>(width) * height);
+    pixels = shown;
     if (!renderer_ && !PresentOnSurface(pixels, width, height, picture, changed)) return;
     if (renderer_) PresentWithRenderer(pixels, width, height, picture);
     shownDac_ = DacVersion();

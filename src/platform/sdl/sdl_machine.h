@@ -15,6 +15,7 @@
 #include "platform/retrace_timeline.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/picture_scaler.h"
+#include "platform/text_glyphs.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -61,6 +62,7 @@ public:
     uint64_t MonotonicNanos() override;
     TimeOfDay GetTimeOfDay() override;
     void SleepNanos(uint64_t nanos) override;
+    void RoundInPlay(bool inPlay) override { roundInPlay_ = inPlay; }
 
     // Where the window and the picture in it are, and how many pictures went to the window.
     struct Geometry {
@@ -90,7 +92,6 @@ private:
     void KeyEvent(int scancode, bool down, bool repeat, uint16_t modifiers);
     void ReleaseHeldKeys();
     void FocusLost();
-    bool RoundLikelyRunning() const;
     void PointerAt(int windowX, int windowY);
     void MaybePresent();
     void Present(uint64_t tick);
@@ -130,8 +131,8 @@ private:
 
     // What the window shows, to tell when it needs a new picture.
     std::array<uint8_t, DisplayBytes> shownPage_{};
-    std::array<uint8_t, 200> changedRows_{};
-    std::vector<uint8_t> textPixels_;
+    std::array<uint8_t, TextPixelHeight> changedRows_{};
+    std::vector<uint8_t> textPixels_, shownTextPixels_;
     std::array<uint32_t, 256> colours_{};
     uint32_t coloursVersion_ = ~0u;
     uint32_t coloursFormat_ = 0;
@@ -148,12 +149,12 @@ private:
     OutputRect shownPicture_;
     int outputW_ = 0, outputH_ = 0;
 
-    // Frames: the rhythm slot of the last one, and when two last came within one retrace.
+    // Frames: how many were built, and the rhythm slot of the last one.
     uint64_t framesBuilt_ = 0;
     uint64_t lastFrameSlot_ = 0;
-    uint64_t lastFrameTick_ = ~0ull;
-    uint64_t lastUnpacedNanos_ = 0;
-    bool anyUnpaced_ = false;
+    // A round in play (the game says so) pauses when the window loses the keyboard, unless the
+    // window itself has just gone to or from full screen.
+    bool roundInPlay_ = false;
     uint64_t lastToggleNanos_ = 0;
 
     // Figures for the window benchmark: frames the game built and pictures that went out, written
