@@ -14,7 +14,7 @@ command -v npm > /dev/null 2>&1 || web_packages+=(npm)
 # lintian, the menu entry's checker, the manual page's renderer.
 package_tools=(dpkg-dev file lintian desktop-file-utils man-db groff-base)
 test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool
-            desktop-file-utils man-db groff-base)
+            desktop-file-utils man-db groff-base file)
 case "$what" in
   play) ;;
   web)  packages=(cmake make python3 "${web_packages[@]}") ;;

@@ -63,7 +63,10 @@ SdlMachine::SdlMachine(const SdlOptions& options)
       start_(std::chrono::steady_clock::now()),
       textPixels_(TextPixelBytes),
       shownTextPixels_(TextPixelBytes) {
-    if (const char* stats = std::getenv("ZULAN_WINDOW_STATS")) statsPath_ = stats;
+    if (const char* stats = std::getenv("ZULAN_WINDOW_STATS")) {
+        statsPath_ = stats;
+        statsTemporary_ = statsPath_ + ".new";
+    }
     // The game draws the window's pixels itself when there is no graphics card: through the
     // window's own framebuffer (shared memory under X11), never through a software OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -569,13 +572,12 @@ void SdlMachine::PresentWithRenderer(const uint8_t* pixels, int width, int heigh
 
 void SdlMachine::WriteStats(uint64_t now) {
     nextStatsNanos_ = now + 100 * Millisecond;
-    std::string temporary = statsPath_ + ".new";
-    if (std::FILE* f = std::fopen(temporary.c_str(), "w")) {
+    if (std::FILE* f = std::fopen(statsTemporary_.c_str(), "w")) {
         std::fprintf(f, "ms=%llu frames=%llu presents=%llu renderer=%s\n",
                      static_cast<unsigned long long>(now / Millisecond), static_cast<unsigned long long>(framesBuilt_),
                      static_cast<unsigned long long>(presents_), rendererName_.c_str());
         std::fclose(f);
-        std::rename(temporary.c_str(), statsPath_.c_str());
+        std::rename(statsTemporary_.c_str(), statsPath_.c_str());
     }
 }
 

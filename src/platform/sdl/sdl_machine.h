@@ -159,7 +159,7 @@ private:
 
     // Figures for the window benchmark: frames the game built and pictures that went out, written
     // ten times a second to the file named by ZULAN_WINDOW_STATS.
-    std::string statsPath_;
+    std::string statsPath_, statsTemporary_;
     uint64_t nextStatsNanos_ = 0;
 
     uint64_t lastEventsNanos_ = 0;
