@@ -41,7 +41,9 @@ TEST(SharpAxis, EverySourcePixelCoversTheSameShareGiveOrTakeABlend) {
         for (size_t i = 0; i < taps.size(); ++i) {
             const AxisTap& t = taps[i];
             // In order, and a blend only ever between neighbours.
-            if (i > 0) EXPECT_GE(t.first, taps[i - 1].first) << c.output << " at " << i;
+            if (i > 0) {
+                EXPECT_GE(t.first, taps[i - 1].first) << c.output << " at " << i;
+            }
             EXPECT_TRUE(t.weight == 0 ? t.second == t.first : t.second == t.first + 1) << c.output << " at " << i;
             EXPECT_LT(t.weight, 256);
         }
@@ -88,7 +90,7 @@ TEST(BlendPixels, EachChannelOnItsOwn) {
     std::mt19937 random(7);
     for (int count : {0, 1, 3, 4, 7, 960, 1443}) {
         std::vector<uint32_t> a(count), b(count), out(count, 0xDEADBEEF);
-        for (int i = 0; i < count; ++i) a[i] = random(), b[i] = random();
+        for (int i = 0; i < count; ++i) a[i] = static_cast<uint32_t>(random()), b[i] = static_cast<uint32_t>(random());
         for (uint32_t w : {1u, 77u, 255u}) {
             BlendRow(a.data(), b.data(), out.data(), count, w);
             for (int i = 0; i < count; ++i) ASSERT_EQ(out[i], BlendPixels(a[i], b[i], w)) << count << " at " << i;
@@ -123,7 +125,7 @@ TEST(PictureScaler, DrawsWhatTheTapsSayAtEverySize) {
                                {320, 200, 1280, 800, true}, {17, 9, 50, 31, false}};
     std::mt19937 random(3);
     std::vector<uint32_t> colours(256);
-    for (auto& c : colours) c = random();
+    for (auto& c : colours) c = static_cast<uint32_t>(random());
     for (const ScaleCase& c : cases) {
         std::vector<uint8_t> source(static_cast<size_t>(c.sw) * c.sh);
         for (auto& p : source) p = static_cast<uint8_t>(random());

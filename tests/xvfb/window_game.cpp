@@ -469,7 +469,8 @@ int Steps(double seconds) {
     sd = std::sqrt(sd / static_cast<double>(gaps.size()));
     constexpr double UnitsPerMs = 4661.0 / 1000.0;
     std::printf("frames_built_per_second=%.0f presents_per_second=%.1f steps=%zu step_delay=%d units (%.2f ms)\n",
-                (g.machine->FramesBuilt() - frames0) / wall, (g.machine->Presents() - presents0) / wall, gaps.size(),
+                static_cast<double>(g.machine->FramesBuilt() - frames0) / wall,
+                static_cast<double>(g.machine->Presents() - presents0) / wall, gaps.size(),
                 z.game.players[0].stepDelay, z.game.players[0].stepDelay / UnitsPerMs);
     std::printf("step_interval_ms mean=%.2f sd=%.3f min=%.2f median=%.2f p95=%.2f max=%.2f (late by %.2f ms on average)\n",
                 mean / UnitsPerMs, sd / UnitsPerMs, low / UnitsPerMs, percentile(0.5) / UnitsPerMs,

@@ -12,6 +12,7 @@
 #include "platform/key_translation.h"
 #include "platform/sdl/gamepads.h"
 #include "platform/sdl/renderer_choice.h"
+#include "platform/wide_unsigned.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {
@@ -241,13 +242,13 @@ void SdlMachine::SleepNanos(uint64_t nanos) {
 // The rhythm of unpaced frames: FramesPerRetrace slots to a retrace, the first of them at the
 // retrace itself, each slot's time computed from its number.
 uint64_t SdlMachine::SlotAt(uint64_t nanos) const {
-    return static_cast<uint64_t>((static_cast<unsigned __int128>(nanos) * RetraceTimeline::MilliHertz *
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos) * RetraceTimeline::MilliHertz *
                                   FramesPerRetrace) / 1000000000000ull);
 }
 
 uint64_t SdlMachine::SlotTime(uint64_t slot) const {
     constexpr uint64_t perSecond = RetraceTimeline::MilliHertz * FramesPerRetrace;
-    return static_cast<uint64_t>((static_cast<unsigned __int128>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
 }
 
 void SdlMachine::FrameShown() {
