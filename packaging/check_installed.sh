@@ -2,7 +2,8 @@
 # Checks an installed tree of the game the way a player's machine would use it: the menu entry
 # (desktop-file-validate) and the executable it names, the manual page (man without warnings),
 # the icons' sizes, and the installed game itself, run headless with a short script from a
-# directory that holds no zulan.dat, once where it is started and once with --user-dir.
+# directory that holds no zulan.dat (the start-up log, then through the intro and the menu into a
+# round), once where it is started and once with --user-dir.
 # Usage: packaging/check_installed.sh ROOT PREFIX
 #   ROOT: where the tree was installed or unpacked (a DESTDIR), PREFIX: its prefix, e.g. /usr
 set -euo pipefail
@@ -47,8 +48,11 @@ for doc in README.md copyright changelog.gz; do
 done
 
 # The installed game from an empty directory: it finds its data where it was installed, writes
-# its configuration where it was started, and the start-up log runs through to the switch.
-printf '500 tap Return\n4500 close\n' > "$work/script.txt"
+# its configuration where it was started, the start-up log runs through to the switch, and the
+# player's way into a game (tests/support/menu_path.h: a key ends the intro, Enter on "Play", Enter
+# on the new-game screen) reaches a round, where F12 saves the round's screenshot.
+printf '3400 down Left Shift\n3700 up Left Shift\n6000 tap Return\n7500 tap Return\n10500 tap F12\n11000 close\n' \
+  > "$work/script.txt"
 mkdir "$work/here"
 status=0
 (cd "$work/here" && "$game" --headless --script "$work/script.txt" > "$work/log.txt" 2>&1) || status=$?
@@ -56,7 +60,11 @@ status=0
 for line in "Keyboard handler..." "     Using language: English" "     Stuff...Wormz..." "Switching to mode 13h..."; do
   grep -qxF -- "$line" "$work/log.txt" || fail "the start-up log lacks \"$line\""
 done
-if grep -q "Cannot find" "$work/log.txt"; then fail "the installed game did not find its data"; fi
+if file "$work/here/Zulancap.bmp" 2>/dev/null | grep -q "PC bitmap.*320 x 200 x 8"; then
+  ok "through the intro and the main menu into a round: its screenshot (F12) saved where the game was started"
+else
+  fail "no round's screenshot (F12) where the game was started: the way into a game stopped short"
+fi
 [ "$(stat -c %s "$work/here/zulan.cfg" 2>/dev/null || echo 0)" -eq 69 ] && ok "run from an empty directory: the log runs to the switch, zulan.cfg written there" ||
   fail "no 69-byte zulan.cfg where the game was started"
 [ ! -e "$work/here/zulan.dat" ] || fail "a zulan.dat appeared in the working directory"
@@ -67,8 +75,8 @@ status=0
 (cd "$work/elsewhere" && XDG_DATA_HOME="$work/xdg" "$game" --user-dir --headless --script "$work/script.txt" \
   > "$work/log2.txt" 2>&1) || status=$?
 [ "$status" -eq 0 ] || fail "with --user-dir the game ended with status $status"
-if [ -f "$work/xdg/zulan/zulan.cfg" ] && [ -z "$(ls -A "$work/elsewhere")" ]; then
-  ok "--user-dir keeps zulan.cfg in \$XDG_DATA_HOME/zulan"
+if [ -f "$work/xdg/zulan/zulan.cfg" ] && [ -f "$work/xdg/zulan/Zulancap.bmp" ] && [ -z "$(ls -A "$work/elsewhere")" ]; then
+  ok "--user-dir keeps zulan.cfg and the screenshot in \$XDG_DATA_HOME/zulan"
 else
   fail "--user-dir: no zulan.cfg in \$XDG_DATA_HOME/zulan, or files in the starting directory"
 fi

@@ -1,9 +1,10 @@
 // The whole game on the real SDL machine (under the dummy video driver or Xvfb), driven from the
 // frames it shows: each time a frame goes out, the driver looks at the game and takes the next
-// step of its plan when the one before has happened.
+// step of its plan when the one before has happened. Every plan first takes the player's way into
+// a game: a key ends the intro, Enter on "Play" in the main menu, the new-game screen.
 //
-//   window_game pads BUILD_DIR [SHOTS_DIR]   virtual game pads (SDL's virtual joysticks) start a
-//       game with A, steer the first worm with the D-pad and the stick, a second pad steers the
+//   window_game pads BUILD_DIR [SHOTS_DIR]   virtual game pads (SDL's virtual joysticks) take that
+//       way and start a game with A, steer the first worm with the D-pad and the stick, a second pad steers the
 //       second worm, and a pad pulled out while a direction is held lets go of its key
 //   window_game focus BUILD_DIR on|off|retrace   the window losing the keyboard on the setup
 //       screen (nothing happens) and in a round (the game's own pause screen, or with the option
@@ -26,11 +27,14 @@
 #include <vector>
 
 #include "game/movement.h"
+#include "game/new_game.h"
 #include "gfx/bmp.h"
 #include "gfx/resource.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/sdl_machine.h"
+#include "shell/intro.h"
 #include "shell/main_flow.h"
+#include "shell/main_menu.h"
 #include "shell/zulan.h"
 
 namespace {
@@ -185,9 +189,13 @@ bool TrailShows(const uint8_t* display, const Trail& trail, int player, size_t c
     return true;
 }
 
+// The screens a player passes on the way into a game.
+enum class Screen { StartUp, Intro, Menu, Setup };
+
 struct Game {
     std::unique_ptr<SdlMachine> machine;
     std::unique_ptr<Zulan> z;
+    Screen screen = Screen::StartUp;
 };
 
 Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan) {
@@ -204,9 +212,18 @@ Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan) {
     return g;
 }
 
+// The program's own way into a game (Main's, as tests/support/menu_path.h takes it in process),
+// telling the plan which screen is up. A closed window ends the run wherever it is.
 void Run(Game& g) {
+    Zulan& z = *g.z;
     try {
-        Main(*g.z);
+        StartUp(z);
+        g.screen = Screen::Intro;
+        Intro(z);
+        g.screen = Screen::Menu;
+        MainMenu(z);
+        g.screen = Screen::Setup;
+        NewGame(z);
     } catch (const ProgramExit&) {
     } catch (const QuitRequest&) {
     }
@@ -252,6 +269,23 @@ private:
 
 bool RoundBegun(const Zulan& z) { return z.game.players[0].stepDelay != 0 && z.game.players[1].stepDelay != 0; }
 
+// The way through the intro and the menu to the new-game screen, with `press` as the key: it ends
+// the intro, then takes the menu's first item, "Play".
+void AddWayToSetup(Plan& plan, const Game& g, Tapper& press, const std::string& how) {
+    auto until = [&g, &press](Screen screen) {
+        return [&g, &press, screen] {
+            if (g.screen == screen) {
+                press.Stop();
+                return true;
+            }
+            press.Poll();
+            return false;
+        };
+    };
+    plan.Add(how + " ends the intro: the main menu", nullptr, until(Screen::Menu), 30);
+    plan.Add(how + " on \"Play\": the new-game screen", nullptr, until(Screen::Setup), 20);
+}
+
 int Pads(const std::string& shots) {
     Plan plan;
     Zulan* zulan = nullptr;
@@ -276,7 +310,8 @@ int Pads(const std::string& shots) {
     Tapper tapA([&](bool down) { first.Button(SDL_CONTROLLER_BUTTON_A, down); });
 
     plan.Add("the first pad is taken for player 1", nullptr, [&] { return m.GamepadPlayers() == std::vector<int>{0}; });
-    plan.Add("A on the first pad is Enter: the setup screen starts a game", nullptr, [&] {
+    AddWayToSetup(plan, g, tapA, "A on the first pad");
+    plan.Add("A on the new-game screen starts a game", nullptr, [&] {
         if (RoundBegun(z)) {
             tapA.Stop();
             return true;
@@ -346,11 +381,12 @@ int Focus(bool pauses, bool retrace) {
     Trail trail;
     Tapper enter([](bool down) { PushKey(SDL_SCANCODE_RETURN, down); });
     int32_t heldSince = 0;
+    uint64_t frames = 0;
     auto lost = std::make_shared<Clock::time_point>();
 
-    plan.Add("the setup screen is up (graphics mode, frames paced)", nullptr, [&] {
-        return g.machine->VideoMode() == GraphicsMode && g.machine->FramesBuilt() > 40;
-    }, 20);
+    AddWayToSetup(plan, g, enter, "Enter");
+    plan.Add("the setup screen is up (frames paced)", [&] { frames = g.machine->FramesBuilt(); },
+             [&] { return g.machine->FramesBuilt() > frames + 20; });
     plan.Add("losing the focus on the setup screen presses nothing", [&] {
         PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
         *lost = Clock::now();
@@ -424,6 +460,7 @@ int Steps(double seconds) {
     Tapper enter([](bool down) { PushKey(SDL_SCANCODE_RETURN, down); });
     Clock::time_point from;
     uint64_t frames0 = 0, presents0 = 0;
+    AddWayToSetup(plan, g, enter, "Enter");
     plan.Add("a round runs", nullptr, [&] {
         if (RoundBegun(z) && z.game.players[0].lastStep != 0) {
             enter.Stop();
