@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the game, its tests and its CI need, only those that are missing.
-# Usage: scripts/deps.sh [play|test|web|ci]   (default: play; web: the browser build and its test)
+# Usage: scripts/deps.sh [play|test|web|package|ci]   (default: play; web: the browser build and its
+# test; package: making and checking the Debian package)
 set -euo pipefail
 what=${1:-play}
 
@@ -9,13 +10,18 @@ packages=(cmake g++ make pkg-config libsdl2-dev)
 web_packages=(emscripten chromium)
 # npm comes with the machine's node where that node is not Debian's.
 command -v npm > /dev/null 2>&1 || web_packages+=(npm)
+# Making the Debian package and checking it: its dependencies from the executable (dpkg-dev),
+# lintian, the menu entry's checker, the manual page's renderer.
+package_tools=(dpkg-dev file lintian desktop-file-utils man-db groff-base)
+test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool
+            desktop-file-utils man-db groff-base file)
 case "$what" in
   play) ;;
   web)  packages=(cmake make python3 "${web_packages[@]}") ;;
-  test) packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool) ;;
-  ci)   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool
-                   clang libclang-rt-14-dev "${web_packages[@]}") ;;
-  *) echo "usage: $0 [play|test|web|ci]" >&2; exit 2 ;;
+  test) packages+=("${test_tools[@]}") ;;
+  package) packages+=("${package_tools[@]}") ;;
+  ci)   packages+=("${test_tools[@]}" "${package_tools[@]}" clang libclang-rt-14-dev "${web_packages[@]}") ;;
+  *) echo "usage: $0 [play|test|web|package|ci]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,9 +1,11 @@
 // Command line -> machine -> the game; a recording or a replay stands between the two when asked.
+#include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "extras/high_scores.h"
+#include "game/movement.h"
 #include "game/state_digest.h"
 #include "gfx/resource.h"
 #include "platform/command_line.h"
@@ -40,13 +43,55 @@ constexpr const char* ArchiveName = "zulan.dat";
 // A headless replay runs until the recording ends, however long that is.
 constexpr uint64_t NoTimeLimitMs = ~uint64_t{0} / 2000000;
 
-// The archive is looked for beside the executable when it is not in the current directory.
-std::string ExecutableDirectory(const char* argv0) {
+#ifndef ZULAN_DATA_FROM_BINARY
+#define ZULAN_DATA_FROM_BINARY "../share/games/zulan"
+#endif
+
+// The archive is looked for beside the executable when it is not in the current directory (the
+// build directory), else in the data directory of an installed game, found from where the
+// executable lies so that a game unpacked anywhere finds its own.
+std::string ArchiveDirectory(const char* argv0) {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);
     if (error) self = fs::absolute(argv0 ? argv0 : "", error);
-    return self.parent_path().string();
+    fs::path beside = self.parent_path();
+    fs::path installed = (beside / ZULAN_DATA_FROM_BINARY).lexically_normal();
+    if (!fs::exists(beside / ArchiveName, error) && fs::is_directory(installed, error)) return installed.string();
+    return beside.string();
 }
+
+// The folder a game started from the desktop keeps its files in: zulan under the XDG data
+// directory, made on first start.
+bool EnterUserFolder() {
+    fs::path base;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data && data[0] == '/') {
+        base = data;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* user = getpwuid(getuid());
+            home = user ? user->pw_dir : nullptr;
+        }
+        if (!home || !*home) {
+            std::fprintf(stderr, "zulan: no home folder to keep the game's files in\n");
+            return false;
+        }
+        base = fs::path(home) / ".local" / "share";
+    }
+    fs::path folder = base / "zulan";
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!error) fs::current_path(folder, error);
+    if (error) {
+        std::fprintf(stderr, "zulan: cannot use the folder %s: %s\n", folder.c_str(), error.message().c_str());
+        return false;
+    }
+    return true;
+}
+
+// The game whose keys the game pads press, once it is made.
+zulan::Zulan* PadGame = nullptr;
 
 std::vector<zulan::ScriptEvent> LoadScriptOrExit(const std::string& path) {
     std::vector<zulan::ScriptEvent> events;
@@ -67,6 +112,14 @@ std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& 
     sdl.scale = options.scale;
     sdl.fullscreen = options.fullscreen;
     sdl.mouse = !options.noMouse;
+    sdl.exactScale = options.integerScale;
+    sdl.gamepads = !options.noGamepad;
+    sdl.firstPadPlayer = options.padPlayer - 1;
+    sdl.pauseOnFocusLoss = !options.noFocusPause;
+    // The pads press the players' keys as the game holds them now, assigned keys included.
+    sdl.playerKey = [](int player, int direction) -> int {
+        return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;
+    };
     sdl.commandLine = std::move(commandLine);
     return std::make_unique<zulan::SdlMachine>(sdl);
 #else
@@ -146,6 +199,7 @@ int Record(const zulan::CommandLineOptions& options) {
         return ExitFailure;
     }
     auto z = zulan::MakeZulan(recorder);
+    PadGame = z.get();
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -269,6 +323,7 @@ int Replay(const zulan::CommandLineOptions& options) {
     zulan::replay::ReplayMachine replay(*machine, file, pace);
     replay.SkipTo(options.replayFromMs * 1000000);
     auto z = zulan::MakeZulan(replay);
+    PadGame = z.get();
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;
     replay.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -319,15 +374,19 @@ int main(int argc, char** argv) {
         std::printf("Zulan v%s %s\n", zulan::VersionText, zulan::CreditLine);
         return ExitNormal;
     }
-    zulan::SetArchiveFallbackDirectory(ExecutableDirectory(argc > 0 ? argv[0] : nullptr));
+    zulan::SetArchiveFallbackDirectory(ArchiveDirectory(argc > 0 ? argv[0] : nullptr));
+    if (options.userDir && !EnterUserFolder()) return ExitFailure;
 
     try {
         if (!options.replay.empty()) return Replay(options);
         if (!options.record.empty()) return Record(options);
         std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options);
         auto z = zulan::MakeZulan(*machine);
+        PadGame = z.get();
         if (options.seed) z->platform.random.Seed(*options.seed);
-        return RunGame(*z);
+        int status = RunGame(*z);
+        PadGame = nullptr;
+        return status;
     } catch (const zulan::ProgramExit& exit) {
         return exit.status;
     } catch (const std::exception& e) {

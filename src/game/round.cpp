@@ -61,7 +61,12 @@ void HotKeys(Game& z, RoundOutcome& round) {
         SaveBmp(z.machine, "Zulancap.bmp", nullptr, offset);
         Announce(z, "Screenshot saved to zulancap.bmp", 201);
     }
-    if (keys.KeyEvent(KeyPause) != KeyUp) PauseGame(z);
+    if (keys.KeyEvent(KeyPause) != KeyUp) {
+        // Losing the window's keyboard on the pause screen must not end the pause.
+        z.machine.RoundInPlay(false);
+        PauseGame(z);
+        z.machine.RoundInPlay(true);
+    }
     if (keys.KeyEvent(Key::LeftOfOne) == KeyPressed) Announce(z, "What!? Console?", 238);
 }
 
@@ -161,12 +166,31 @@ void PlayFrame(Game& z, RoundState& round) {
     PresentFrame(z.machine, z.WorkPage.data());
 }
 
+namespace {
+
+// The round is in play from its first frame to its last, however it is left.
+class InPlay {
+public:
+    explicit InPlay(Machine& machine) : machine_(machine) { machine_.RoundInPlay(true); }
+    ~InPlay() { machine_.RoundInPlay(false); }
+    InPlay(const InPlay&) = delete;
+    InPlay& operator=(const InPlay&) = delete;
+
+private:
+    Machine& machine_;
+};
+
+}  // namespace
+
 int16_t RunRound(Game& z) {
     RoundState round;
-    BeginRound(z, round);
-    do {
-        PlayFrame(z, round);
-    } while (!round.outcome.quit);
+    {
+        InPlay inPlay(z.machine);
+        BeginRound(z, round);
+        do {
+            PlayFrame(z, round);
+        } while (!round.outcome.quit);
+    }
     z.platform.RoundEnded();
     if (round.outcome.roundKills != 0) PlayRemark(z, round.outcome.roundKills);
     // The last frame stays on the screen for a moment.

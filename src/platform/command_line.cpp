@@ -71,6 +71,21 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
         } else if (word == "--no-mouse") {
             options.noMouse = true;
             ownedByReplay = word;
+        } else if (word == "--integer-scale") {
+            options.integerScale = true;
+        } else if (word == "--no-gamepad") {
+            options.noGamepad = true;
+        } else if (word == "--pad-player") {
+            if (!value(v)) return false;
+            if (v != "1" && v != "2") {
+                error = "--pad-player needs 1 or 2, not \"" + v + "\"";
+                return false;
+            }
+            options.padPlayer = v[0] - '0';
+        } else if (word == "--no-focus-pause") {
+            options.noFocusPause = true;
+        } else if (word == "--user-dir") {
+            options.userDir = true;
         } else if (word == "--mouse") {
             options.mouse = true;
             ownedByReplay = word;
@@ -147,6 +162,12 @@ std::string UsageText() {
            "  --scale N        window of 320*N x 240*N pixels (default 3: 960 x 720)\n"
            "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
            "  --no-mouse       run as if no mouse were present\n"
+           "  --integer-scale  whole multiples of the game's pixels, square, without the 4:3 stretch\n"
+           "  --no-gamepad     leave game pads alone\n"
+           "  --pad-player N   the first game pad steers player N (1 or 2; default 1), a second pad the other\n"
+           "  --no-focus-pause keep a round running when the window loses the keyboard\n"
+           "  --user-dir       keep zulan.cfg, zulan.hi and screenshots in $XDG_DATA_HOME/zulan\n"
+           "                   (~/.local/share/zulan), made on first use, instead of the current directory\n"
            "  --seed N         fix the random generator instead of seeding it from the time of day\n"
            "  --headless       no window: virtual clock, text console on standard output\n"
            "  --script FILE    headless input script (keys, mouse, shots, close)\n"

@@ -16,6 +16,11 @@ struct CommandLineOptions {
     int scale = 3;
     bool fullscreen = false;
     bool noMouse = false;
+    bool integerScale = false;   // whole multiples of the game's pixels, no 4:3 correction
+    bool noGamepad = false;
+    int padPlayer = 1;           // the player (1 or 2) the first game pad steers
+    bool noFocusPause = false;   // losing the window's focus in a round does not pause it
+    bool userDir = false;        // run in the per-user folder (the desktop entry's way)
     bool mouse = false;          // headless: a mouse is present
     std::string record;          // write a replay of the run to this file
     std::string replay;          // play this replay back instead of the player's input

@@ -111,6 +111,13 @@ ScanBytes TranslateKey(int position, KeyAction action) {
     return out;
 }
 
+int KeyPositionForCode(int code) {
+    if (code <= 0 || code >= 0x80) return -1;
+    for (int position = 0; position < KeyPositionCount; ++position)
+        if (SetOneTable[static_cast<size_t>(position)].code == code) return position;
+    return -1;
+}
+
 int KeyPositionFromName(std::string_view name) {
     if (name.empty()) return -1;
     if (SameName(name, "Pause")) return PausePosition;

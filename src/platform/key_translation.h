@@ -27,6 +27,11 @@ ScanBytes TranslateKey(int position, KeyAction action);
 // Whether the key has a place on the PC keyboard at all.
 bool KeyTranslates(int position);
 
+// The position of the key that sends `code` (a set-1 make code, as the game keeps its keys): the
+// first in the order of positions, so the grey arrows and navigation keys come before their keypad
+// twins and the main Enter before the keypad's. -1 for a code no key sends.
+int KeyPositionForCode(int code);
+
 // The position of a key by the name scripts use for it ("Return", "Left Shift", "F12"; any letter
 // case), or -1. The names are SDL's key names, so a script reads like the window's events.
 int KeyPositionFromName(std::string_view name);

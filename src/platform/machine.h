@@ -84,6 +84,10 @@ public:
 
     // The words the program was started with, joined by blanks.
     virtual const std::string& CommandLine() = 0;
+
+    // The game tells when a round is in play (its pause screen is not): a window that loses the
+    // keyboard then presses Pause for the player who has gone to another window.
+    virtual void RoundInPlay(bool inPlay) { (void)inPlay; }
 };
 
 }  // namespace zulan

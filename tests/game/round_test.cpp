@@ -255,6 +255,29 @@ TEST_F(RoundTest, PauseHoldsEveryTimer) {
     EXPECT_EQ(z.platform.keyboard.KeyEvent(Key::Space), KeyUp) << "the key that ended the pause is cleared";
 }
 
+// The window pauses a round when it loses the keyboard only while the round is in play: from the
+// ready phase on, not on the pause screen (where that would end the pause), not after the round.
+TEST_F(RoundTest, TheMachineIsToldWhileTheRoundIsInPlay) {
+    std::vector<bool> inPlay;
+    int paused = 0;
+    onPass = [&](int pass) {
+        inPlay.push_back(machine.roundInPlay);
+        if (pass == 100) {
+            PressPause();
+            machine.PressKey(Key::Space, machine.Now() + 2000000000ull);
+            paused = pass;
+        }
+        if (pass == 300) machine.PressKey(Key::Escape, machine.Now());
+    };
+    Run();
+    ASSERT_GT(inPlay.size(), 300u);
+    EXPECT_TRUE(inPlay[1]) << "the ready phase";
+    EXPECT_TRUE(inPlay[90]) << "the round before the pause";
+    EXPECT_FALSE(inPlay[static_cast<size_t>(paused) + 5]) << "the pause screen";
+    EXPECT_TRUE(inPlay.back()) << "the round's last frame";
+    EXPECT_FALSE(machine.roundInPlay) << "after the round";
+}
+
 TEST_F(RoundTest, APauseInTheReadyPhaseCountsFromItsOwnStart) {
     std::vector<int16_t> x;
     onPass = [&](int pass) {

@@ -44,7 +44,19 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     ASSERT_TRUE(ParseCommandLine({"--replay", "game.zrp", "--replay-from", "61000"}, o, error)) << error;
     EXPECT_EQ(o.replayFromMs, 61000u);
 
+    ASSERT_TRUE(ParseCommandLine({"--integer-scale", "--no-gamepad", "--pad-player", "2", "--no-focus-pause",
+                                  "--user-dir"},
+                                 o, error))
+        << error;
+    EXPECT_TRUE(o.integerScale);
+    EXPECT_TRUE(o.noGamepad);
+    EXPECT_EQ(o.padPlayer, 2);
+    EXPECT_TRUE(o.noFocusPause);
+    EXPECT_TRUE(o.userDir);
+
     ASSERT_TRUE(ParseCommandLine({}, o, error));
+    EXPECT_FALSE(o.integerScale || o.noGamepad || o.noFocusPause || o.userDir);
+    EXPECT_EQ(o.padPlayer, 1);
     EXPECT_EQ(o.scale, 3);
     EXPECT_EQ(o.maxMs, 600000u);
     EXPECT_FALSE(o.seed.has_value());
@@ -83,6 +95,9 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--replay", "a.zrp", "--headless", "--mouse"}, "--mouse does not go with --replay"},
         {{"--replay", "a.zrp", "--no-mouse"}, "--no-mouse does not go with --replay"},
         {{"--replay", "a.zrp", "-more"}, "-more does not go with --replay"},
+        {{"--pad-player"}, "needs a value"},
+        {{"--pad-player", "3"}, "1 or 2"},
+        {{"--pad-player", "0"}, "1 or 2"},
     };
     for (const Bad& b : bad) {
         CommandLineOptions o;

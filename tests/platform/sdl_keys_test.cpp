@@ -140,6 +140,34 @@ TEST(KeyTranslation, NamesAreSdlsInAnyCase) {
     EXPECT_EQ(KeyPositionFromName(""), -1);
 }
 
+// A game pad presses the players' keys by their key codes: the key that sends each code.
+TEST(KeyTranslation, EveryKeyCodeBackToAKeyThatSendsIt) {
+    int found = 0;
+    for (int code = 1; code < 128; ++code) {
+        int scancode = KeyPositionForCode(code);
+        if (scancode < 0) continue;
+        ++found;
+        ScanBytes b = TranslateKey(scancode, KeyAction::Make);
+        ASSERT_GT(b.count, 0) << code;
+        EXPECT_EQ(b.bytes[b.count - 1], code) << "code " << code;
+    }
+    // Every code some key sends is found (the table holds 92 distinct codes).
+    std::set<int> sent;
+    for (int s = 0; s < SDL_NUM_SCANCODES; ++s) {
+        if (s == SDL_SCANCODE_PAUSE) continue;
+        ScanBytes b = TranslateKey(s, KeyAction::Make);
+        if (b.count) sent.insert(b.bytes[b.count - 1]);
+    }
+    EXPECT_EQ(found, static_cast<int>(sent.size()));
+    // The grey keys before their keypad twins, the main Enter before the keypad's.
+    EXPECT_EQ(KeyPositionForCode(Key::Up), SDL_SCANCODE_UP);
+    EXPECT_EQ(KeyPositionForCode(Key::Left), SDL_SCANCODE_LEFT);
+    EXPECT_EQ(KeyPositionForCode(Key::Home), SDL_SCANCODE_HOME);
+    EXPECT_EQ(KeyPositionForCode(Key::Enter), SDL_SCANCODE_RETURN);
+    EXPECT_EQ(KeyPositionForCode(0x11), SDL_SCANCODE_W);
+    for (int none : {0, 0x54, 0x80, 0xFF, -1}) EXPECT_EQ(KeyPositionForCode(none), -1) << none;
+}
+
 // What the game's own decoder makes of the translated bytes.
 TEST(KeyTranslation, TheKeyboardHandlerSeesTheGamesKeyCodes) {
     TestMachine machine;

@@ -35,6 +35,7 @@ public:
     TimeOfDay GetTimeOfDay() override;
     void SleepNanos(uint64_t nanos) override;
     void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) override;
+    void RoundInPlay(bool playing) override { roundInPlay = playing; }
 
     // Time: the clock starts at 0 ns, at the time of day `startTime`.
     uint64_t Now() const { return now_; }
@@ -88,6 +89,7 @@ public:
     int pumps = 0;
     int mouseCalls = 0;
     int16_t lastReleaseQuery = -1;  // the button of the last release query
+    bool roundInPlay = false;       // what the game last said of its round
 
 private:
     struct QueuedByte {

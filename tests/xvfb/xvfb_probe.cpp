@@ -1,19 +1,22 @@
 // Drives the real SDL window for the Xvfb checks: draws known pictures and tells the script when
-// to take a screenshot ("display"), feeds it events ("input"), or counts the pictures that reach
-// the window ("frames"). What the window costs in CPU time is measured by bench/window_cpu.sh.
+// to take a screenshot ("display", and "stripes" for even pixels), feeds it events ("input"),
+// counts the pictures that reach the window ("frames"), or tells whether OpenGL was loaded to
+// choose the renderer ("opengl"). What the window costs in CPU time is measured by
+// bench/window_cpu.sh.
 #include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
-#include <vector>
-
 #include "gfx/page.h"
+#include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/sdl_machine.h"
 
 namespace {
@@ -105,6 +108,65 @@ int Display() {
     m.SetPaletteEntry(63, 32, 32, 32);
     Shot(m, "fade");
     if (!WaitForScript(m)) return 1;
+    return 0;
+}
+
+// Every game row and column told apart: rows alternate white and black on the left half, columns
+// on the right half, so a shot shows how many screen rows and columns each one covers.
+int Stripes(bool exact) {
+    SdlOptions options;
+    options.textEcho = nullptr;
+    options.exactScale = exact;
+    SdlMachine m(options);
+    m.SetVideoMode(GraphicsMode);
+    m.SetPaletteEntry(0, 0, 0, 0);
+    m.SetPaletteEntry(1, 63, 63, 63);
+    static ScreenPage work{};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) work[320 * y + x] = static_cast<uint8_t>(x < 160 ? (y & 1) == 0 : (x & 1) == 0);
+    WaitRetrace(m, 1);
+    PresentFrame(m, work.data());
+    SdlMachine::Geometry g = m.GetGeometry();
+    std::printf("RENDERER %s\n", m.RendererName().c_str());
+    std::printf("WINDOW %d %d %d %d\n", g.windowX, g.windowY, g.windowW, g.windowH);
+    std::printf("PICTURE %d %d %d %d\n", g.picture.x, g.picture.y, g.picture.w, g.picture.h);
+    Shot(m, exact ? "exact" : "sharp");
+    return WaitForScript(m) ? 0 : 1;
+}
+
+// Whether an OpenGL driver is mapped into this process, and how much memory it holds.
+bool OpenGlLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);)
+        for (const char* lib : {"libGLX_mesa", "swrast_dri", "libLLVM", "libGLdispatch", "_dri.so"})
+            if (line.find(lib) != std::string::npos) return true;
+    return false;
+}
+
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// The renderer's choice: the OpenGL question answered in a child process, this one left without
+// an OpenGL driver; then the machine's own choice on this display.
+int OpenGl() {
+    OpenGlProbe probe;
+    probe.Start();
+    std::string renderer = probe.Result(20000);
+    std::printf("OPENGL %s\n", renderer.empty() ? "(none)" : renderer.c_str());
+    std::printf("SOFTWARE %s\n", IsSoftwareOpenGl(renderer) ? "yes" : "no");
+    std::printf("LOADED_AFTER_PROBE %s\n", OpenGlLoaded() ? "yes" : "no");
+    SdlOptions options;
+    options.textEcho = nullptr;
+    SdlMachine m(options);
+    m.SetVideoMode(GraphicsMode);
+    m.FrameShown();
+    std::printf("MACHINE %s\n", m.RendererName().c_str());
+    std::printf("LOADED_WITH_WINDOW %s\n", OpenGlLoaded() ? "yes" : "no");
+    std::printf("RESIDENT_KB %ld\n", ResidentKb());
     return 0;
 }
 
@@ -354,10 +416,12 @@ int main(int argc, char** argv) {
         if (argc >= 2 && std::strcmp(argv[1], "display") == 0) return Display();
         if (argc >= 2 && std::strcmp(argv[1], "input") == 0) return Input();
         if (argc >= 2 && std::strcmp(argv[1], "frames") == 0) return Frames();
+        if (argc >= 2 && std::strcmp(argv[1], "opengl") == 0) return OpenGl();
+        if (argc >= 2 && std::strcmp(argv[1], "stripes") == 0) return Stripes(argc >= 3 && std::strcmp(argv[2], "exact") == 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zulan_xvfb_probe: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: zulan_xvfb_probe display | input | frames\n");
+    std::fprintf(stderr, "usage: zulan_xvfb_probe display | input | frames | stripes [exact] | opengl\n");
     return 2;
 }

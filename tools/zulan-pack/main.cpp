@@ -7,6 +7,7 @@
 #include "archive.h"
 #include "build.h"
 #include "checks.h"
+#include "icons.h"
 #include "previews.h"
 
 namespace zpack {
@@ -24,7 +25,10 @@ const char* Usage =
     "  zulan-pack list ARCHIVE             member names and sizes\n"
     "  zulan-pack extract ARCHIVE FOLDER   every member as a file in FOLDER\n"
     "  zulan-pack check ARCHIVE            does the game find all it needs?\n"
-    "  zulan-pack preview ARCHIVE DIR      BMP previews of the archive's pictures\n";
+    "  zulan-pack preview ARCHIVE DIR      BMP previews of the archive's pictures\n"
+    "  zulan-pack icons ASSETS DIR [SIZE...]\n"
+    "      the desktop icon from the game's pictures, as DIR/SIZExSIZE/apps/zulan.png for\n"
+    "      each SIZE (whole multiples of 16; default 16 32 48 64 128 256)\n";
 
 void SortByName(Archive& archive) {
     std::stable_sort(archive.members.begin(), archive.members.end(),
@@ -121,6 +125,15 @@ int Preview(const std::vector<std::string>& args) {
     return 0;
 }
 
+int Icons(const std::vector<std::string>& args) {
+    if (args.size() < 2) Fail(Usage);
+    std::vector<int> sizes;
+    for (size_t i = 2; i < args.size(); ++i) sizes.push_back(ParseNumber(args[i], "command line", 0));
+    if (sizes.empty()) sizes = {16, 32, 48, 64, 128, 256};
+    WriteIcons(args[0], args[1], sizes);
+    return 0;
+}
+
 }  // namespace
 
 }  // namespace zpack
@@ -140,6 +153,7 @@ int main(int argc, char** argv) {
         if (command == "extract") return Extract(args);
         if (command == "check") return Check(args);
         if (command == "preview") return Preview(args);
+        if (command == "icons") return Icons(args);
         if (command == "help" || command == "--help" || command == "-h") {
             std::fputs(Usage, stdout);
             return 0;

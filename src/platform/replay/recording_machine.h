@@ -53,6 +53,8 @@ public:
     void SleepNanos(uint64_t nanos) override;
     void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) override;
     const std::string& CommandLine() override { return Count(), inner_.CommandLine(); }
+    // Not a call the replay plays back: the Pause it may bring is recorded as the key it is.
+    void RoundInPlay(bool inPlay) override { inner_.RoundInPlay(inPlay); }
 
 private:
     void OnScanByte(uint8_t byte) override;

@@ -3,12 +3,16 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <thread>
 
 #include "platform/key_translation.h"
+#include "platform/sdl/gamepads.h"
+#include "platform/sdl/renderer_choice.h"
+#include "platform/wide_unsigned.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {
@@ -16,40 +20,15 @@ namespace zulan {
 namespace {
 
 constexpr uint64_t Millisecond = 1000000;
-// A loop that shows frames without waiting is held to about a thousand frames a second.
-constexpr uint64_t MinFrameNanos = Millisecond;
 // A loop that only polls keys or the clock, with no wait and no frame for this long and this
 // many polls, naps a little between polls instead of spinning a core.
 constexpr int BusyPolls = 256;
 constexpr uint64_t BusyAfterNanos = 4 * Millisecond;
 constexpr auto BusyNap = std::chrono::microseconds(250);
+constexpr const char* SurfaceName = "window surface";
+constexpr uint64_t ToggleFocusNanos = 500 * Millisecond;
 
 [[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
-
-// Whether OpenGL here draws on a graphics card. A software OpenGL (llvmpipe under Xvfb, a
-// virtual machine) costs far more CPU than SDL's own software renderer for this small picture.
-bool HardwareOpenGl() {
-    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!probe) return false;
-    bool hardware = false;
-    if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
-        using GetString = const unsigned char* (*)(unsigned);
-        constexpr unsigned GlRenderer = 0x1F01;
-        auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        const unsigned char* name = getString ? getString(GlRenderer) : nullptr;
-        if (name) {
-            std::string renderer(reinterpret_cast<const char*>(name));
-            std::transform(renderer.begin(), renderer.end(), renderer.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            hardware = true;
-            for (const char* soft : {"llvmpipe", "softpipe", "software", "swrast", "swr"})
-                if (renderer.find(soft) != std::string::npos) hardware = false;
-        }
-        SDL_GL_DeleteContext(context);
-    }
-    SDL_DestroyWindow(probe);
-    return hardware;
-}
 
 // The DAC's six bits spread over eight, so 63 is full white.
 constexpr uint8_t Expand(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
@@ -66,19 +45,47 @@ void Upload(SDL_Texture* texture, const uint8_t* indices, int width, int height,
     SDL_UnlockTexture(texture);
 }
 
+// Only a window system can have a graphics card behind it; the dummy and off-screen drivers
+// never do.
+bool VideoDriverMayAccelerate() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked || !*asked) return true;
+    return SDL_strcasecmp(asked, "x11") == 0 || SDL_strcasecmp(asked, "wayland") == 0;
+}
+
+bool SameRect(const OutputRect& a, const OutputRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
 }  // namespace
 
 SdlMachine::SdlMachine(const SdlOptions& options)
     : MachineBase(options.commandLine, options.textEcho, options.mouse),
       options_(options),
+      fit_(options.exactScale ? Fit::WholeMultiple : Fit::FourByThree),
       start_(std::chrono::steady_clock::now()),
-      textPixels_(TextPixelBytes) {
-    // The software renderer presents through the window's own framebuffer (shared memory under
-    // X11), not through a software OpenGL texture, which would cost several times the CPU.
+      textPixels_(TextPixelBytes),
+      shownTextPixels_(TextPixelBytes) {
+    if (const char* stats = std::getenv("ZULAN_WINDOW_STATS")) {
+        statsPath_ = stats;
+        statsTemporary_ = statsPath_ + ".new";
+    }
+    // The game draws the window's pixels itself when there is no graphics card: through the
+    // window's own framebuffer (shared memory under X11), never through a software OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+
+    // A renderer named in SDL_RENDER_DRIVER is used as it is ("software" means the game's own
+    // drawing); otherwise a graphics card's OpenGL if there is one, asked in a child process
+    // while this one starts SDL and opens its window.
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    bool wantRenderer = named && *named && SDL_strcasecmp(named, "software") != 0;
+    OpenGlProbe probe;
+    bool probing = !(named && *named) && VideoDriverMayAccelerate() && MachineHasGraphicsDevice();
+    if (probing) probe.Start();
+
     if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("cannot start SDL");
+    // Pads are a comfort: a machine whose joystick layer will not start plays on the keyboard.
+    if (options.gamepads) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     try {
         // Without a display SDL falls back to windows nobody can see or close; the game would
         // run on unseen. Those drivers only when asked for by name.
@@ -88,21 +95,26 @@ SdlMachine::SdlMachine(const SdlOptions& options)
             (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
             throw std::runtime_error("no display to open the window on (--headless runs without one)");
         int scale = std::clamp(options.scale, 1, 16);
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         window_ = SDL_CreateWindow("Zulan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
                                    flags);
         if (!window_) Fail("cannot open the window");
         SDL_SetWindowMinimumSize(window_, 320, 240);
-        CreateRenderer();
+        if (probing) {
+            std::string gl = probe.Result(5000);
+            wantRenderer = !gl.empty() && !IsSoftwareOpenGl(gl);
+        }
+        if (wantRenderer || !UseWindowSurface()) CreateRenderer(wantRenderer ? named : "software");
     } catch (...) {
-        if (format_) SDL_FreeFormat(format_);
-        if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
-        if (textTexture_) SDL_DestroyTexture(textTexture_);
-        if (renderer_) SDL_DestroyRenderer(renderer_);
+        DestroyRenderer();
         if (window_) SDL_DestroyWindow(window_);
         SDL_Quit();
         throw;
+    }
+    if (options.gamepads && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        pads_ = std::make_unique<Gamepads>(options.firstPadPlayer, options.playerKey,
+                                           [this](uint8_t byte) { DeliverScanByte(byte); });
     }
     SDL_ShowWindow(window_);
     // The game draws its own pointer; keys come as scan bytes, never as typed text.
@@ -115,37 +127,57 @@ SdlMachine::SdlMachine(const SdlOptions& options)
 }
 
 SdlMachine::~SdlMachine() {
-    SDL_FreeFormat(format_);
-    SDL_DestroyTexture(graphicsTexture_);
-    SDL_DestroyTexture(textTexture_);
-    SDL_DestroyRenderer(renderer_);
+    pads_.reset();
+    DestroyRenderer();
     SDL_DestroyWindow(window_);
     SDL_Quit();
 }
 
-void SdlMachine::CreateRenderer() {
-    const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    if (chosen && *chosen) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    else if (HardwareOpenGl()) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+bool SdlMachine::UseWindowSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    // The game's drawing writes whole 32-bit pixels; other depths go through SDL's renderer.
+    if (!surface || surface->format->BytesPerPixel != 4) return false;
+    surface_ = surface;
+    rendererName_ = SurfaceName;
+    return true;
+}
+
+void SdlMachine::DestroyRenderer() {
+    if (textureFormat_) SDL_FreeFormat(textureFormat_);
+    if (enlarged_) SDL_DestroyTexture(enlarged_);
+    if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
+    if (textTexture_) SDL_DestroyTexture(textTexture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    textureFormat_ = nullptr;
+    enlarged_ = graphicsTexture_ = textTexture_ = nullptr;
+    renderer_ = nullptr;
+}
+
+void SdlMachine::CreateRenderer(const char* named) {
+    surface_ = nullptr;
+    bool software = named && SDL_strcasecmp(named, "software") == 0;
+    if (software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : 0);
+    if (!renderer_ && !software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) Fail("cannot draw into the window");
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer_, &info);
     rendererName_ = info.name ? info.name : "";
+    targetsWork_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
 
     // Textures in the window's own format when the renderer takes it, so copying them to the
     // window converts nothing.
     Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
-    pixelFormat_ = SDL_PIXELFORMAT_ARGB8888;
+    Uint32 pixelFormat = SDL_PIXELFORMAT_ARGB8888;
     if (SDL_BYTESPERPIXEL(windowFormat) == 4 && !SDL_ISPIXELFORMAT_FOURCC(windowFormat)) {
         for (Uint32 i = 0; i < info.num_texture_formats; ++i)
-            if (info.texture_formats[i] == windowFormat) pixelFormat_ = windowFormat;
+            if (info.texture_formats[i] == windowFormat) pixelFormat = windowFormat;
     }
-    format_ = SDL_AllocFormat(pixelFormat_);
-    if (!format_) Fail("no pixel format");
-    graphicsTexture_ = SDL_CreateTexture(renderer_, pixelFormat_, SDL_TEXTUREACCESS_STREAMING, 320, 200);
-    textTexture_ = SDL_CreateTexture(renderer_, pixelFormat_, SDL_TEXTUREACCESS_STREAMING, TextPixelWidth,
-                                     TextPixelHeight);
+    textureFormat_ = SDL_AllocFormat(pixelFormat);
+    if (!textureFormat_) Fail("no pixel format");
+    graphicsTexture_ = SDL_CreateTexture(renderer_, pixelFormat, SDL_TEXTUREACCESS_STREAMING, 320, 200);
+    textTexture_ =
+        SDL_CreateTexture(renderer_, pixelFormat, SDL_TEXTUREACCESS_STREAMING, TextPixelWidth, TextPixelHeight);
     if (!graphicsTexture_ || !textTexture_) Fail("cannot make the picture's texture");
     for (SDL_Texture* t : {graphicsTexture_, textTexture_}) {
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
@@ -207,13 +239,33 @@ void SdlMachine::SleepNanos(uint64_t nanos) {
     pollsSinceProgress_ = 0;
 }
 
+// The rhythm of unpaced frames: FramesPerRetrace slots to a retrace, the first of them at the
+// retrace itself, each slot's time computed from its number.
+uint64_t SdlMachine::SlotAt(uint64_t nanos) const {
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos) * RetraceTimeline::MilliHertz *
+                                  FramesPerRetrace) / 1000000000000ull);
+}
+
+uint64_t SdlMachine::SlotTime(uint64_t slot) const {
+    constexpr uint64_t perSecond = RetraceTimeline::MilliHertz * FramesPerRetrace;
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
+}
+
 void SdlMachine::FrameShown() {
-    if (Now() < lastFrameNanos_ + MinFrameNanos) SleepUntil(lastFrameNanos_ + MinFrameNanos);
-    lastFrameNanos_ = Now();
+    ++framesBuilt_;
     frameHint_ = true;
     HandleEvents();
     MaybePresent();
-    lastProgressNanos_ = lastFrameNanos_;
+    if (options_.frameShown) options_.frameShown();
+    // The next frame starts no earlier than the next slot of the rhythm: a loop that waits for
+    // nothing builds its frames at even times, a few for each one shown.
+    uint64_t slot = SlotAt(Now());
+    if (slot <= lastFrameSlot_) {
+        slot = lastFrameSlot_ + 1;
+        SleepUntil(SlotTime(slot));
+    }
+    lastFrameSlot_ = slot;
+    lastProgressNanos_ = Now();
     pollsSinceProgress_ = 0;
 }
 
@@ -232,6 +284,7 @@ void SdlMachine::HandleEvents() {
     uint64_t now = Now();
     if (lastEventsNanos_ != 0 && now - lastEventsNanos_ < Millisecond) return;
     lastEventsNanos_ = now;
+    if (!statsPath_.empty() && now >= nextStatsNanos_) WriteStats(now);
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
@@ -248,7 +301,7 @@ void SdlMachine::HandleEvent(const SDL_Event& event) {
                     quitPending_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
-                    ReleaseHeldKeys();
+                    FocusLost();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
@@ -262,6 +315,10 @@ void SdlMachine::HandleEvent(const SDL_Event& event) {
                 default:
                     break;
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            layoutChanged_ = true;
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
@@ -277,6 +334,13 @@ void SdlMachine::HandleEvent(const SDL_Event& event) {
             PointerAt(event.button.x, event.button.y);
             if (event.button.button == SDL_BUTTON_LEFT) MouseButton(0, event.type == SDL_MOUSEBUTTONDOWN);
             if (event.button.button == SDL_BUTTON_RIGHT) MouseButton(1, event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED:
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+        case SDL_CONTROLLERAXISMOTION:
+            if (pads_) pads_->Event(event);
             break;
         default:
             break;
@@ -310,6 +374,20 @@ void SdlMachine::ReleaseHeldKeys() {
         ScanBytes bytes = TranslateKey(static_cast<int>(scancode), KeyAction::Break);
         for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
     }
+    if (pads_) pads_->ReleaseAll();
+}
+
+void SdlMachine::FocusLost() {
+    // Some window managers take the focus away for a moment while the window goes to or from
+    // full screen: that is the player's own doing, not leaving the game.
+    bool ownToggle = lastToggleNanos_ != 0 && Now() - lastToggleNanos_ < ToggleFocusNanos;
+    bool pause = options_.pauseOnFocusLoss && roundInPlay_ && !ownToggle;
+    ReleaseHeldKeys();
+    // As if the player had pressed Pause: the game's own pause screen, which a key ends.
+    if (pause) {
+        ScanBytes bytes = TranslateKey(SDL_SCANCODE_PAUSE, KeyAction::Make);
+        for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
+    }
 }
 
 void SdlMachine::PointerAt(int windowX, int windowY) {
@@ -324,6 +402,7 @@ void SdlMachine::PointerAt(int windowX, int windowY) {
 }
 
 void SdlMachine::ToggleFullscreen() {
+    lastToggleNanos_ = Now();
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     UpdateLayout();
@@ -331,19 +410,32 @@ void SdlMachine::ToggleFullscreen() {
 
 void SdlMachine::UpdateLayout() {
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) SDL_GetWindowSize(window_, &width, &height);
+    if (!renderer_) {
+        // A new size brings a new window surface.
+        surface_ = SDL_GetWindowSurface(window_);
+        if (!surface_ || surface_->format->BytesPerPixel != 4) {
+            CreateRenderer("software");
+            UpdateLayout();
+            return;
+        }
+        width = surface_->w;
+        height = surface_->h;
+    } else if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
+        SDL_GetWindowSize(window_, &width, &height);
+    }
     outputW_ = width;
     outputH_ = height;
-    picture_ = FitFourByThree(width, height);
+    picture_ = FitPicture(fit_, width, height, 320, 200);
     layoutChanged_ = true;
 }
 
-void SdlMachine::UpdateColourTable() {
-    if (coloursVersion_ == DacVersion()) return;
+void SdlMachine::UpdateColourTable(const SDL_PixelFormat* format) {
+    if (coloursVersion_ == DacVersion() && coloursFormat_ == format->format) return;
     const auto& dac = Dac();
     for (int i = 0; i < 256; ++i)
-        colours_[i] = SDL_MapRGB(format_, Expand(dac[3 * i]), Expand(dac[3 * i + 1]), Expand(dac[3 * i + 2]));
+        colours_[i] = SDL_MapRGB(format, Expand(dac[3 * i]), Expand(dac[3 * i + 1]), Expand(dac[3 * i + 2]));
     coloursVersion_ = DacVersion();
+    coloursFormat_ = format->format;
 }
 
 void SdlMachine::MaybePresent() {
@@ -365,42 +457,132 @@ void SdlMachine::MaybePresent() {
 }
 
 void SdlMachine::Present(uint64_t tick) {
-    UpdateColourTable();
-    SDL_Texture* texture = graphicsTexture_;
-    if (VideoMode() == TextMode) {
+    const bool text = VideoMode() == TextMode;
+    const int width = text ? TextPixelWidth : 320, height = text ? TextPixelHeight : 200;
+    if (text) {
         RenderTextScreen(Text(), textPixels_.data(), tick);
-        Upload(textTexture_, textPixels_.data(), TextPixelWidth, TextPixelHeight, colours_.data());
-        texture = textTexture_;
         shownText_ = Text().Version();
         shownCursor_ = CursorBlinkOn(tick);
         shownBlink_ = CharacterBlinkOn(tick);
-    } else {
-        std::memcpy(shownPage_.data(), DisplayPage(), DisplayBytes);
-        Upload(graphicsTexture_, shownPage_.data(), 320, 200, colours_.data());
     }
+    const uint8_t* pixels = text ? textPixels_.data() : DisplayPage();
+    uint8_t* shown = text ? shownTextPixels_.data() : shownPage_.data();
+    OutputRect picture = FitPicture(fit_, outputW_, outputH_, width, height);
+    // Drawing the window's pixels, only the rows that changed since the last picture need drawing
+    // again: between two steps of the star field few do, and a blinking cursor is one line of text.
+    const uint8_t* changed = nullptr;
+    if (!renderer_ && !layoutChanged_ && shownMode_ == VideoMode() && shownDac_ == DacVersion() &&
+        SameRect(picture, shownPicture_)) {
+        for (int row = 0; row < height; ++row)
+            changedRows_[row] = std::memcmp(pixels + width * row, shown + width * row, width) != 0;
+        changed = changedRows_.data();
+    }
+    std::memcpy(shown, pixels, static_cast<size_t>(width) * height);
+    pixels = shown;
+    if (!renderer_ && !PresentOnSurface(pixels, width, height, picture, changed)) return;
+    if (renderer_) PresentWithRenderer(pixels, width, height, picture);
     shownDac_ = DacVersion();
     shownMode_ = VideoMode();
+    shownPicture_ = picture;
+    ++presents_;
+    lastPresentTick_ = tick;
+    layoutChanged_ = false;
+}
 
+bool SdlMachine::PresentOnSurface(const uint8_t* pixels, int width, int height, const OutputRect& picture,
+                                  const uint8_t* changedRows) {
+    if (!surface_ || picture.w <= 0 || picture.h <= 0) return false;
+    UpdateColourTable(surface_->format);
+    PictureScaler& scaler = width == 320 ? graphicsScaler_ : textScaler_;
+    bool exact = fit_ == Fit::WholeMultiple;
+    if (!scaler.ConfiguredFor(width, height, picture.w, picture.h, exact))
+        scaler.Configure(width, height, picture.w, picture.h, exact);
+    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return false;
+    // The bars round the picture need black only when the picture has moved.
+    bool whole = layoutChanged_ || !SameRect(picture, shownPicture_);
+    if (whole) std::memset(surface_->pixels, 0, static_cast<size_t>(surface_->pitch) * surface_->h);
+    auto* at = static_cast<uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(picture.y) * surface_->pitch +
+               static_cast<std::ptrdiff_t>(picture.x) * 4;
+    constexpr int MaxRuns = 8;
+    PictureScaler::RowRun runs[MaxRuns];
+    int count = 1;
+    runs[0] = PictureScaler::RowRun{0, picture.h};
+    if (changedRows && !whole) {
+        count = scaler.ScaleChanged(pixels, colours_.data(), at, surface_->pitch, changedRows, runs, MaxRuns);
+    } else {
+        scaler.Scale(pixels, colours_.data(), at, surface_->pitch);
+    }
+    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
+    SDL_Rect rects[MaxRuns];
+    for (int i = 0; i < count; ++i) rects[i] = SDL_Rect{picture.x, picture.y + runs[i].first, picture.w, runs[i].count};
+    int failed = 0;
+    if (whole) failed = SDL_UpdateWindowSurface(window_);
+    else if (count > 0) failed = SDL_UpdateWindowSurfaceRects(window_, rects, count);
+    if (failed) {
+        // The surface went with a change of size not yet seen; the next retrace draws again.
+        surface_ = nullptr;
+        UpdateLayout();
+        return false;
+    }
+    return true;
+}
+
+void SdlMachine::PresentWithRenderer(const uint8_t* pixels, int width, int height, const OutputRect& picture) {
+    UpdateColourTable(textureFormat_);
+    SDL_Texture* texture = width == 320 ? graphicsTexture_ : textTexture_;
+    Upload(texture, pixels, width, height, colours_.data());
+    SDL_Texture* shown = texture;
+    if (fit_ == Fit::FourByThree && targetsWork_) {
+        // Sharp by a whole factor on the card, then filtered to the picture's size.
+        int kx = std::max(1, (picture.w + width - 1) / width), ky = std::max(1, (picture.h + height - 1) / height);
+        if (!enlarged_ || enlargedW_ != width * kx || enlargedH_ != height * ky) {
+            if (enlarged_) SDL_DestroyTexture(enlarged_);
+            enlarged_ = SDL_CreateTexture(renderer_, textureFormat_->format, SDL_TEXTUREACCESS_TARGET, width * kx,
+                                          height * ky);
+            enlargedW_ = width * kx;
+            enlargedH_ = height * ky;
+            if (enlarged_) {
+                SDL_SetTextureBlendMode(enlarged_, SDL_BLENDMODE_NONE);
+                SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+            }
+        }
+        if (enlarged_ && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
+            SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            shown = enlarged_;
+        }
+    }
     // Only the bars beside or above and below the picture need black; the picture covers the rest.
-    const OutputRect& p = picture_;
-    SDL_Rect bars[2];
+    const OutputRect& p = picture;
+    SDL_Rect bars[4];
     int count = 0;
     if (p.x > 0) {
         bars[count++] = SDL_Rect{0, 0, p.x, outputH_};
         bars[count++] = SDL_Rect{p.x + p.w, 0, outputW_ - p.x - p.w, outputH_};
-    } else if (p.y > 0) {
+    }
+    if (p.y > 0) {
         bars[count++] = SDL_Rect{0, 0, outputW_, p.y};
         bars[count++] = SDL_Rect{0, p.y + p.h, outputW_, outputH_ - p.y - p.h};
     }
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     if (count) SDL_RenderFillRects(renderer_, bars, count);
     SDL_Rect target{p.x, p.y, p.w, p.h};
-    SDL_RenderCopy(renderer_, texture, nullptr, &target);
+    SDL_RenderCopy(renderer_, shown, nullptr, &target);
     SDL_RenderPresent(renderer_);
-    ++presents_;
-    lastPresentTick_ = tick;
-    layoutChanged_ = false;
 }
+
+void SdlMachine::WriteStats(uint64_t now) {
+    nextStatsNanos_ = now + 100 * Millisecond;
+    if (std::FILE* f = std::fopen(statsTemporary_.c_str(), "w")) {
+        std::fprintf(f, "ms=%llu frames=%llu presents=%llu renderer=%s\n",
+                     static_cast<unsigned long long>(now / Millisecond), static_cast<unsigned long long>(framesBuilt_),
+                     static_cast<unsigned long long>(presents_), rendererName_.c_str());
+        std::fclose(f);
+        std::rename(statsTemporary_.c_str(), statsPath_.c_str());
+    }
+}
+
+std::vector<int> SdlMachine::GamepadPlayers() const { return pads_ ? pads_->Players() : std::vector<int>{}; }
 
 SdlMachine::Geometry SdlMachine::GetGeometry() {
     Geometry g;

@@ -1,29 +1,48 @@
 #pragma once
 // The real machine: an SDL2 window that shows the display page (or the text screen) through the
-// live palette, the keyboard as set-1 bytes, the mouse, and a clock that sleeps between retraces.
-// SDL's own types stay inside the .cpp, so including this header brings no SDL header along.
+// live palette, the keyboard and game pads as set-1 bytes, the mouse, and a clock that sleeps
+// between retraces. SDL's own types stay inside the .cpp files, so including this header brings
+// no SDL header along.
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/machine_base.h"
 #include "platform/retrace_timeline.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/picture_scaler.h"
+#include "platform/text_glyphs.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 struct SDL_PixelFormat;
 union SDL_Event;
 
 namespace zulan {
 
+class Gamepads;
+
 struct SdlOptions {
     int scale = 3;  // window of 320 * scale x 240 * scale
     bool fullscreen = false;
     bool mouse = true;
+    // Whole multiples of the game's pixels, square, without the 4:3 correction.
+    bool exactScale = false;
+    bool gamepads = true;
+    int firstPadPlayer = 0;  // the player (0 or 1) the first pad steers; the second pad the other
+    // Losing the focus in a round presses Pause.
+    bool pauseOnFocusLoss = true;
+    // The key code of a player's direction (0 up, 1 left, 2 down, 3 right), asked each time a pad
+    // presses it, so the pads follow the keys as the players assign them. 0: no key.
+    std::function<int(int player, int direction)> playerKey;
+    // Tests and benchmarks: called each time the game has shown a frame.
+    std::function<void()> frameShown;
     std::string commandLine;
     std::FILE* textEcho = stdout;
 };
@@ -43,6 +62,7 @@ public:
     uint64_t MonotonicNanos() override;
     TimeOfDay GetTimeOfDay() override;
     void SleepNanos(uint64_t nanos) override;
+    void RoundInPlay(bool inPlay) override { roundInPlay_ = inPlay; }
 
     // Where the window and the picture in it are, and how many pictures went to the window.
     struct Geometry {
@@ -52,8 +72,17 @@ public:
     };
     Geometry GetGeometry();
     uint64_t Presents() const { return presents_; }
-    // The name of the SDL renderer in use ("software", "opengl", ...).
+    uint64_t FramesBuilt() const { return framesBuilt_; }
+    // The player each open game pad steers, in the order the pads came.
+    std::vector<int> GamepadPlayers() const;
+    // How the picture reaches the window: "window surface" (the game draws the window's pixels
+    // itself) or the SDL renderer's name ("opengl", "software", ...).
     const std::string& RendererName() const { return rendererName_; }
+
+    // Unpaced frames are built at most this many times a retrace, on a fixed rhythm: enough that
+    // the worms, whose steps are timed by the clock, step at even times, and no more, as only one
+    // frame a retrace can be shown.
+    static constexpr int FramesPerRetrace = 8;
 
 private:
     uint64_t Now() const;
@@ -62,21 +91,39 @@ private:
     void HandleEvent(const SDL_Event& event);
     void KeyEvent(int scancode, bool down, bool repeat, uint16_t modifiers);
     void ReleaseHeldKeys();
+    void FocusLost();
     void PointerAt(int windowX, int windowY);
     void MaybePresent();
     void Present(uint64_t tick);
+    bool PresentOnSurface(const uint8_t* pixels, int width, int height, const OutputRect& picture,
+                          const uint8_t* changedRows);
+    void PresentWithRenderer(const uint8_t* pixels, int width, int height, const OutputRect& picture);
     void UpdateLayout();
-    void UpdateColourTable();
+    void UpdateColourTable(const SDL_PixelFormat* format);
     void ToggleFullscreen();
-    void CreateRenderer();
+    void CreateRenderer(const char* named);
+    void DestroyRenderer();
+    bool UseWindowSurface();
+    void WriteStats(uint64_t now);
+    uint64_t SlotAt(uint64_t nanos) const;
+    uint64_t SlotTime(uint64_t slot) const;
 
     SdlOptions options_;
+    Fit fit_ = Fit::FourByThree;
     SDL_Window* window_ = nullptr;
+
+    // The game draws into the window's own pixels (no graphics card to do it for less)...
+    SDL_Surface* surface_ = nullptr;
+    PictureScaler graphicsScaler_, textScaler_;
+    // ...or an SDL renderer enlarges the picture: sharp by a whole factor into `enlarged_`, then
+    // filtered to the window.
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* graphicsTexture_ = nullptr;  // 320 x 200
     SDL_Texture* textTexture_ = nullptr;      // 640 x 400
-    SDL_PixelFormat* format_ = nullptr;
-    uint32_t pixelFormat_ = 0;
+    SDL_Texture* enlarged_ = nullptr;
+    int enlargedW_ = 0, enlargedH_ = 0;
+    bool targetsWork_ = false;
+    SDL_PixelFormat* textureFormat_ = nullptr;
     std::string rendererName_;
 
     std::chrono::steady_clock::time_point start_;
@@ -84,9 +131,11 @@ private:
 
     // What the window shows, to tell when it needs a new picture.
     std::array<uint8_t, DisplayBytes> shownPage_{};
-    std::vector<uint8_t> textPixels_;
+    std::array<uint8_t, TextPixelHeight> changedRows_{};
+    std::vector<uint8_t> textPixels_, shownTextPixels_;
     std::array<uint32_t, 256> colours_{};
     uint32_t coloursVersion_ = ~0u;
+    uint32_t coloursFormat_ = 0;
     uint32_t shownDac_ = ~0u;
     uint32_t shownText_ = ~0u;
     uint16_t shownMode_ = 0xFFFF;
@@ -96,11 +145,24 @@ private:
     uint64_t lastPresentTick_ = ~0ull;
     uint64_t lastCheckTick_ = ~0ull;
     uint64_t presents_ = 0;
-    OutputRect picture_;
+    OutputRect picture_;  // of the 320 x 200 mode, for the pointer
+    OutputRect shownPicture_;
     int outputW_ = 0, outputH_ = 0;
 
+    // Frames: how many were built, and the rhythm slot of the last one.
+    uint64_t framesBuilt_ = 0;
+    uint64_t lastFrameSlot_ = 0;
+    // A round in play (the game says so) pauses when the window loses the keyboard, unless the
+    // window itself has just gone to or from full screen.
+    bool roundInPlay_ = false;
+    uint64_t lastToggleNanos_ = 0;
+
+    // Figures for the window benchmark: frames the game built and pictures that went out, written
+    // ten times a second to the file named by ZULAN_WINDOW_STATS.
+    std::string statsPath_, statsTemporary_;
+    uint64_t nextStatsNanos_ = 0;
+
     uint64_t lastEventsNanos_ = 0;
-    uint64_t lastFrameNanos_ = 0;
     uint64_t lastProgressNanos_ = 0;
     int pollsSinceProgress_ = 0;
     bool quitPending_ = false;
@@ -108,6 +170,7 @@ private:
 
     std::array<bool, 512> held_{};
     std::array<bool, 512> swallowed_{};
+    std::unique_ptr<Gamepads> pads_;
 };
 
 }  // namespace zulan
