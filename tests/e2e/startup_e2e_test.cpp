@@ -236,7 +236,11 @@ TEST_F(StartUpEndToEnd, AMissingItemPicture) {
     GameRun r = RunGame(game, run, {});
     EXPECT_EQ(r.status, 1) << r.err;
     ASSERT_FALSE(r.out.empty());
-    EXPECT_EQ(r.out.back(), "     Stuff...Cannot load stuf05.pcx|zulan.dat");
+    ASSERT_GE(r.out.size(), 2u);
+    EXPECT_EQ(r.out[r.out.size() - 2], "     Stuff...Cannot load stuf05.pcx|zulan.dat");
+    // The line that says what is wrong, on the screen and on standard error.
+    EXPECT_EQ(r.out.back(), "zulan.dat: STUF05.PCX: no such member");
+    EXPECT_NE(r.err.find("zulan: zulan.dat: STUF05.PCX: no such member\n"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), own);
 }
 
@@ -246,8 +250,9 @@ TEST_F(StartUpEndToEnd, AMissingLensTableLeavesTheConfigurationUntouched) {
     WriteBytes(InRun("zulan.cfg"), "not a configuration");
     GameRun r = RunGame(game, run, {});
     EXPECT_EQ(r.status, 1) << r.err;
-    ASSERT_FALSE(r.out.empty());
-    EXPECT_EQ(r.out.back(), "No lens data file!");
+    ASSERT_GE(r.out.size(), 2u);
+    EXPECT_EQ(r.out[r.out.size() - 2], "No lens data file!");
+    EXPECT_EQ(r.out.back(), "zulan.dat: LENZ.DAT: no such member");
     EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), "not a configuration");
 }
 

@@ -148,7 +148,7 @@ TEST_F(ConfigurationTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     std::string old = ReadBytes(ConfigFileName);
     SetName(z->game.players[0], "Lost");
     // The temporary file cannot be made: a directory stands in its way.
-    std::string temp = std::string(ConfigFileName) + "." + std::to_string(getpid()) + ".tmp";
+    std::string temp = std::string(ConfigFileName) + ".tmp";
     std::filesystem::create_directory(temp);
     testing::internal::CaptureStderr();
     Save();
