@@ -9,6 +9,7 @@
 #include "gfx/resource.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
+#include "shell/shutdown.h"
 #include "shell/shell_files.h"
 #include "shell/start_up.h"
 #include "support/test_machine.h"
@@ -423,6 +424,26 @@ TEST_F(StartUpTest, ClosingTheWindowEndsThroughShutdown) {
     int16_t columns = 0;
     EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
     EXPECT_EQ(z->platform.keyboard.state.installed, 0);
+}
+
+// The configuration saved at the end cannot be written: the end is a failure, not a success.
+TEST_F(StartUpTest, AConfigurationThatCannotBeSavedAtTheEndEndsWithStatusOne) {
+    ASSERT_EQ(Run(), -1);
+    // Nothing can be created in /proc, not even by root.
+    const auto home = std::filesystem::current_path();
+    std::filesystem::current_path("/proc");
+    testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+        Shutdown(*z);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(home);
+    EXPECT_EQ(status, ExitFailure);
+    EXPECT_EQ(said.rfind("zulan: could not save zulan.cfg (creating the temporary file: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(StartUpTest, TheErrorTrapReportsAndDoesNotSave) {
