@@ -80,7 +80,7 @@ bool ParseHighScores(HighScoreTable& table, const uint8_t* data, size_t size) {
 HighScoreLoad LoadHighScores(HighScoreTable& table, const std::string& fileName) {
     // The file exists from the first visit on; an existing one is left as it is. Where it
     // cannot be made (a read-only directory) the table is still shown, and saving says why.
-    if (!FindMemoryFile(fileName)) {
+    if (!FindMemoryFile(fileName) && !FilesOnlyInMemory()) {
         int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) ::close(fd);
     }

@@ -100,6 +100,10 @@ bool ResourceFile::Open(const std::string& name, int* error) {
         length_ = static_cast<int64_t>(bytes->size());
         return true;
     }
+    if (FilesOnlyInMemory()) {
+        why = ENOENT;
+        return false;
+    }
     // Without O_NONBLOCK the open of a FIFO would wait for a writer that never comes.
     int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
@@ -170,6 +174,7 @@ const std::string& ArchiveFallbackDirectory() { return FallbackDirectory(); }
 int16_t FileExists(const std::string& name) {
     if (name.empty()) return 0;
     if (FindMemoryFile(name)) return 1;
+    if (FilesOnlyInMemory()) return 0;
     std::error_code error;
     return std::filesystem::is_regular_file(name, error) ? 1 : 0;
 }

@@ -19,6 +19,11 @@ std::vector<MemoryFile>& Files() {
     return files;
 }
 
+bool& OnlyInMemory() {
+    static bool only = false;
+    return only;
+}
+
 MemoryFile* Find(std::string_view name) {
     for (MemoryFile& f : Files())
         if (f.name == name) return &f;
@@ -53,5 +58,9 @@ void RemoveMemoryFile(std::string_view name) {
 }
 
 void ClearMemoryFiles() { Files().clear(); }
+
+void KeepFilesInMemory(bool only) { OnlyInMemory() = only; }
+
+bool FilesOnlyInMemory() { return OnlyInMemory(); }
 
 }  // namespace zulan

@@ -19,4 +19,10 @@ const std::vector<uint8_t>* FindMemoryFile(std::string_view name);
 void RemoveMemoryFile(std::string_view name);
 void ClearMemoryFiles();
 
+// With this on, the disk is never consulted: a name without memory file is missing, and a save
+// of one makes a memory file. For runs that must not touch the file system, whatever names the
+// data they read may lead them to.
+void KeepFilesInMemory(bool only);
+bool FilesOnlyInMemory();
+
 }  // namespace zulan

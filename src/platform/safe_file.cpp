@@ -101,7 +101,7 @@ std::string SaveTarget(const std::string& name) {
 }
 
 bool WriteFileSafely(const std::string& name, const uint8_t* data, size_t size) {
-    if (FindMemoryFile(name)) {
+    if (FindMemoryFile(name) || FilesOnlyInMemory()) {
         SetMemoryFile(name, data, size);
         return true;
     }
