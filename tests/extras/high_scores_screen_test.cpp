@@ -208,8 +208,8 @@ TEST(HighScoreScreenMouse, LeftClickLeavesRightClickDoesNot) {
 // close goes on to end the program.
 TEST_F(HighScoreScreenTest, ClosingTheWindowOnTheTableKeepsTheNewRows) {
     machine.RequestQuit(Second);
-    int16_t flags = HighScoreFlags::Save | HighScoreFlags::EnterResults;
-    EXPECT_THROW(ShowHighScores(*z, flags), QuitRequest);
+    EXPECT_THROW(ShowHighScores(*z, HighScoreFlags::Save | HighScoreFlags::EnterResults, ResultsOf(*z)),
+                 QuitRequest);
     EXPECT_GT(machine.framesShown, 30) << "the table was on the screen";
     const auto file = ReadByteVector("zulan.hi");
     ASSERT_EQ(file.size(), 279u);
@@ -220,8 +220,7 @@ TEST_F(HighScoreScreenTest, ClosingTheWindowOnTheTableKeepsTheNewRows) {
     // The menu's visit to an existing table saves nothing, closed or not.
     const auto before = fs::last_write_time("zulan.hi");
     machine.RequestQuit(machine.Now() + Second);
-    flags = 0;
-    EXPECT_THROW(ShowHighScores(*z, flags), QuitRequest);
+    EXPECT_THROW(ShowHighScores(*z, 0, ResultsOf(*z)), QuitRequest);
     EXPECT_EQ(ReadByteVector("zulan.hi"), file);
     EXPECT_EQ(fs::last_write_time("zulan.hi"), before);
 }
@@ -284,9 +283,8 @@ TEST_F(HighScoreScreenTest, AFifoIsLeftAloneWithoutWaitingOnIt) {
     if (child == 0) {
         ::alarm(60);
         if (!std::freopen("said.txt", "w", stderr)) ::_exit(2);
-        int16_t flags = HighScoreFlags::Save | HighScoreFlags::EnterResults;
         machine.PressKey(Key::Space, machine.Now() + Second);
-        ShowHighScores(*z, flags);
+        ShowHighScores(*z, HighScoreFlags::Save | HighScoreFlags::EnterResults, ResultsOf(*z));
         std::fflush(stderr);
         ::_exit(z->extras.scores.rows[2].score == 1250 ? 0 : 3);
     }
