@@ -3,6 +3,7 @@
 // and no events. Blanks before a line and a comment after it change nothing. A script written
 // from the input's events parses back into exactly those events.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,6 +70,11 @@ struct Writer {
 
 void RoundTrip(const uint8_t* data, size_t size) {
     static const char* const Keys[] = {"Return", "a", "Left Shift", "F12", "Escape", "Space", "Up", "Keypad 5"};
+    static const auto Positions = [] {
+        std::array<int, 8> positions{};
+        for (int k = 0; k < 8; ++k) positions[k] = KeyPositionFromName(Keys[k]);
+        return positions;
+    }();
     Writer in{data, size};
     std::string text;
     std::vector<ScriptEvent> expected;
@@ -93,7 +99,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
                 key = "#" + std::to_string(code);
             } else {
                 key = Keys[k % 8];
-                scancode = KeyPositionFromName(key);
+                scancode = Positions[k % 8];
             }
             const char* names[] = {"down", "up", "tap"};
             text += word + " " + names[verb] + " " + key + "\n";
