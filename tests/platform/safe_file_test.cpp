@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "shell/shell_files.h"
+#include "support/files.h"
 
 namespace zulan {
 namespace {
 
 namespace fs = std::filesystem;
-using shelltest::ReadBytes;
-using shelltest::WriteBytes;
+using test::ReadBytes;
+using test::WriteBytes;
 
 bool Save(const std::string& name, const std::string& bytes) {
     return WriteFileSafely(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -101,7 +101,7 @@ TEST(WriteFileSafely, ThroughLinksAndWithTheOldPermissions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        shelltest::ScratchDir dir;
+        test::ScratchWorkingDir dir;
         c.make();
         ASSERT_TRUE(Save("zulan.cfg", now));
         EXPECT_EQ(Tree(dir.Path()), c.expected);
@@ -110,7 +110,7 @@ TEST(WriteFileSafely, ThroughLinksAndWithTheOldPermissions) {
 }
 
 TEST(WriteFileSafely, ALoopOfLinksIsRefused) {
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     fs::create_symlink("b", "zulan.cfg");
     fs::create_symlink("zulan.cfg", "b");
     testing::internal::CaptureStderr();
@@ -131,20 +131,22 @@ TEST(WriteFileSafely, AFailedSaveSaysWhetherAnOldFileIsKept) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.oldFile);
-        shelltest::ScratchDir dir;
+        test::ScratchWorkingDir dir;
         if (c.oldFile) WriteBytes("zulan.cfg", "old");
         fs::create_directories("zulan.cfg.tmp/in the way");
         testing::internal::CaptureStderr();
         EXPECT_FALSE(Save("zulan.cfg", "new"));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
         EXPECT_EQ(fs::exists("zulan.cfg"), c.oldFile);
-        if (c.oldFile) EXPECT_EQ(ReadBytes("zulan.cfg"), "old");
+        if (c.oldFile) {
+            EXPECT_EQ(ReadBytes("zulan.cfg"), "old");
+        }
     }
 }
 
 // A temporary file a killed save left behind is taken over by the next save and leaves with it.
 TEST(WriteFileSafely, ATemporaryFileLeftBehindIsTakenOver) {
-    shelltest::ScratchDir dir;
+    test::ScratchWorkingDir dir;
     WriteBytes("zulan.cfg", "old");
     WriteBytes("zulan.cfg.tmp", std::string(5000, 'x'));
     ::chmod("zulan.cfg.tmp", 0000);
