@@ -234,8 +234,7 @@ TEST_F(HighScoreScreenTest, AFileThatCannotBeReadIsLeftAlone) {
         std::function<bool()> unchanged;
         const char* reason;
     };
-    const std::string kept = "zulnscore and rows that must survive";
-    std::vector<Case> cases = {
+    const std::vector<Case> cases = {
         {"a directory", [] { fs::create_directories("zulan.hi/inside"); },
          [] { return fs::is_directory("zulan.hi") && fs::exists("zulan.hi/inside"); }, "not a regular file"},
         {"an I/O error",
@@ -243,19 +242,6 @@ TEST_F(HighScoreScreenTest, AFileThatCannotBeReadIsLeftAlone) {
          [] { return fs::is_symlink("zulan.hi") && fs::read_symlink("zulan.hi") == "/proc/self/mem"; },
          "Input/output error"},
     };
-    if (::geteuid() != 0) {
-        // Permissions bind everyone but the superuser.
-        cases.push_back({"no permission to read",
-                         [&] {
-                             std::ofstream("zulan.hi", std::ios::binary) << kept;
-                             fs::permissions("zulan.hi", fs::perms::owner_write);
-                         },
-                         [&] {
-                             fs::permissions("zulan.hi", fs::perms::owner_read | fs::perms::owner_write);
-                             return std::string(ReadByteVector("zulan.hi").begin(), ReadByteVector("zulan.hi").end()) == kept;
-                         },
-                         "Permission denied"});
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         fs::remove_all("zulan.hi");
@@ -272,6 +258,27 @@ TEST_F(HighScoreScreenTest, AFileThatCannotBeReadIsLeftAlone) {
         EXPECT_EQ(z->extras.scores.rows[2].score, 1250);
         EXPECT_FALSE(fs::exists("zulan.hi.tmp"));
     }
+}
+
+// Without permission to read "zulan.hi" the same: the defaults on the screen, the file kept.
+TEST_F(HighScoreScreenTest, AFileWithoutReadPermissionIsLeftAlone) {
+    const std::string kept = "zulnscore and rows that must survive";
+    test::WriteBytes("zulan.hi", kept);
+    ASSERT_EQ(::chmod("zulan.hi", 0200), 0);
+    const int status = test::RunBoundByPermissions(
+        [&] {
+            const int16_t flags = Show(HighScoreFlags::Save | HighScoreFlags::EnterResults);
+            const auto& rows = z->extras.scores.rows;
+            return flags == 3 && rows[0].score == 1400 && rows[2].score == 1250 ? 0 : 3;
+        },
+        "said.txt");
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(::chmod("zulan.hi", 0600), 0);
+    EXPECT_EQ(test::ReadBytes("zulan.hi"), kept);
+    EXPECT_EQ(test::ReadBytes("said.txt"),
+              "zulan: cannot read zulan.hi (Permission denied); the default table is shown and the file is left as it "
+              "is\n");
+    EXPECT_FALSE(fs::exists("zulan.hi.tmp"));
 }
 
 // A FIFO is no file to read: opening it must not wait for a writer that never comes. Run in a

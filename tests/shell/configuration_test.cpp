@@ -271,18 +271,10 @@ TEST_F(ConfigurationTest, AnUnreadableFileIsNamedBeforeTheErrorTrap) {
         std::function<void()> make;
         const char* reason;
     };
-    std::vector<Case> cases = {
+    const std::vector<Case> cases = {
         {"an I/O error", [] { std::filesystem::create_symlink("/proc/self/mem", ConfigFileName); },
          "Input/output error"},
     };
-    if (::geteuid() != 0) {
-        cases.push_back({"no permission to read",
-                         [] {
-                             WriteBytes(ConfigFileName, shelltest::DefaultConfigurationBytes());
-                             ::chmod(ConfigFileName, 0200);
-                         },
-                         "Permission denied"});
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove(ConfigFileName);
@@ -297,6 +289,27 @@ TEST_F(ConfigurationTest, AnUnreadableFileIsNamedBeforeTheErrorTrap) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("zulan: cannot read zulan.cfg: ") + c.reason + "\n");
         EXPECT_EQ(code, ErrorCode::FileError);
     }
+}
+
+// Without permission to read it the same, in a child that permissions bind; the file is kept.
+TEST_F(ConfigurationTest, AFileWithoutReadPermissionIsNamedBeforeTheErrorTrap) {
+    const std::string own = shelltest::DefaultConfigurationBytes();
+    WriteBytes(ConfigFileName, own);
+    ASSERT_EQ(::chmod(ConfigFileName, 0200), 0);
+    const int status = test::RunBoundByPermissions(
+        [&] {
+            try {
+                Load();
+            } catch (const GameError& e) {
+                return e.code == ErrorCode::FileError ? 0 : 3;
+            }
+            return 4;
+        },
+        "said.txt");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes("said.txt"), "zulan: cannot read zulan.cfg: Permission denied\n");
+    ASSERT_EQ(::chmod(ConfigFileName, 0600), 0);
+    EXPECT_EQ(ReadBytes(ConfigFileName), own);
 }
 
 }  // namespace
