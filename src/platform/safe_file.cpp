@@ -61,8 +61,16 @@ struct Save {
 // turns on its lock; one that finds, once it holds the lock, that the file it opened has meanwhile
 // become the saved file (the other save renamed it) opens the temporary name again.
 int OpenTemporary(const std::string& temp) {
+    bool removed = false;
     for (;;) {
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EPERM) && !removed) {
+            // Our own saves always leave the temporary file writable for its owner, so one this
+            // user cannot open was left by another user's save: it is removed and made anew.
+            removed = true;
+            if (::unlink(temp.c_str()) == 0 || errno == ENOENT) continue;
+            errno = EACCES;
+        }
         if (fd < 0) return -1;
         if (::flock(fd, LOCK_EX) != 0) {
             int error = errno;
@@ -134,9 +142,15 @@ bool WriteFileSafely(const std::string& name, const uint8_t* data, size_t size) 
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(fd, mode) != 0) return save.Fail("setting the permissions", fd, temp);
+    // Until the rename the owner keeps the right to write, so a temporary file left by a save
+    // killed half-way is always one the next save can open; a file without it gets its own mode
+    // the moment it is in place.
+    if (::fchmod(fd, mode | S_IWUSR) != 0) return save.Fail("setting the permissions", fd, temp);
     if (::fsync(fd) != 0) return save.Fail("flushing", fd, temp);
     if (::rename(temp.c_str(), target.c_str()) != 0) return save.Fail("renaming", fd, temp);
+    if ((mode & S_IWUSR) == 0 && ::fchmod(fd, mode) != 0) {
+        // The new bytes are in place; only the owner's right to write is left over.
+    }
     // Closing lets a save waiting on the lock go on; it finds the name free and starts afresh.
     // The bytes are on the disk already, so nothing closing could report changes the outcome.
     ::close(fd);

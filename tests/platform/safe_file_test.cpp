@@ -93,11 +93,20 @@ TEST(WriteFileSafely, ThroughLinksAndWithTheOldPermissions) {
          },
          {{"real.cfg", now}, {"zulan.cfg", "-> real.cfg"}},
          {{"real.cfg", 0644}}},
-        {"an odd mode", [&] {
+        {"an odd mode",
+         [&] {
              WriteBytes("zulan.cfg", old);
              ::chmod("zulan.cfg", 0604);
-         }, {{"zulan.cfg", now}},
+         },
+         {{"zulan.cfg", now}},
          {{"zulan.cfg", 0604}}},
+        {"a read-only file",
+         [&] {
+             WriteBytes("zulan.cfg", old);
+             ::chmod("zulan.cfg", 0444);
+         },
+         {{"zulan.cfg", now}},
+         {{"zulan.cfg", 0444}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -144,14 +153,24 @@ TEST(WriteFileSafely, AFailedSaveSaysWhetherAnOldFileIsKept) {
     }
 }
 
-// A temporary file a killed save left behind is taken over by the next save and leaves with it.
+// A temporary file a killed save left behind is taken over by the next save and leaves with it:
+// one of ours, and one this user may not open (another user's), in a child that permissions bind.
 TEST(WriteFileSafely, ATemporaryFileLeftBehindIsTakenOver) {
-    test::ScratchWorkingDir dir;
-    WriteBytes("zulan.cfg", "old");
-    WriteBytes("zulan.cfg.tmp", std::string(5000, 'x'));
-    ::chmod("zulan.cfg.tmp", 0000);
-    ASSERT_TRUE(Save("zulan.cfg", "new"));
-    EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"zulan.cfg", "new"}}));
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "a file this user may not open" : "a file of ours");
+        test::ScratchWorkingDir dir;
+        WriteBytes("zulan.cfg", "old");
+        WriteBytes("zulan.cfg.tmp", std::string(5000, 'x'));
+        ::chmod("zulan.cfg.tmp", foreign ? 0000 : 0600);
+        if (foreign) {
+            EXPECT_EQ(test::RunBoundByPermissions([] { return Save("zulan.cfg", "new") ? 0 : 1; }, "said.txt"), 0);
+            EXPECT_EQ(ReadBytes("said.txt"), "");
+            fs::remove("said.txt");
+        } else {
+            EXPECT_TRUE(Save("zulan.cfg", "new"));
+        }
+        EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"zulan.cfg", "new"}}));
+    }
 }
 
 }  // namespace
