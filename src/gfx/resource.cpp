@@ -246,10 +246,12 @@ int16_t ReadLine(std::string& text, LineReader& reader, int16_t mode) {
         size_t got = reader.file.ReadAt(reader.position, buffer, static_cast<size_t>(count));
         lastPiece = text.size();
         lastCount = count;
-        text.append(buffer, got);
+        // What lies past the line feed is read again by the next line.
+        const void* feed = std::memchr(buffer, '\n', got);
+        text.append(buffer, feed ? static_cast<size_t>(static_cast<const char*>(feed) - buffer) + 1 : got);
         reader.position += static_cast<int32_t>(got);
         atEnd = got < static_cast<size_t>(count) || reader.position >= reader.endPosition;
-        if (std::memchr(buffer, '\n', got) || atEnd) break;
+        if (feed || atEnd) break;
     }
 
     size_t feed = text.find('\n', lastPiece);

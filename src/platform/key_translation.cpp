@@ -1,7 +1,7 @@
 #include "platform/key_translation.h"
 
 #include <array>
-#include <cctype>
+#include <string_view>
 
 namespace zulan {
 
@@ -16,7 +16,7 @@ struct Mapping {
     int position;     // the key's USB usage number, the position every host keyboard layer reports
     uint8_t code;     // its set-1 make code
     bool extended;    // sent after 0xE0
-    const char* name; // the name scripts use for it ("" when it has none)
+    std::string_view name;  // the name scripts use for it ("" when it has none)
 };
 
 constexpr int PausePosition = 72;
@@ -80,11 +80,14 @@ constexpr std::array<SetOneKey, KeyPositionCount> SetOneTable = BuildTable();
 // Pause has no break: the keyboard sends make and break of its two halves at once.
 constexpr uint8_t PauseSequence[6] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
 
+// Names match in any letter case; only A..Z have a lower case, whatever the host's locale.
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -42,25 +43,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // Round trip: the input's lines (cut at line feeds, without carriage returns, at most 510
     // characters) written with CR LF read back one by one, the last with result 2.
-    std::vector<std::string> lines;
-    std::string written;
-    std::string current;
+    // The buffers live from run to run, so a run allocates nothing once they have grown.
+    static std::string expected, written;
+    static std::vector<size_t> ends;  // where each line ends in `expected`
+    expected.clear();
+    written.clear();
+    ends.clear();
+    size_t lineStart = 0;
     for (size_t i = 0; i <= size; ++i) {
         if (i == size || data[i] == '\n') {
-            if (current.size() > 510) current.resize(510);
-            lines.push_back(current);
-            written += current + "\r\n";
-            current.clear();
+            if (expected.size() - lineStart > 510) expected.resize(lineStart + 510);
+            written.append(expected, lineStart, std::string::npos);
+            written += "\r\n";
+            ends.push_back(expected.size());
+            lineStart = expected.size();
         } else if (data[i] != '\r') {
-            current.push_back(static_cast<char>(data[i]));
+            expected.push_back(static_cast<char>(data[i]));
         }
     }
     fuzz::SetFile("written", written);
     text = "written";
     fuzz::Check(ReadLine(text, reader, 0) == 0, "cannot open the written lines");
-    for (const std::string& line : lines) {
+    size_t from = 0;
+    for (const size_t end : ends) {
         fuzz::Check(ReadLine(text, reader, 0) == 0, "a written line did not end with its line end");
-        fuzz::Check(text == line, "a written line reads back changed");
+        fuzz::Check(std::string_view(text) == std::string_view(expected).substr(from, end - from),
+                    "a written line reads back changed");
+        from = end;
     }
     fuzz::Check(ReadLine(text, reader, 0) == 2 && text.empty(), "the end after the last line is not empty");
     ReadLine(text, reader, -1);
