@@ -76,8 +76,11 @@ void RoundTrip(const uint8_t* data, size_t size) {
         return positions;
     }();
     Writer in{data, size};
-    std::string text;
-    std::vector<ScriptEvent> expected;
+    // Kept from run to run, so a run allocates little once they have grown.
+    static std::string text;
+    static std::vector<ScriptEvent> expected, events;
+    text.clear();
+    expected.clear();
     uint64_t ms = 0;
     for (int line = 1; in.at < in.size && line <= 12; ++line) {
         ms += in.Next() * 7;
@@ -133,7 +136,6 @@ void RoundTrip(const uint8_t* data, size_t size) {
     }
     std::stable_sort(expected.begin(), expected.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.ms < b.ms; });
-    std::vector<ScriptEvent> events;
     std::string error;
     fuzz::Check(ParseScript(text, events, error), "a well-made script is refused");
     fuzz::Check(SameEvents(events, expected), "a well-made script parses into other events");
@@ -143,14 +145,15 @@ void RoundTrip(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = fuzz::Bytes(data, size);
-    std::vector<ScriptEvent> events;
+    static std::vector<ScriptEvent> events, again;
+    static std::string padded;
     std::string error;
     const bool parsed = ParseScript(text, events, error);
     CheckParse(text, parsed, events, error);
 
     // Each line moved right by two blanks and followed by a comment: the same events or the same
     // refusal, as long as no line grows past the limit.
-    std::string padded;
+    padded.clear();
     bool roomy = true;
     for (size_t start = 0; start <= text.size();) {
         size_t end = std::min(text.find('\n', start), text.size());
@@ -168,7 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
     }
     if (roomy) {
-        std::vector<ScriptEvent> again;
         std::string error2;
         const bool parsedAgain = ParseScript(padded, again, error2);
         fuzz::Check(parsedAgain == parsed, "blanks before a line or a comment after it changed the verdict");
