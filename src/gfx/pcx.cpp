@@ -1,6 +1,7 @@
 #include "gfx/pcx.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 
 #include "gfx/resource.h"
@@ -135,14 +136,21 @@ int16_t LoadPcx(Machine& machine, const std::string& name, uint8_t* page, uint16
             b = reader.ReadResourceByte();
             if (b == EndOfResource) break;
         }
-        for (; count > 0 && y < height; --count) {
-            if (x < width) row[x] = static_cast<uint8_t>(b);
-            if (++x == scanLine) {
+        // The run piece by piece, one scan line at a time: its pixels up to the width, the rest
+        // of the scan line dropped.
+        while (count > 0 && y < height) {
+            const int n = scanLine > x ? std::min(count, scanLine - x) : count;
+            if (x < width) std::memset(row + x, b, static_cast<size_t>(std::min(n, width - x)));
+            x += n;
+            count -= n;
+            if (x == scanLine) {
                 x = 0;
                 ++y;
                 row += pitch;
             }
         }
+        // Past the width of a scan line that never ends (a length below 1) no pixel can land.
+        if (scanLine < x && x >= width) break;
     }
     return 0;
 }

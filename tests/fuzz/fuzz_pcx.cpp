@@ -67,7 +67,9 @@ bool Reference(const uint8_t* file, size_t size, uint16_t flags, uint16_t offset
 void RoundTrip(const uint8_t* data, size_t size) {
     if (size < 2) return;
     const int width = 1 + data[0] % 40, height = 1 + data[1] % 30;
-    std::string file(128, '\0');
+    // Kept from run to run, so a run allocates nothing once they have grown.
+    static std::string file, pixels;
+    file.assign(128, '\0');
     file[0] = 10;
     file[1] = 5;
     file[3] = 8;
@@ -76,7 +78,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
     file[65] = 1;
     const int line = width + (width & 1);
     file[66] = static_cast<char>(line);
-    std::string pixels;
+    pixels.clear();
     for (int i = 0; i < width * height; ++i) pixels.push_back(static_cast<char>(data[(2 + i) % size]));
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < line; ++x) {
