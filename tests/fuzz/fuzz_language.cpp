@@ -44,8 +44,19 @@ struct Session {
 enum class Outcome { Loaded, Ended, Trapped };
 
 Outcome Load(Session& g, std::string_view language) {
-    static const std::string font = Font();
-    fuzz::SetFile("zulan.dat", fuzz::Archive({{"ZULNLNG.00", std::string(language)}, {"TEST.FNT", font}}));
+    // The font first and the language file last, so each run only puts its text after the same
+    // first bytes.
+    static const std::string front = [] {
+        std::string archive = fuzz::Archive({{"TEST.FNT", Font()}, {"ZULNLNG.00", ""}});
+        return archive.substr(0, archive.size() - 6);  // without the language's size and flags
+    }();
+    static std::string archive;
+    archive = front;
+    const auto length = static_cast<uint32_t>(language.size());
+    for (int i = 0; i < 4; ++i) archive.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
+    fuzz::AppendWord(archive, 0);
+    archive += language;
+    fuzz::SetFile("zulan.dat", archive);
     Zulan& z = *g.z;
     ResetTextCounts(z);
     z.platform.store.sectionCount[TextSection::LanguageNames] = 0;

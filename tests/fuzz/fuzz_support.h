@@ -69,16 +69,14 @@ public:
     uint64_t MonotonicNanos() override { return now_; }
     TimeOfDay GetTimeOfDay() override { return {12, 0, 0, 0}; }
     void SleepNanos(uint64_t nanos) override { now_ += nanos; }
-    void PrintText(std::string_view text) override {
-        line_.append(text);
-        MachineBase::PrintText(text);
-    }
+    // The text console keeps only its last two lines: nothing reads the screen back, and
+    // scrolling a whole screen for every line of a log would be most of a run's work.
+    void PrintText(std::string_view text) override { line_.append(text); }
     void EndTextLine() override {
         lineBefore.swap(lastLine);
         lastLine.swap(line_);
         line_.clear();
         ++lines;
-        MachineBase::EndTextLine();
     }
 
     bool holdKey = false;
