@@ -4,13 +4,17 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
 
-#include "platform/safe_file.h"
 #include "extras/services.h"
+#include "gfx/resource.h"
+#include "platform/memory_files.h"
+#include "platform/safe_file.h"
 
 namespace zulan {
 
@@ -56,31 +60,50 @@ void DefaultHighScores(HighScoreTable& table) {
     }
 }
 
-bool LoadHighScores(HighScoreTable& table, const std::string& fileName) {
+bool ParseHighScores(HighScoreTable& table, const uint8_t* data, size_t size) {
+    // The header is read into nine blanks: a shorter file leaves the rest of them blank.
+    std::string header(HighScoreHeaderBytes, ' ');
+    std::memcpy(header.data(), data, std::min<size_t>(size, HighScoreHeaderBytes));
+    if (header != table.HighScoreHeader) {
+        DefaultHighScores(table);
+        return false;
+    }
+    // A file cut short leaves the rows beyond its end as they were.
+    uint8_t bytes[RowBytes];
+    PutRows(table, bytes);
+    if (size > HighScoreHeaderBytes)
+        std::memcpy(bytes, data + HighScoreHeaderBytes, std::min<size_t>(size - HighScoreHeaderBytes, RowBytes));
+    for (int i = 0; i < HighScoreRows; ++i) table.rows[i] = GetRow(bytes + i * HighScoreEntryBytes);
+    return true;
+}
+
+HighScoreLoad LoadHighScores(HighScoreTable& table, const std::string& fileName) {
     // The file exists from the first visit on; an existing one is left as it is. Where it
     // cannot be made (a read-only directory) the table is still shown, and saving says why.
-    int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) ::close(fd);
+    if (!FindMemoryFile(fileName) && !FilesOnlyInMemory()) {
+        int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) ::close(fd);
+    }
 
-    std::string header(HighScoreHeaderBytes, ' ');
-    std::FILE* f = std::fopen(fileName.c_str(), "rb");
-    if (f) {
-        size_t got = std::fread(header.data(), 1, header.size(), f);
-        (void)got;  // a shorter file leaves the rest of the header blank
+    ResourceFile file;
+    int error = 0;
+    uint8_t bytes[HighScoreFileBytes];
+    size_t got = 0;
+    if (file.Open(fileName, &error)) {
+        got = file.ReadAt(1, bytes, sizeof bytes);
+        if (file.ReadFailed()) error = EIO;
+    } else if (error == ENOENT) {
+        // Not there and not to be made: nothing to keep.
+        error = 0;
     }
-    bool ours = header == table.HighScoreHeader;
-    if (ours) {
-        // A file cut short leaves the rows beyond its end as they were.
-        uint8_t bytes[RowBytes];
-        PutRows(table, bytes);
-        size_t got = std::fread(bytes, 1, sizeof bytes, f);
-        (void)got;
-        for (int i = 0; i < HighScoreRows; ++i) table.rows[i] = GetRow(bytes + i * HighScoreEntryBytes);
-    } else {
+    if (error != 0) {
+        // Only a file that was read and found foreign may be replaced.
+        std::fprintf(stderr, "zulan: cannot read %s (%s); the default table is shown and the file is left as it is\n",
+                     fileName.c_str(), FileErrorText(error).c_str());
         DefaultHighScores(table);
+        return HighScoreLoad::Unreadable;
     }
-    if (f) std::fclose(f);
-    return ours;
+    return ParseHighScores(table, bytes, got) ? HighScoreLoad::Ours : HighScoreLoad::Foreign;
 }
 
 void EnterHighScore(HighScoreTable& table, int16_t k, const std::array<char, 8>& name, int16_t score,

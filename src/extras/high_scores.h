@@ -1,6 +1,7 @@
 #pragma once
 // The high-score table "zulan.hi" and its screen.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -52,9 +53,18 @@ void SortHighScores(Services& z);
 void SortHighScores(HighScoreTable& table);
 
 // The steps of the screen, for the screen itself and its tests.
-// Reads rows 0..14 from "zulan.hi" (creating an empty file when there is none); false when the
-// file does not start with the header, and the rows are then the default table.
-bool LoadHighScores(HighScoreTable& table, const std::string& fileName);
+enum class HighScoreLoad {
+    Ours,        // the file starts with the header: its rows are in the table
+    Foreign,     // read, and not ours (or missing, or empty): the default table, to be saved over it
+    Unreadable,  // there, but it cannot be read (no permission, an I/O error, not a regular file):
+                 // the default table, and the file must be left alone
+};
+// Reads rows 0..14 from "zulan.hi", creating an empty file when there is none. A file that cannot
+// be read is named on standard error.
+HighScoreLoad LoadHighScores(HighScoreTable& table, const std::string& fileName);
+// The same from the bytes of a file as read: true when they start with the header. Rows past the
+// end of the bytes keep what they held; without the header the rows are the default table.
+bool ParseHighScores(HighScoreTable& table, const uint8_t* data, size_t size);
 void DefaultHighScores(HighScoreTable& table);
 // Player k (1 or 2) with the player's name, score of the last game and run totals.
 void EnterHighScore(HighScoreTable& table, int16_t k, const std::array<char, 8>& name, int16_t score,

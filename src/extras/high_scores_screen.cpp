@@ -81,7 +81,14 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     Mouse& mouse = z.platform.mouse;
 
     FillBytes(z.machine.DisplayPage(), 0, 0);
-    if (!LoadHighScores(table, HighScoreFileName)) flags = static_cast<int16_t>(flags | HighScoreFlags::Save);
+    const HighScoreLoad loaded = LoadHighScores(table, HighScoreFileName);
+    if (loaded == HighScoreLoad::Foreign) flags = static_cast<int16_t>(flags | HighScoreFlags::Save);
+    // A file that could not be read is never written over: it may hold a table worth more than
+    // the defaults shown in its place.
+    auto save = [&] {
+        if ((flags & HighScoreFlags::Save) && loaded != HighScoreLoad::Unreadable)
+            SaveHighScores(table, HighScoreFileName);
+    };
     for (int i = 0; i < HighScoreRows; ++i) table.rows[i].newMark = static_cast<uint16_t>(table.rows[i].newMark & ~3u);
     if (flags & HighScoreFlags::EnterResults) EnterResults(z, results);
     SortHighScores(table);
@@ -92,25 +99,31 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     FillBytes(z.SheetPage.data(), 0, 0);
     StartFire(z);
 
-    for (;;) {
-        FillBytes(z.WorkPage.data(), 0, 0);
-        DrawStars(z, StarSettings{z.shared.stars.count, z.shared.stars.centreX, z.shared.stars.centreY, 0}, 3);
-        FireEffect(z);
-        mouse.PollMouse();
-        DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), "High Scores", CentreText, 10, 210,
-                 TextStyle::Shaded | TextStyle::Bold);
-        DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), "Name         Score     Kills    Deaths", 80, 28,
-                 219, TextStyle::Shaded);
-        // Only the menu's visit to a table just made from scratch underlines the title.
-        if (flags == HighScoreFlags::Save) FillSpan(z.gfx.clip, z.WorkPage.data(), 120, 17, 78, 216);
-        if (c > 0) --c;
-        DrawRows(z, texts, c);
-        WaitRetrace(z.machine, 1);
-        PresentFrame(z.machine, z.WorkPage.data());
-        if (mouse.MouseLeftClick == 1 || keys.AnyKeyDown()) break;
+    try {
+        for (;;) {
+            FillBytes(z.WorkPage.data(), 0, 0);
+            DrawStars(z, StarSettings{z.shared.stars.count, z.shared.stars.centreX, z.shared.stars.centreY, 0}, 3);
+            FireEffect(z);
+            mouse.PollMouse();
+            DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), "High Scores", CentreText, 10, 210,
+                     TextStyle::Shaded | TextStyle::Bold);
+            DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), "Name         Score     Kills    Deaths", 80, 28,
+                     219, TextStyle::Shaded);
+            // Only the menu's visit to a table just made from scratch underlines the title.
+            if (flags == HighScoreFlags::Save) FillSpan(z.gfx.clip, z.WorkPage.data(), 120, 17, 78, 216);
+            if (c > 0) --c;
+            DrawRows(z, texts, c);
+            WaitRetrace(z.machine, 1);
+            PresentFrame(z.machine, z.WorkPage.data());
+            if (mouse.MouseLeftClick == 1 || keys.AnyKeyDown()) break;
+        }
+    } catch (const QuitRequest&) {
+        // The window was closed on the table: what the game has entered is kept before the
+        // program ends.
+        save();
+        throw;
     }
-
-    if (flags & HighScoreFlags::Save) SaveHighScores(table, HighScoreFileName);
+    save();
     keys.ClearKeys();
     FillBytes(z.SheetPage.data(), 0, 0);
     PaletteEffect(z.machine, "restore", 0, z.shared.ReferencePalette);

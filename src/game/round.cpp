@@ -57,9 +57,11 @@ void HotKeys(Game& z, RoundOutcome& round) {
         Announce(z, std::string("Zulan v.") + VersionText + " " + CreditLine, 220);
     if (keys.KeyEvent(Key::F12) == KeyPressed) {
         // What is on the screen now: the frame before this one.
+        // The message names the file as it is written, letter case and all.
+        constexpr const char* ShotFile = "Zulancap.bmp";
         uint16_t offset = 0;
-        SaveBmp(z.machine, "Zulancap.bmp", nullptr, offset);
-        Announce(z, "Screenshot saved to zulancap.bmp", 201);
+        SaveBmp(z.machine, ShotFile, nullptr, offset);
+        Announce(z, std::string("Screenshot saved to ") + ShotFile, 201);
     }
     if (keys.KeyEvent(KeyPause) != KeyUp) {
         // Losing the window's keyboard on the pause screen must not end the pause.

@@ -1,6 +1,7 @@
 #include "gfx/pcx.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 
 #include "gfx/resource.h"
@@ -52,6 +53,10 @@ int16_t Fail(Machine& machine, const char* message, int16_t result) {
     return result;
 }
 
+// The width an image block's header gives for a picture `width` pixels wide: the header holds
+// width x 8 in sixteen bits.
+int ImageWidthOf(int width) { return static_cast<uint16_t>(width * 8) / 8; }
+
 int HeaderWord(const uint8_t* header, int at) {
     return static_cast<int16_t>(static_cast<uint16_t>(header[at] | header[at + 1] << 8));
 }
@@ -65,28 +70,37 @@ int16_t LoadPcx(Machine& machine, const std::string& name, uint8_t* page, uint16
     int32_t first = OpenResource(name, file, size);
     if (first < 0) return static_cast<int16_t>(first);
 
+    // A resource shorter than the header reads as zeros past its end.
     std::array<uint8_t, PcxHeaderFieldBytes> header{};
-    size_t got = file.ReadAt(first, header.data(), static_cast<size_t>(std::min(size, PcxHeaderFieldBytes)));
+    file.ReadAt(first, header.data(), static_cast<size_t>(std::clamp(size, 0, PcxHeaderFieldBytes)));
     if (header[0] != PcxManufacturer) return Fail(machine, "Not a PCX.", -2);
     if (header[1] != PcxVersion) return Fail(machine, "This version of PCX is not supported", -3);
-    if (got < header.size() || size < PcxHeaderBytes) return PcxDoesNotFit;
 
     const int width = HeaderWord(header.data(), 8) - HeaderWord(header.data(), 4) + 1;
     const int scanLine = header[65] * static_cast<uint16_t>(HeaderWord(header.data(), 66));
     const int height = std::min(HeaderWord(header.data(), 10) - HeaderWord(header.data(), 6) + 1, PcxMaxRows);
     const bool block = flags & LoadFlags::Block;
 
-    // The sizes come from the file: the picture has to fit where it is going before anything is
-    // touched.
-    if (width < 1 || height < 1 || scanLine < width) return PcxDoesNotFit;
-    if (!block && width > ScreenWidth) return PcxDoesNotFit;
-    if (block && (width * 8 > 0xFFFF || offset + ImageHeaderBytes + int64_t{width} * height > PageBytes))
+    // The sizes come from the file. Whatever they say is decoded as it comes, except a picture
+    // that would reach past the end of the page: that is refused before anything is touched.
+    const int64_t pixels = int64_t{std::max(width, 0)} * std::max(height, 0);
+    if (block) {
+        // The block's header must not claim more than the page holds either, or the blits that
+        // draw it later would read past the page.
+        const int64_t claimed = int64_t{ImageWidthOf(width)} * static_cast<uint16_t>(height);
+        if (offset + ImageHeaderBytes + std::max(pixels, claimed) > PageBytes) return PcxDoesNotFit;
+    } else if (pixels > 0 && int64_t{height - 1} * ScreenWidth + width > PageBytes) {
         return PcxDoesNotFit;
+    }
 
     if (flags & (LoadFlags::SetPalette | LoadFlags::ReturnPalette)) {
-        if (size < PcxHeaderBytes + PcxPaletteBytes) return PcxDoesNotFit;
-        if (file.ReadAt(first + size - PcxPaletteBytes, palette.data(), palette.size()) < palette.size())
-            return PcxDoesNotFit;
+        // The last 768 bytes of the resource; for a resource shorter than that the window starts
+        // in front of it, and whatever lies before the file's first byte reads as 0.
+        const int64_t from = int64_t{first} + size - PcxPaletteBytes;
+        const int64_t missing = std::clamp<int64_t>(1 - from, 0, PcxPaletteBytes);
+        std::fill(palette.begin(), palette.begin() + missing, uint8_t{0});
+        file.ReadAt(static_cast<int32_t>(from + missing), palette.data() + missing,
+                    static_cast<size_t>(PcxPaletteBytes - missing));
         for (int e = 0; e < 256; ++e) {
             uint8_t* rgb = &palette[e * 3];
             uint8_t r = rgb[0] / 4, g = rgb[1] / 4, b = rgb[2] / 4;
@@ -111,23 +125,32 @@ int16_t LoadPcx(Machine& machine, const std::string& name, uint8_t* page, uint16
     // a run may carry on into the next scan line.
     ResourceReader reader(file, first + PcxHeaderBytes, first + size);
     int x = 0, y = 0;
+    // Data that end before the last row leave the rows decoded so far; a run cut short by the
+    // end writes nothing more.
     while (y < height) {
         int b = reader.ReadResourceByte();
-        if (b == EndOfResource) return PcxDoesNotFit;
+        if (b == EndOfResource) break;
         int count = 1;
         if ((b & 0xC0) == 0xC0) {
             count = b & 0x3F;
             b = reader.ReadResourceByte();
-            if (b == EndOfResource) return PcxDoesNotFit;
+            if (b == EndOfResource) break;
         }
-        for (; count > 0 && y < height; --count) {
-            if (x < width) row[x] = static_cast<uint8_t>(b);
-            if (++x == scanLine) {
+        // The run piece by piece, one scan line at a time: its pixels up to the width, the rest
+        // of the scan line dropped.
+        while (count > 0 && y < height) {
+            const int n = scanLine > x ? std::min(count, scanLine - x) : count;
+            if (x < width) std::memset(row + x, b, static_cast<size_t>(std::min(n, width - x)));
+            x += n;
+            count -= n;
+            if (x == scanLine) {
                 x = 0;
                 ++y;
                 row += pitch;
             }
         }
+        // Past the width of a scan line that never ends (a length below 1) no pixel can land.
+        if (scanLine < x && x >= width) break;
     }
     return 0;
 }

@@ -16,10 +16,11 @@ constexpr uint16_t ReturnPalette = 4;  // hand the palette back as 6-bit compone
 }  // namespace LoadFlags
 
 // Results besides the OpenResource errors: -2 "Not a PCX.", -3 unsupported version, and
-// PcxDoesNotFit when the sizes in the file cannot be right: a picture wider than 320 in page mode,
-// a block that would run past the page, a width or height below 1, scan lines shorter than the
-// width, a header or palette cut short (nothing is written then), or pixel data that end before
-// the last row (the rows decoded so far stay).
+// PcxDoesNotFit, with nothing written, for a picture that would reach past the end of the page:
+// a block (or the size its header would give) that runs past the page, or page-mode rows that do.
+// Anything else loads with result 0, whatever the file says: pixel data that end before the last
+// row leave the rows decoded so far, a header cut short reads as zeros past the resource's end,
+// and a palette window reaching in front of the file's first byte reads as 0 there.
 constexpr int16_t PcxDoesNotFit = -6;
 
 // `page` is a whole page (64,006 bytes); in block mode the block starts at `offset`.

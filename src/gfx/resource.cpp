@@ -1,9 +1,16 @@
 #include "gfx/resource.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "platform/memory_files.h"
 
 namespace zulan {
 
@@ -38,13 +45,6 @@ int16_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(static_cast<ui
 std::string& FallbackDirectory() {
     static std::string directory;
     return directory;
-}
-
-bool OpenFile(ResourceFile& file, const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return false;
-    file.Attach(f);
-    return true;
 }
 
 // Walks the member chain of an open archive. The sizes come from the file, so each member must
@@ -86,22 +86,77 @@ int32_t FindMember(ResourceFile& file, const std::string& member, int32_t& size)
 
 }  // namespace
 
+std::string FileErrorText(int error) {
+    if (error == NotARegularFile) return "not a regular file";
+    return std::strerror(error);
+}
+
+bool ResourceFile::Open(const std::string& name, int* error) {
+    Close();
+    int dummy = 0;
+    int& why = error ? *error : dummy;
+    if (const std::vector<uint8_t>* bytes = FindMemoryFile(name)) {
+        memory_ = bytes;
+        length_ = static_cast<int64_t>(bytes->size());
+        return true;
+    }
+    if (FilesOnlyInMemory()) {
+        why = ENOENT;
+        return false;
+    }
+    // Without O_NONBLOCK the open of a FIFO would wait for a writer that never comes.
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        why = errno;
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        why = errno;
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        why = NotARegularFile;
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    length_ = info.st_size;
+    return true;
+}
+
 void ResourceFile::Close() {
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    memory_ = nullptr;
+    length_ = 0;
+    failed_ = false;
 }
 
 size_t ResourceFile::ReadAt(int32_t position, void* buffer, size_t count) {
-    if (!file_ || position < 1 || count == 0) return 0;
-    if (std::fseek(file_, static_cast<long>(position) - 1, SEEK_SET) != 0) return 0;
-    return std::fread(buffer, 1, count, file_);
-}
-
-int64_t ResourceFile::Length() {
-    if (!file_) return 0;
-    if (std::fseek(file_, 0, SEEK_END) != 0) return 0;
-    long end = std::ftell(file_);
-    return end < 0 ? 0 : end;
+    if (position < 1 || count == 0) return 0;
+    const int64_t at = int64_t{position} - 1;
+    if (memory_) {
+        if (at >= length_) return 0;
+        size_t n = std::min(count, static_cast<size_t>(length_ - at));
+        std::memcpy(buffer, memory_->data() + at, n);
+        return n;
+    }
+    if (fd_ < 0) return 0;
+    size_t done = 0;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (done < count) {
+        ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(at + static_cast<int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            failed_ = true;
+            break;
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
 }
 
 void SetArchiveFallbackDirectory(const std::string& directory) { FallbackDirectory() = directory; }
@@ -118,6 +173,8 @@ const std::string& ArchiveFallbackDirectory() { return FallbackDirectory(); }
 
 int16_t FileExists(const std::string& name) {
     if (name.empty()) return 0;
+    if (FindMemoryFile(name)) return 1;
+    if (FilesOnlyInMemory()) return 0;
     std::error_code error;
     return std::filesystem::is_regular_file(name, error) ? 1 : 0;
 }
@@ -133,7 +190,7 @@ int32_t OpenResource(const std::string& name, ResourceFile& file, int32_t& size)
     file.Close();
     size_t bar = name.find('|');
     if (bar == std::string::npos) {
-        if (!FileExists(name) || !OpenFile(file, name)) return ResourceMissing;
+        if (!FileExists(name) || !file.Open(name)) return ResourceMissing;
         int64_t length = file.Length();
         if (length > INT32_MAX) {
             file.Close();
@@ -145,7 +202,7 @@ int32_t OpenResource(const std::string& name, ResourceFile& file, int32_t& size)
 
     std::string member = TrimSpaces(UpperCase(name.substr(0, bar)));
     std::string archive = FindArchive(name.substr(bar + 1));
-    if (archive.empty() || !OpenFile(file, archive)) return ResourceMissing;
+    if (archive.empty() || !file.Open(archive)) return ResourceMissing;
     if (file.Length() > INT32_MAX) {
         file.Close();
         return ResourceDamaged;
@@ -189,10 +246,12 @@ int16_t ReadLine(std::string& text, LineReader& reader, int16_t mode) {
         size_t got = reader.file.ReadAt(reader.position, buffer, static_cast<size_t>(count));
         lastPiece = text.size();
         lastCount = count;
-        text.append(buffer, got);
+        // What lies past the line feed is read again by the next line.
+        const void* feed = std::memchr(buffer, '\n', got);
+        text.append(buffer, feed ? static_cast<size_t>(static_cast<const char*>(feed) - buffer) + 1 : got);
         reader.position += static_cast<int32_t>(got);
         atEnd = got < static_cast<size_t>(count) || reader.position >= reader.endPosition;
-        if (std::memchr(buffer, '\n', got) || atEnd) break;
+        if (feed || atEnd) break;
     }
 
     size_t feed = text.find('\n', lastPiece);
@@ -223,6 +282,25 @@ int16_t ReadLine(std::string& text, LineReader& reader, int16_t mode) {
         reader.position += static_cast<int32_t>(got);
     }
     return LineTooLong;
+}
+
+std::string ResourcePlace(const std::string& name) {
+    size_t bar = name.find('|');
+    if (bar == std::string::npos) return name;
+    std::string archive = name.substr(bar + 1);
+    std::string found = FindArchive(archive);
+    return (found.empty() ? archive : found) + ": " + TrimSpaces(UpperCase(name.substr(0, bar)));
+}
+
+std::string ResourceErrorText(int32_t result) {
+    switch (result) {
+        case ResourceMissing: return "missing";
+        case ResourceNoMember: return "no such member";
+        case ResourceNotArchive: return "not a resource archive";
+        case ResourceOldVersion: return "archive version below 31";
+        case ResourceDamaged: return "damaged member chain";
+        default: return "cannot be read";
+    }
 }
 
 int16_t BlockFile(int16_t operation, const std::string& name, BlockFileHandle& handle, int32_t& position,

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace zulan {
 
@@ -19,26 +20,35 @@ constexpr int32_t ResourceDamaged = -5;        // a member runs past the end of 
 
 constexpr const char* ArchiveSuffix = "|zulan.dat";
 
-// An open file, closed when it goes out of scope or on Close().
+// Why a file could not be opened: an errno value, or NotARegularFile for a directory, a FIFO or a
+// device, which the game never reads (a FIFO would hold it for ever).
+constexpr int NotARegularFile = -1;
+std::string FileErrorText(int error);
+
+// An open file, closed when it goes out of scope or on Close(). It reads the memory file of its
+// name when there is one (platform/memory_files.h), otherwise the disk.
 class ResourceFile {
 public:
     ResourceFile() = default;
     ResourceFile(const ResourceFile&) = delete;
     ResourceFile& operator=(const ResourceFile&) = delete;
     ~ResourceFile() { Close(); }
-    bool IsOpen() const { return file_ != nullptr; }
+    // Opens a regular file for reading, without waiting on one that is not; false with the reason
+    // in `error`.
+    bool Open(const std::string& name, int* error = nullptr);
+    bool IsOpen() const { return fd_ >= 0 || memory_ != nullptr; }
     void Close();
     // Positioned reads; position counts from 1. Returns the bytes actually read.
     size_t ReadAt(int32_t position, void* buffer, size_t count);
-    int64_t Length();
-    std::FILE* Handle() { return file_; }
-    void Attach(std::FILE* file) {
-        Close();
-        file_ = file;
-    }
+    int64_t Length() const { return length_; }
+    // A read the system refused (an I/O error), as against one that met the end of the file.
+    bool ReadFailed() const { return failed_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    const std::vector<uint8_t>* memory_ = nullptr;
+    int64_t length_ = 0;
+    bool failed_ = false;
 };
 
 // A plain name or "member|archive". On success the file stays open and the result is the
@@ -55,6 +65,13 @@ const std::string& ArchiveFallbackDirectory();
 std::string FindArchive(const std::string& archive);
 
 int16_t FileExists(const std::string& name);
+
+// Where a resource lies, for messages: "zulan.dat: LENZ.DAT" for a member (the archive as it was
+// found, in the current directory or beside the executable, and the member as the archive spells
+// it); a plain name as it is.
+std::string ResourcePlace(const std::string& name);
+// A negative OpenResource result in words: "no such member", "damaged member chain", ...
+std::string ResourceErrorText(int32_t result);
 std::string TrimSpaces(const std::string& text);
 
 // State of a text resource read line by line.

@@ -1,18 +1,26 @@
 #include "gfx/text.h"
 
+#include <string_view>
+
 namespace zulan {
 
 namespace {
 
-std::string LowerCase(std::string text) {
-    for (char& c : text)
+// Keys and section names match in any letter case (only A..Z have a lower case): `text` starts
+// with `key` when its letters, lowered, are the key's.
+bool StartsWithKey(std::string_view text, std::string_view key) {
+    if (text.size() < key.size()) return false;
+    for (size_t i = 0; i < key.size(); ++i) {
+        char c = text[i];
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
+        if (c != key[i]) return false;
+    }
+    return true;
 }
 
-std::string WithoutLeadingSpaces(const std::string& text) {
+std::string_view WithoutLeadingSpaces(std::string_view text) {
     size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string{} : text.substr(first);
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
 }  // namespace
@@ -20,21 +28,22 @@ std::string WithoutLeadingSpaces(const std::string& text) {
 int16_t ReadSetting(const std::string& key, std::string& value, LineReader& reader, int16_t mode) {
     // With nothing open a line read would take the key for a resource name.
     if (reader.fileNumber == 0) return 0;
-    const std::string keyEquals = key + "=";
+    // One buffer for every line of the search: a language file is searched from its start for
+    // each section.
+    std::string read;
     for (;;) {
-        std::string line;
-        int16_t result = ReadLine(line, reader, 0);
+        int16_t result = ReadLine(read, reader, 0);
         if (result != 0 && result != 2 && result != LineTooLong) return 0;
-        line = WithoutLeadingSpaces(line);
+        const std::string_view line = WithoutLeadingSpaces(read);
         // The line returned with the end of the resource still counts.
         if (!line.empty() && line[0] != ';') {
             switch (mode) {
                 case 1:
-                    if (LowerCase(line) == key) return 1;
+                    if (line.size() == key.size() && StartsWithKey(line, key)) return 1;
                     break;
                 case 2:
-                    if (LowerCase(line.substr(0, keyEquals.size())) == keyEquals) {
-                        value = WithoutLeadingSpaces(line.substr(keyEquals.size()));
+                    if (line.size() > key.size() && StartsWithKey(line, key) && line[key.size()] == '=') {
+                        value = WithoutLeadingSpaces(line.substr(key.size() + 1));
                         return 1;
                     }
                     break;

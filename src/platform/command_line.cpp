@@ -1,6 +1,7 @@
 #include "platform/command_line.h"
 
 #include <charconv>
+#include <string>
 
 namespace zulan {
 
@@ -18,6 +19,15 @@ bool ParseNumber(const std::string& word, T& value) {
     if (first == last) return false;
     auto [end, ec] = std::from_chars(first, last, value, base);
     return ec == std::errc() && end == last;
+}
+
+// The game's own switch "-MORE" counts anywhere, in any letter case, so "--more" is that switch
+// too and goes to the game rather than being refused as an unknown option.
+bool HoldsMoreSwitch(const std::string& word) {
+    std::string upper = word;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper.find("-MORE") != std::string::npos;
 }
 
 }  // namespace
@@ -45,8 +55,9 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
             scriptGiven = true;
         } else if (word == "--max-ms") {
             if (!value(v)) return false;
-            if (!ParseNumber(v, options.maxMs)) {
-                error = "--max-ms needs a number of milliseconds, not \"" + v + "\"";
+            if (!ParseNumber(v, options.maxMs) || options.maxMs > MaxVirtualMs) {
+                error = "--max-ms needs a number of milliseconds up to " + std::to_string(MaxVirtualMs) + ", not \"" +
+                        v + "\"";
                 return false;
             }
             maxMsGiven = true;
@@ -120,7 +131,7 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
             options.help = true;
         } else if (word == "--version") {
             options.version = true;
-        } else if (word.size() > 2 && word[0] == '-' && word[1] == '-') {
+        } else if (word.size() > 2 && word[0] == '-' && word[1] == '-' && !HoldsMoreSwitch(word)) {
             error = "unknown option " + word;
             return false;
         } else {

@@ -8,6 +8,11 @@
 
 namespace zulan {
 
+// The headless clock counts nanoseconds in 64 bits. Times given in milliseconds (--max-ms, the
+// times of a script) must stay below 2^63 nanoseconds, about 292 years, so that nothing added to
+// them can wrap around.
+constexpr uint64_t MaxVirtualMs = 9223372036854ull;
+
 struct CommandLineOptions {
     bool headless = false;
     std::string script;          // headless input script

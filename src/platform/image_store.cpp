@@ -35,7 +35,7 @@ uint16_t ImageStore::AllocateBlock(uint16_t kb) {
     if (inUse != -1) return 0;
     for (size_t i = 0; i < blocks_.size(); ++i) {
         if (blocks_[i].empty()) {
-            blocks_[i].assign(size_t{kb} * 1024, 0);
+            blocks_[i] = StoreBlock(size_t{kb} * 1024);
             lastError = 0;
             return static_cast<uint16_t>(i + 1);
         }
@@ -55,7 +55,7 @@ void ImageStore::ReleaseBlock(uint16_t handle) {
         lastError = 0xA2;
         return;
     }
-    StoreBlock().swap(*block);
+    *block = StoreBlock();
     lastError = 0;
 }
 

@@ -76,7 +76,7 @@ public:
     std::array<int16_t, SectionCount> sectionCount{};
 
 private:
-    using StoreBlock = std::vector<uint8_t, CacheLineAllocator<uint8_t>>;
+    using StoreBlock = CacheLineBytes;
     StoreBlock* Block(uint16_t handle);
     const StoreBlock* Block(uint16_t handle) const { return const_cast<ImageStore*>(this)->Block(handle); }
     std::array<StoreBlock, 2> blocks_;

@@ -1,7 +1,10 @@
 #include "platform/key_translation.h"
 
+#include <algorithm>
 #include <array>
-#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zulan {
 
@@ -16,7 +19,7 @@ struct Mapping {
     int position;     // the key's USB usage number, the position every host keyboard layer reports
     uint8_t code;     // its set-1 make code
     bool extended;    // sent after 0xE0
-    const char* name; // the name scripts use for it ("" when it has none)
+    std::string_view name;  // the name scripts use for it ("" when it has none)
 };
 
 constexpr int PausePosition = 72;
@@ -80,12 +83,19 @@ constexpr std::array<SetOneKey, KeyPositionCount> SetOneTable = BuildTable();
 // Pause has no break: the keyboard sends make and break of its two halves at once.
 constexpr uint8_t PauseSequence[6] = {0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
 
+// Names match in any letter case; only A..Z have a lower case, whatever the host's locale.
+char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lowered(std::string_view name) {
+    std::string lowered(name);
+    for (char& c : lowered) c = LowerLetter(c);
+    return lowered;
+}
+
 bool SameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerLetter(a[i]) != LowerLetter(b[i])) return false;
     return true;
 }
 
@@ -121,10 +131,28 @@ int KeyPositionForCode(int code) {
 int KeyPositionFromName(std::string_view name) {
     if (name.empty()) return -1;
     if (SameName(name, "Pause")) return PausePosition;
-    for (const Mapping& m : Mappings) {
-        if (SameName(name, m.name)) return m.position;
-    }
-    return -1;
+    // The named keys by their lowered names, so a script's key is found in a few steps; of two
+    // keys of one name the first in the table above wins.
+    struct Named {
+        std::string lowered;
+        int position;
+    };
+    static const std::vector<Named> byName = [] {
+        std::vector<Named> named;
+        for (const Mapping& m : Mappings)
+            if (!m.name.empty()) named.push_back({Lowered(m.name), m.position});
+        std::stable_sort(named.begin(), named.end(),
+                         [](const Named& a, const Named& b) { return a.lowered < b.lowered; });
+        return named;
+    }();
+    // No key's name comes near this length.
+    char buffer[64];
+    if (name.size() > sizeof buffer) return -1;
+    for (size_t i = 0; i < name.size(); ++i) buffer[i] = LowerLetter(name[i]);
+    const std::string_view lowered(buffer, name.size());
+    auto it = std::lower_bound(byName.begin(), byName.end(), lowered,
+                               [](const Named& n, std::string_view key) { return n.lowered < key; });
+    return it != byName.end() && it->lowered == lowered ? it->position : -1;
 }
 
 }  // namespace zulan

@@ -1,5 +1,6 @@
 #include "shell/configuration.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -27,20 +28,28 @@ constexpr int PlayerBytes = 10;  // 8 bytes of name, a colour word
 void PutWord(uint8_t* p, int16_t v) { WriteWord(p, static_cast<uint16_t>(v)); }
 int16_t GetWord(const uint8_t* p) { return static_cast<int16_t>(ReadWord(p)); }
 
-// Reads the file; false when it is not a whole configuration (wrong header, or cut short).
-bool ReadConfigurationFile(std::array<uint8_t, ConfigFileBytes>& bytes) {
-    std::FILE* file = std::fopen(ConfigFileName, "rb");
-    if (!file) throw GameError{ErrorCode::FileError};
-    size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) throw GameError{ErrorCode::FileError};
-    return got == bytes.size() && std::memcmp(bytes.data(), ConfigHeader, ConfigHeaderBytes) == 0;
+// Reads the start of the file; false when it is not a whole configuration. A file that exists but
+// cannot be read is a failure of the run, which the error trap ends; the file is named here, as
+// the trap knows only its number.
+bool ReadConfigurationFile(Zulan& z) {
+    ResourceFile file;
+    int error = 0;
+    std::array<uint8_t, ConfigFileBytes> bytes{};
+    size_t got = 0;
+    if (file.Open(ConfigFileName, &error)) {
+        got = file.ReadAt(1, bytes.data(), bytes.size());
+        if (file.ReadFailed()) error = EIO;
+    }
+    if (error != 0) {
+        std::fprintf(stderr, "zulan: cannot read %s: %s\n", ConfigFileName, FileErrorText(error).c_str());
+        throw GameError{ErrorCode::FileError};
+    }
+    return ParseConfiguration(z, bytes.data(), got);
 }
 
-void SaveConfigurationFile(const Zulan& z) {
+bool SaveConfigurationFile(const Zulan& z) {
     auto bytes = ConfigurationBytes(z);
-    WriteFileSafely(ConfigFileName, bytes.data(), bytes.size());
+    return WriteFileSafely(ConfigFileName, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -87,14 +96,18 @@ void ApplyConfigurationBytes(Zulan& z, const std::array<uint8_t, ConfigFileBytes
     }
 }
 
+bool ParseConfiguration(Zulan& z, const uint8_t* data, size_t size) {
+    if (size < ConfigFileBytes || std::memcmp(data, ConfigHeader, ConfigHeaderBytes) != 0) return false;
+    std::array<uint8_t, ConfigFileBytes> bytes;
+    std::memcpy(bytes.data(), data, bytes.size());
+    ApplyConfigurationBytes(z, bytes);
+    return true;
+}
+
 bool LoadConfiguration(Zulan& z) {
-    std::array<uint8_t, ConfigFileBytes> bytes{};
-    if (FileExists(ConfigFileName) && ReadConfigurationFile(bytes)) {
-        ApplyConfigurationBytes(z, bytes);
-        return true;
-    }
+    if (FileExists(ConfigFileName) && ReadConfigurationFile(z)) return true;
     // No file, or one that is not ours: the defaults, written out at once (the save replaces a
-    // bad file whole).
+    // bad file whole). Where they cannot be written the game still goes on; the save has said why.
     SetDefaultConfiguration(z);
     SaveConfigurationFile(z);
     return false;
@@ -102,6 +115,6 @@ bool LoadConfiguration(Zulan& z) {
 
 // A save always writes what is in memory, even when the file vanished meanwhile, so the players'
 // changes of this run are never swapped for the defaults.
-void SaveConfiguration(Zulan& z) { SaveConfigurationFile(z); }
+bool SaveConfiguration(Zulan& z) { return SaveConfigurationFile(z); }
 
 }  // namespace zulan

@@ -2,6 +2,7 @@
 // Writing the start-up log and the exit lines on the text console, with numbers laid out the way
 // the log always showed them.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,13 @@ inline void LogText(Machine& machine, std::string_view text) { machine.PrintText
 inline void LogLine(Machine& machine, std::string_view text = {}) {
     machine.PrintText(text);
     machine.EndTextLine();
+}
+
+// A line that says what went wrong with one of the game's files: on the text screen with the log,
+// and on standard error, where it stays readable after the window has gone.
+inline void LogProblem(Machine& machine, std::string_view text) {
+    LogLine(machine, text);
+    std::fprintf(stderr, "zulan: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 // A number standing by itself in a line: a blank (or the minus sign), the digits and a blank,

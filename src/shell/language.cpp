@@ -6,6 +6,7 @@
 #include "shell/console_log.h"
 #include "platform/game_error.h"
 #include "shell/shutdown.h"
+#include "shell/start_up.h"
 #include "shell/zulan.h"
 
 namespace zulan {
@@ -22,20 +23,33 @@ struct LanguageReader {
     bool logging;
     LineReader reader;
     int32_t start = 0;
-    std::string value;  // the text read last, as the old reader's one shared variable
+    std::string value;     // the text read last, as the old reader's one shared variable
+    std::string resource;  // the language file being read, for messages
+    bool lineOpen = false;
 
     void Log(std::string_view text) {
-        if (logging) LogText(z.machine, text);
+        if (!logging) return;
+        LogText(z.machine, text);
+        lineOpen = true;
     }
     void LogEnd(std::string_view text = {}) {
-        if (logging) LogLine(z.machine, text);
+        if (!logging) return;
+        LogLine(z.machine, text);
+        lineOpen = false;
     }
+    // The one line that says what is wrong with the file, on a line of its own.
+    void Problem(const std::string& what, const std::string& file) {
+        if (lineOpen) LogEnd();
+        ReportResourceProblem(z.machine, file, what);
+    }
+    void Problem(const std::string& what) { Problem(what, resource); }
     void LogCount(int count) {
         Log(PrintedNumber(count + 1));
         LogEnd("total.");
     }
     bool Open(int16_t n) {
         std::string name = LanguageFileName(n);
+        resource = name;
         return ReadLine(name, reader, 0) == 0;
     }
     void Close() {
@@ -43,10 +57,11 @@ struct LanguageReader {
         ReadLine(ignored, reader, -1);
     }
     void Rewind() { reader.position = start; }
-    // A missing key or section ends the program; nothing is printed for it.
-    void Require(bool found) {
+    // A missing key or section ends the program, with the line that names it.
+    void Require(bool found, const std::string& missing) {
         if (!found) {
             Close();
+            Problem("no " + missing);
             FailStartUp(z);
         }
     }
@@ -59,6 +74,17 @@ struct LanguageReader {
         if (ReadSetting(key, found, reader, 2) != 1) return false;
         value = found;
         return true;
+    }
+    // The entry read last as a list of items; one the tables cannot hold ends the run through the
+    // error trap, after the line that names it.
+    void Split(ItemList& items, int16_t& last, const char* section) {
+        try {
+            SplitItems(value, items, last);
+        } catch (const GameError&) {
+            Problem(std::string("a ") + section + " line of more than " + std::to_string(MaxItems) +
+                    " items or with a quote closed before any item");
+            throw;
+        }
     }
     // The next entry of the current section; false at the next "[" line or the end of the file,
     // and `value` then keeps the text read before.
@@ -85,7 +111,7 @@ void EnumerateLanguages(Zulan& z, LanguageReader& lr) {
 
 void ReadInfoMessages(Zulan& z, LanguageReader& lr) {
     lr.Log(std::string(Indent) + "Info msgs:");
-    lr.Require(lr.FindSection("[info]"));
+    lr.Require(lr.FindSection("[info]"), "[info] section");
     int count = 0;
     while (lr.NextEntry()) {
         std::string record = lr.value;
@@ -98,7 +124,7 @@ void ReadInfoMessages(Zulan& z, LanguageReader& lr) {
 void ReadGameMessages(Zulan& z, LanguageReader& lr) {
     lr.Rewind();
     lr.Log(std::string(Indent) + "Game msgs:");
-    lr.Require(lr.FindSection("[msg0]"));
+    lr.Require(lr.FindSection("[msg0]"), "[msg0] section");
     int count = 0;
     // Four groups, each ended by a line that begins with "[".
     for (int g = 0; g < 4; ++g) {
@@ -115,17 +141,20 @@ void ReadGameMessages(Zulan& z, LanguageReader& lr) {
 void ReadMenuLines(Zulan& z, LanguageReader& lr) {
     lr.Log(std::string(Indent) + "Menu text:");
     lr.Rewind();
-    lr.Require(lr.FindSection("[menu]"));
+    lr.Require(lr.FindSection("[menu]"), "[menu] section");
     int count = 0;
     int line = 1;
     z.shared.MenuLineEnd[0] = 0;
     ItemList items;
     while (lr.NextEntry()) {
         int16_t last = -1;
-        SplitItems(lr.value, items, last);
+        lr.Split(items, last, "[menu]");
         for (int i = 0; i <= last; ++i) z.platform.store.AppendText(items[i], TextSection::MenuItems);
         count += last + 1;
-        if (line > MaxMenuLines) throw GameError{ErrorCode::IndexOutOfRange};
+        if (line > MaxMenuLines) {
+            lr.Problem("more than " + std::to_string(MaxMenuLines) + " [menu] lines");
+            throw GameError{ErrorCode::IndexOutOfRange};
+        }
         z.shared.MenuLineEnd[line] = static_cast<int16_t>(count);
         ++line;
     }
@@ -134,18 +163,18 @@ void ReadMenuLines(Zulan& z, LanguageReader& lr) {
 
 void ReadKeyNames(Zulan& z, LanguageReader& lr) {
     lr.Rewind();
-    lr.Require(lr.FindSection("[keys]"));
+    lr.Require(lr.FindSection("[keys]"), "[keys] section");
     ItemList items;
     while (lr.NextEntry()) {
         int16_t last = -1;
-        SplitItems(lr.value, items, last);
+        lr.Split(items, last, "[keys]");
         for (int i = 0; i <= last; ++i) z.platform.store.AppendText(items[i], TextSection::KeyNames);
     }
 }
 
 void ReadMiscTexts(Zulan& z, LanguageReader& lr) {
     lr.Rewind();
-    lr.Require(lr.FindSection("[misc]"));
+    lr.Require(lr.FindSection("[misc]"), "[misc] section");
     for (auto& text : z.shared.MiscText) {
         lr.NextEntry();
         text = lr.value;
@@ -177,13 +206,18 @@ void LoadLanguage(Zulan& z) {
         name = z.platform.store.GetText(language, TextSection::LanguageNames);
     lr.LogEnd(std::string(Indent) + "Using language: " + name);
 
-    if (!lr.Open(language)) FailStartUp(z);
+    if (!lr.Open(language)) {
+        lr.Problem("cannot be read");
+        FailStartUp(z);
+    }
     lr.start = lr.reader.position;
 
-    lr.Require(lr.FindKey("font"));
+    lr.Require(lr.FindKey("font"), "font= line");
     std::string font = lr.value;
-    if (LoadFont(z.machine, z.gfx.font, z.shell.fontData, font + ArchiveSuffix) < 0) {
+    int16_t result = LoadFont(z.machine, z.gfx.font, z.shell.fontData, font + ArchiveSuffix);
+    if (result < 0) {
         lr.Close();
+        lr.Problem("a font of fewer than " + std::to_string(FontGlyphBytes) + " bytes", font + ArchiveSuffix);
         FailStartUp(z);
     }
     lr.LogEnd(std::string(Indent) + "Using font: " + font);

@@ -25,7 +25,9 @@ void Shutdown(Zulan& z) {
         throw ProgramExit{ExitFailure};
     }
     if (z.shell.configurationLoaded) {
-        SaveConfiguration(z);
+        // A configuration that could not be saved is a failed end, whatever else went well;
+        // the save has said why.
+        if (!SaveConfiguration(z)) throw ProgramExit{ExitFailure};
     }
     throw ProgramExit{z.shell.exitStatus};
 }

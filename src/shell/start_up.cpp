@@ -36,22 +36,32 @@ constexpr const char* Indent = "     ";
 constexpr int32_t LogWaitUnits = 9000;  // about 1.93 seconds for reading the log
 
 // The archive lies in the current directory or beside the executable; when it is in neither place
-// no resource can load, and the player is told where it was looked for.
-void ReportMissingArchive(Zulan& z) {
-    const std::string archive = std::string(ArchiveSuffix).substr(1);
+// no resource can load, and the player is told where it was looked for. False when it was found.
+bool ReportMissingArchive(Machine& machine, const std::string& archive) {
     std::string beside = ArchiveFallbackDirectory();
-    if (FileExists(archive)) return;
+    if (FileExists(archive)) return false;
     if (!beside.empty()) {
         std::string path = beside + (beside.back() == '/' ? "" : "/") + archive;
-        if (FileExists(path)) return;
+        if (FileExists(path)) return false;
     }
-    LogLine(z.machine, "Cannot find " + archive + " in the current directory" +
-                           (beside.empty() ? std::string() : " nor in " + beside) + ".");
+    LogProblem(machine, "Cannot find " + archive + " in the current directory" +
+                            (beside.empty() ? std::string() : " nor in " + beside) + ".");
+    return true;
 }
 
-[[noreturn]] void FailResource(Zulan& z) {
-    ReportMissingArchive(z);
+[[noreturn]] void FailResource(Zulan& z, const std::string& resource, const std::string& what) {
+    ReportResourceProblem(z.machine, resource, what);
     FailStartUp(z);
+}
+
+// What a LoadPcx failure says about a picture that opened.
+std::string PcxProblem(int16_t result) {
+    switch (result) {
+        case -2: return "not a PCX picture";
+        case -3: return "a PCX version other than 5";
+        case PcxDoesNotFit: return "a picture too large for the page it goes to";
+        default: return "cannot be read";
+    }
 }
 
 std::string Resource(const std::string& name) { return name + ArchiveSuffix; }
@@ -83,12 +93,13 @@ void InitMouse(Zulan& z) {
     // The cursor passes through the sheet page, which is scratch until the tiles are cut.
     Palette unused{};
     uint8_t* sheet = z.SheetPage.data();
-    if (LoadPcx(z.machine, Resource("cursor.pcx"), sheet, 0, unused, LoadFlags::Block) < 0) FailResource(z);
+    int16_t result = LoadPcx(z.machine, Resource("cursor.pcx"), sheet, 0, unused, LoadFlags::Block);
+    if (result < 0) FailResource(z, Resource("cursor.pcx"), PcxProblem(result));
     size_t bytes = ImageHeaderBytes + size_t{ImageWidth(sheet)} * ImageHeight(sheet);
-    if (bytes > z.shared.CursorImage.size()) {
-        LogLine(z.machine, "Cannot load " + Resource("cursor.pcx"));
-        FailStartUp(z);
-    }
+    if (bytes > z.shared.CursorImage.size())
+        FailResource(z, Resource("cursor.pcx"),
+                     "a picture too large for the mouse cursor (" + std::to_string(bytes) + " bytes, at most " +
+                         std::to_string(z.shared.CursorImage.size()) + ")");
     std::memcpy(z.shared.CursorImage.data(), sheet, bytes);
 }
 
@@ -123,27 +134,15 @@ void SetTables(Zulan& z) {
 
 void LoadLensTable(Zulan& z) {
     LogLine(z.machine, "Lenz table...");
-    ResourceFile file;
-    int32_t size = 0;
-    int32_t at = OpenResource(Resource("lenz.dat"), file, size);
-    if (at <= 1) {
+    const std::string resource = Resource("lenz.dat");
+    int16_t side = 0;
+    LensLoad load = ReadLensTable(resource, z.WorkPage.data(), side);
+    if (!load.Opened()) {
         LogLine(z.machine, "No lens data file!");
-        FailResource(z);
+        FailResource(z, resource, "cannot be read");
     }
-    uint8_t head[4] = {};
-    bool whole = size >= 4 && file.ReadAt(at, head, 4) == 4;
-    int32_t n = static_cast<int16_t>(ReadWord(head + 2));
-    int64_t tableBytes = int64_t{n} * n * 2;
-    // The table is read into the work page: a side that would not fit it, or a file shorter than
-    // its side claims, is a damaged file rather than something to read past.
-    whole = whole && n >= 0 && tableBytes <= PageBytes && tableBytes <= int64_t{size} - 4;
-    if (!whole || file.ReadAt(at + 4, z.WorkPage.data(), static_cast<size_t>(tableBytes)) !=
-                      static_cast<size_t>(tableBytes)) {
-        LogLine(z.machine, "Lens data file is damaged!");
-        FailStartUp(z);
-    }
-    file.Close();
-    z.shared.LensSize = static_cast<int16_t>(n);
+    if (!load.problem.empty()) FailResource(z, resource, load.problem);
+    z.shared.LensSize = side;
     z.platform.store.SaveSlot(Slot::LensTable, z.WorkPage.data());
 }
 
@@ -155,9 +154,10 @@ void LoadItemPictures(Zulan& z) {
     for (int16_t i = 0; i <= 8; ++i) {
         std::string name = Resource("stuf" + PadNumber(i, 2) + ".pcx");
         auto offset = static_cast<uint16_t>(110 * i);
-        if (LoadPcx(z.machine, name, sheet, offset, unused, LoadFlags::Block) != 0) {
+        int16_t result = LoadPcx(z.machine, name, sheet, offset, unused, LoadFlags::Block);
+        if (result != 0) {
             LogLine(z.machine, "Cannot load " + name);
-            FailResource(z);
+            FailResource(z, name, PcxProblem(result));
         }
         // widthBits / 40: the picture's width in arena cells of 5 pixels.
         z.game.ItemCellWidth[i] = static_cast<int16_t>(ReadWord(sheet + offset) / 40);
@@ -169,8 +169,9 @@ void LoadWormTiles(Zulan& z) {
     LogLine(z.machine, "Wormz...");
     uint8_t* work = z.WorkPage.data();
     uint8_t* sheet = z.SheetPage.data();
-    if (LoadPcx(z.machine, Resource("wormz.pcx"), work, 0, z.shared.ReferencePalette, LoadFlags::ReturnPalette) != 0)
-        FailResource(z);
+    int16_t result =
+        LoadPcx(z.machine, Resource("wormz.pcx"), work, 0, z.shared.ReferencePalette, LoadFlags::ReturnPalette);
+    if (result != 0) FailResource(z, Resource("wormz.pcx"), PcxProblem(result));
     // Eight 5 x 5 tiles per worm. The second worm's set starts as a copy of the first; the picture's
     // colours 25..32 then become the first worm's ramp 150..157 and the second's 159..166.
     for (int u = 0; u < 8; ++u) {
@@ -190,8 +191,8 @@ void LoadWormTiles(Zulan& z) {
 
 void LoadReadyPicture(Zulan& z) {
     Palette unused{};
-    if (LoadPcx(z.machine, Resource("ready.pcx"), z.WorkPage.data(), 0, unused, LoadFlags::Block) != 0)
-        FailResource(z);
+    int16_t result = LoadPcx(z.machine, Resource("ready.pcx"), z.WorkPage.data(), 0, unused, LoadFlags::Block);
+    if (result != 0) FailResource(z, Resource("ready.pcx"), PcxProblem(result));
     z.platform.store.SaveSlot(Slot::ReadyPicture, z.WorkPage.data());
 }
 
@@ -266,7 +267,8 @@ void BuildStatusBar(Zulan& z) {
     uint8_t* work = z.WorkPage.data();
     FillBytes(work, 0, 0);
     Palette unused{};
-    if (LoadPcx(z.machine, Resource("zuln.pcx"), work, 0, unused, 0) != 0) FailResource(z);
+    int16_t result = LoadPcx(z.machine, Resource("zuln.pcx"), work, 0, unused, 0);
+    if (result != 0) FailResource(z, Resource("zuln.pcx"), PcxProblem(result));
     const ClipRect& clip = z.gfx.clip;
     // The line under the bar: brightest at the centre, darkening towards both edges.
     for (int i = 0; i <= 7; ++i) {
@@ -283,6 +285,46 @@ void BuildStatusBar(Zulan& z) {
 }
 
 }  // namespace
+
+void ReportResourceProblem(Machine& machine, const std::string& resource, const std::string& what) {
+    ResourceFile file;
+    int32_t size = 0;
+    int32_t opened = OpenResource(resource, file, size);
+    file.Close();
+    size_t bar = resource.find('|');
+    if (opened == ResourceMissing && bar != std::string::npos && ReportMissingArchive(machine, resource.substr(bar + 1)))
+        return;
+    LogProblem(machine, ResourcePlace(resource) + ": " + (opened < 0 ? ResourceErrorText(opened) : what));
+}
+
+LensLoad ReadLensTable(const std::string& resource, uint8_t* page, int16_t& side) {
+    LensLoad load;
+    ResourceFile file;
+    int32_t size = 0;
+    load.opened = OpenResource(resource, file, size);
+    if (!load.Opened()) return load;
+    uint8_t head[4] = {};
+    if (size < 4 || file.ReadAt(load.opened, head, 4) < 4) {
+        load.problem = "cut short before the table's side";
+        return load;
+    }
+    const int32_t n = static_cast<int16_t>(ReadWord(head + 2));
+    const int64_t tableBytes = int64_t{n} * n * 2;
+    // The table is read into a page: a side that would not fit it, or a member shorter than its
+    // side claims, is a damaged table rather than something to read past.
+    if (n < 0 || tableBytes > PageBytes) {
+        load.problem = "a table side of " + std::to_string(n) + ", more than a page holds";
+        return load;
+    }
+    if (tableBytes > int64_t{size} - 4 ||
+        file.ReadAt(load.opened + 4, page, static_cast<size_t>(tableBytes)) != static_cast<size_t>(tableBytes)) {
+        load.problem = "cut short: a side of " + std::to_string(n) + " needs " + std::to_string(tableBytes + 4) +
+                       " bytes, it holds " + std::to_string(size);
+        return load;
+    }
+    side = static_cast<int16_t>(n);
+    return load;
+}
 
 void ComputeStartUpWave(std::array<int16_t, WaveTableSize>& wave) {
     for (int i = 0; i < WaveTableSize; ++i) {

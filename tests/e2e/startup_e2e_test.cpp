@@ -2,6 +2,7 @@
 // output, the configuration it leaves, and how it ends when its data is broken.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +41,11 @@ std::vector<std::string> SplitLines(const std::string& text) {
 }
 
 // Runs `program` in `directory` with the given words; the script, when given, is written first.
+// A bounded run may use a minute of processor time and, outside the address sanitizer (which
+// reserves far more address space for itself), 2 GB of memory: a program that reads without end
+// is stopped rather than let loose on the machine.
 GameRun RunGame(const std::string& program, const std::string& directory, std::vector<std::string> words,
-            const std::string& script = "") {
+            const std::string& script = "", bool bounded = false) {
     if (!script.empty()) {
         WriteBytes(directory + "/../script.txt", script);
         words.insert(words.begin(), {"--script", fs::canonical(directory + "/..").string() + "/script.txt"});
@@ -54,6 +58,14 @@ GameRun RunGame(const std::string& program, const std::string& directory, std::v
         int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(out, 1);
         dup2(err, 2);
+        if (bounded) {
+            rlimit cpu{60, 60};
+            setrlimit(RLIMIT_CPU, &cpu);
+#if !defined(__SANITIZE_ADDRESS__)
+            rlimit memory{2ull << 30, 2ull << 30};
+            setrlimit(RLIMIT_AS, &memory);
+#endif
+        }
         std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--headless")};
         for (auto& w : words) argv.push_back(w.data());
         argv.push_back(nullptr);
@@ -204,14 +216,57 @@ TEST_F(StartUpEndToEnd, TheLogLineByLineAndTheDefaultConfiguration) {
 }
 
 TEST_F(StartUpEndToEnd, MoreAddsTheMemoryReport) {
-    GameRun r = RunGame(game, run, {"-more"}, "4000 close\n");
-    EXPECT_EQ(r.status, 0) << r.err;
-    auto it = std::find(r.out.begin(), r.out.end(), "     Stuff...Wormz...");
-    ASSERT_LE(it + 5, r.out.end());
-    EXPECT_TRUE(std::regex_match(it[1], std::regex(R"(Free far memory  : [0-9]+ bytes)"))) << it[1];
-    EXPECT_TRUE(std::regex_match(it[2], std::regex(R"(Far heap size    : [0-9]+ bytes)"))) << it[2];
-    EXPECT_TRUE(std::regex_match(it[3], std::regex(R"(Free stack memory: [0-9]+ bytes)"))) << it[3];
-    EXPECT_EQ(it[4], "Switching to mode 13h...");
+    // The switch counts in any letter case, with two dashes as well as one.
+    for (const char* word : {"-more", "--more", "--MORE"}) {
+        SCOPED_TRACE(word);
+        GameRun r = RunGame(game, run, {word}, "4000 close\n");
+        EXPECT_EQ(r.status, 0) << r.err;
+        auto it = std::find(r.out.begin(), r.out.end(), "     Stuff...Wormz...");
+        ASSERT_LE(it + 5, r.out.end());
+        EXPECT_TRUE(std::regex_match(it[1], std::regex(R"(Free far memory  : [0-9]+ bytes)"))) << it[1];
+        EXPECT_TRUE(std::regex_match(it[2], std::regex(R"(Far heap size    : [0-9]+ bytes)"))) << it[2];
+        EXPECT_TRUE(std::regex_match(it[3], std::regex(R"(Free stack memory: [0-9]+ bytes)"))) << it[3];
+        EXPECT_EQ(it[4], "Switching to mode 13h...");
+    }
+}
+
+// Inputs the program cannot run with end at once with status 2 and the reason, before any log.
+TEST_F(StartUpEndToEnd, ScriptsAndTimesThatCannotBeRunAreRefused) {
+    fs::create_directory(InRun("a directory"));
+    struct Case {
+        const char* label;
+        std::vector<std::string> words;
+        std::string script;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"an endless script", {"--script", "/dev/zero"}, "", "longer than 16 MB"},
+        {"a directory", {"--script", InRun("a directory")}, "", "Is a directory"},
+        {"a NUL byte", {}, std::string("100 tap A\n200 tap A\0\n", 22), "line 2: a NUL byte"},
+        {"a tap at the end of time", {}, "18446744073709551615 tap Return\n", "line 1: time"},
+        {"a run longer than the clock", {"--max-ms", "18446744073710"}, "", "--max-ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameRun r = RunGame(game, run, c.words, c.script, true);
+        EXPECT_EQ(r.status, 2) << r.err.substr(0, 300);
+        EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err.substr(0, 300);
+        EXPECT_LT(r.err.size(), 2000u) << "the reason is a line, not the input";
+        EXPECT_TRUE(r.out.empty());
+    }
+}
+
+// A configuration that cannot be saved at the end is a failed run: status 1, after saying why.
+TEST_F(StartUpEndToEnd, AConfigurationThatCannotBeSavedEndsWithStatusOne) {
+    const std::string own = shelltest::DefaultConfigurationBytes();
+    WriteBytes(InRun("zulan.cfg"), own);
+    // A directory with something in it stands where the save's temporary file goes.
+    fs::create_directories(InRun("zulan.cfg.tmp/in the way"));
+    GameRun r = RunGame(game, run, {}, "4000 close\n");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.err, "zulan: could not save zulan.cfg (creating the temporary file: Is a directory); the old file is "
+                     "kept\n");
+    EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), own);
 }
 
 TEST_F(StartUpEndToEnd, NoArchiveAnywhere) {
@@ -236,7 +291,11 @@ TEST_F(StartUpEndToEnd, AMissingItemPicture) {
     GameRun r = RunGame(game, run, {});
     EXPECT_EQ(r.status, 1) << r.err;
     ASSERT_FALSE(r.out.empty());
-    EXPECT_EQ(r.out.back(), "     Stuff...Cannot load stuf05.pcx|zulan.dat");
+    ASSERT_GE(r.out.size(), 2u);
+    EXPECT_EQ(r.out[r.out.size() - 2], "     Stuff...Cannot load stuf05.pcx|zulan.dat");
+    // The line that says what is wrong, on the screen and on standard error.
+    EXPECT_EQ(r.out.back(), "zulan.dat: STUF05.PCX: no such member");
+    EXPECT_NE(r.err.find("zulan: zulan.dat: STUF05.PCX: no such member\n"), std::string::npos) << r.err;
     EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), own);
 }
 
@@ -246,8 +305,9 @@ TEST_F(StartUpEndToEnd, AMissingLensTableLeavesTheConfigurationUntouched) {
     WriteBytes(InRun("zulan.cfg"), "not a configuration");
     GameRun r = RunGame(game, run, {});
     EXPECT_EQ(r.status, 1) << r.err;
-    ASSERT_FALSE(r.out.empty());
-    EXPECT_EQ(r.out.back(), "No lens data file!");
+    ASSERT_GE(r.out.size(), 2u);
+    EXPECT_EQ(r.out[r.out.size() - 2], "No lens data file!");
+    EXPECT_EQ(r.out.back(), "zulan.dat: LENZ.DAT: no such member");
     EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), "not a configuration");
 }
 

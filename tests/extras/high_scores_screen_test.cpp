@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include <cstring>
 #include <filesystem>
@@ -197,6 +202,108 @@ TEST(HighScoreScreenMouse, LeftClickLeavesRightClickDoesNot) {
             EXPECT_GE(machine.Now(), 2 * Second);
         }
     }
+}
+
+// The window closed while the table shows a finished game's new rows: they are saved before the
+// close goes on to end the program.
+TEST_F(HighScoreScreenTest, ClosingTheWindowOnTheTableKeepsTheNewRows) {
+    machine.RequestQuit(Second);
+    EXPECT_THROW(ShowHighScores(*z, HighScoreFlags::Save | HighScoreFlags::EnterResults, ResultsOf(*z)),
+                 QuitRequest);
+    EXPECT_GT(machine.framesShown, 30) << "the table was on the screen";
+    const auto file = ReadByteVector("zulan.hi");
+    ASSERT_EQ(file.size(), 279u);
+    EXPECT_EQ(NameAt(file, 2), "Anna    ");
+    EXPECT_EQ(MarkAt(file, 2), 1);
+    EXPECT_EQ(NameAt(file, 3), "Bo      ");
+
+    // The menu's visit to an existing table saves nothing, closed or not.
+    const auto before = fs::last_write_time("zulan.hi");
+    machine.RequestQuit(machine.Now() + Second);
+    EXPECT_THROW(ShowHighScores(*z, 0, ResultsOf(*z)), QuitRequest);
+    EXPECT_EQ(ReadByteVector("zulan.hi"), file);
+    EXPECT_EQ(fs::last_write_time("zulan.hi"), before);
+}
+
+// A "zulan.hi" that is there but cannot be read is left as it is, even after a game: the table is
+// shown from the defaults and one line on standard error says why.
+TEST_F(HighScoreScreenTest, AFileThatCannotBeReadIsLeftAlone) {
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        std::function<bool()> unchanged;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"a directory", [] { fs::create_directories("zulan.hi/inside"); },
+         [] { return fs::is_directory("zulan.hi") && fs::exists("zulan.hi/inside"); }, "not a regular file"},
+        {"an I/O error",
+         [] { fs::create_symlink("/proc/self/mem", "zulan.hi"); },
+         [] { return fs::is_symlink("zulan.hi") && fs::read_symlink("zulan.hi") == "/proc/self/mem"; },
+         "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove_all("zulan.hi");
+        c.make();
+        ::testing::internal::CaptureStderr();
+        int16_t flags = Show(HighScoreFlags::Save | HighScoreFlags::EnterResults);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(flags, 3);
+        EXPECT_EQ(said, std::string("zulan: cannot read zulan.hi (") + c.reason +
+                            "); the default table is shown and the file is left as it is\n");
+        EXPECT_TRUE(c.unchanged());
+        // The defaults with this game's results, on the screen only.
+        EXPECT_EQ(z->extras.scores.rows[0].score, 1400);
+        EXPECT_EQ(z->extras.scores.rows[2].score, 1250);
+        EXPECT_FALSE(fs::exists("zulan.hi.tmp"));
+    }
+}
+
+// Without permission to read "zulan.hi" the same: the defaults on the screen, the file kept.
+TEST_F(HighScoreScreenTest, AFileWithoutReadPermissionIsLeftAlone) {
+    const std::string kept = "zulnscore and rows that must survive";
+    test::WriteBytes("zulan.hi", kept);
+    ASSERT_EQ(::chmod("zulan.hi", 0200), 0);
+    const int status = test::RunBoundByPermissions(
+        [&] {
+            const int16_t flags = Show(HighScoreFlags::Save | HighScoreFlags::EnterResults);
+            const auto& rows = z->extras.scores.rows;
+            return flags == 3 && rows[0].score == 1400 && rows[2].score == 1250 ? 0 : 3;
+        },
+        "said.txt");
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(::chmod("zulan.hi", 0600), 0);
+    EXPECT_EQ(test::ReadBytes("zulan.hi"), kept);
+    EXPECT_EQ(test::ReadBytes("said.txt"),
+              "zulan: cannot read zulan.hi (Permission denied); the default table is shown and the file is left as it "
+              "is\n");
+    EXPECT_FALSE(fs::exists("zulan.hi.tmp"));
+}
+
+// A FIFO is no file to read: opening it must not wait for a writer that never comes. Run in a
+// child with an alarm, so a wait would end the child rather than the test run.
+TEST_F(HighScoreScreenTest, AFifoIsLeftAloneWithoutWaitingOnIt) {
+    ASSERT_EQ(::mkfifo("zulan.hi", 0644), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(60);
+        if (!std::freopen("said.txt", "w", stderr)) ::_exit(2);
+        machine.PressKey(Key::Space, machine.Now() + Second);
+        ShowHighScores(*z, HighScoreFlags::Save | HighScoreFlags::EnterResults, ResultsOf(*z));
+        std::fflush(stderr);
+        ::_exit(z->extras.scores.rows[2].score == 1250 ? 0 : 3);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child was stopped by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fs::is_fifo("zulan.hi"));
+    const auto said = ReadByteVector("said.txt");
+    EXPECT_EQ(std::string(said.begin(), said.end()),
+              "zulan: cannot read zulan.hi (not a regular file); the default table is shown and the file is left as "
+              "it is\n");
 }
 
 TEST_F(HighScoreScreenTest, UnwritableDirectoryStillShowsTheTable) {

@@ -4,31 +4,35 @@
 #include <cstdint>
 #include <memory>
 
-#include "fuzz_file.h"
+#include "fuzz_support.h"
 #include "gfx/font.h"
-#include "support/test_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zulan;
-    const std::string& path = fuzz::WriteScratch("font", data, size);
-    TestMachine machine;
+    fuzz::SetFile("font", data, size);
+    static fuzz::FuzzMachine machine;
     InstalledFont font;
     std::string fontData;
-    int16_t result = LoadFont(machine, font, fontData, path);
-    if (result == 0 && size < static_cast<size_t>(FontGlyphBytes)) fuzz::Violated("short font installed");
-    if (result != 0 && font.height != 0) fuzz::Violated("failed load installed a font");
-    if (font.height > 8) fuzz::Violated("glyph taller than 8 rows");
+    int16_t result = LoadFont(machine, font, fontData, "font");
+    fuzz::Check(result == 0 || result == FontTooShort, "unexpected result");
+    fuzz::Check(result != 0 || size >= static_cast<size_t>(FontGlyphBytes), "short font installed");
+    fuzz::Check(result == 0 || font.height == 0, "failed load installed a font");
+    fuzz::Check(result != 0 || fontData == fuzz::Bytes(data, size), "the font data are not the file");
+    fuzz::Check(font.height <= 8, "glyph taller than 8 rows");
 
-    auto page = std::make_unique<uint8_t[]>(PageBytes);
+    static auto page = std::make_unique<uint8_t[]>(PageBytes);
     ClipRect clip;
     std::string text;
     for (int c = 1; c < 256; c += 17) text.push_back(static_cast<char>(c));
+    // A few of the styles and places each run, chosen by the input, so that every one of them
+    // meets every kind of font over the runs.
     const uint8_t styles[] = {0, 1, 2, 4, 8, 32, 47, 0xFF};
     const int16_t xs[] = {-5, 315, CentreText};
     const int16_t ys[] = {-7, 96, 199};
-    for (uint8_t style : styles)
-        for (int16_t x : xs)
-            for (int16_t y : ys) DrawText(clip, font, page.get(), text, x, y, 200, style);
-    TextWidth(font, text, 0xFF);
+    for (size_t k = 0; k < 4; ++k) {
+        const size_t pick = size + 7 * k + (size ? data[(k * 613) % size] : 0);
+        DrawText(clip, font, page.get(), text, xs[pick % 3], ys[pick / 3 % 3], 200, styles[pick / 9 % 8]);
+    }
+    TextWidth(font, text, styles[size % 8]);
     return 0;
 }

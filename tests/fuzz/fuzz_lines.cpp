@@ -1,40 +1,77 @@
 // The line reader and the setting reader on any text: every line read moves on, no line is
-// longer than the reader allows, and reading always comes to the end.
+// longer than the reader allows, and reading always comes to the end. Lines written with their
+// carriage return and line feed come back as they were written.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
-#include "fuzz_file.h"
+#include "fuzz_support.h"
 #include "gfx/resource.h"
 #include "gfx/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace zulan;
-    const std::string& path = fuzz::WriteScratch("lines", data, size);
+    fuzz::SetFile("lines", data, size);
 
     LineReader reader;
-    std::string text = path;
-    if (ReadLine(text, reader, 0) != 0) fuzz::Violated("cannot open the scratch file");
+    std::string text = "lines";
+    fuzz::Check(ReadLine(text, reader, 0) == 0, "cannot open the memory file");
     for (size_t calls = 0;; ++calls) {
-        if (calls > size + 1) fuzz::Violated("reading does not come to an end");
+        fuzz::Check(calls <= size + 1, "reading does not come to an end");
         int32_t before = reader.position;
         int16_t result = ReadLine(text, reader, 0);
-        if (text.size() > 512) fuzz::Violated("line longer than four pieces");
+        fuzz::Check(text.size() <= 512, "line longer than four pieces");
         if (result == 2) break;
-        if (result != 0 && result != LineTooLong) fuzz::Violated("unexpected result");
-        if (reader.position <= before) fuzz::Violated("a line did not move the position");
-        if (reader.position > reader.endPosition) fuzz::Violated("position past the end");
+        fuzz::Check(result == 0 || result == LineTooLong, "unexpected result");
+        fuzz::Check(reader.position > before, "a line did not move the position");
+        fuzz::Check(reader.position <= reader.endPosition, "position past the end");
     }
     ReadLine(text, reader, -1);
 
     // The language reader's order: a key, a section, its entries, another key.
-    text = path;
+    text = "lines";
     ReadLine(text, reader, 0);
     std::string value;
     ReadSetting("language", value, reader, 2);
     ReadSetting("[info]", value, reader, 1);
     for (size_t entries = 0; ReadSetting("", value, reader, 0) == 1; ++entries)
-        if (entries > size) fuzz::Violated("entries do not come to an end");
+        fuzz::Check(entries <= size, "entries do not come to an end");
     ReadSetting("font", value, reader, 2);
+    ReadLine(text, reader, -1);
+
+    // Round trip: the input's lines (cut at line feeds, without carriage returns, at most 510
+    // characters) written with CR LF read back one by one, the last with result 2.
+    // The buffers live from run to run, so a run allocates nothing once they have grown.
+    static std::string expected, written;
+    static std::vector<size_t> ends;  // where each line ends in `expected`
+    expected.clear();
+    written.clear();
+    ends.clear();
+    size_t lineStart = 0;
+    for (size_t i = 0; i <= size; ++i) {
+        if (i == size || data[i] == '\n') {
+            if (expected.size() - lineStart > 510) expected.resize(lineStart + 510);
+            written.append(expected, lineStart, std::string::npos);
+            written += "\r\n";
+            ends.push_back(expected.size());
+            lineStart = expected.size();
+        } else if (data[i] != '\r') {
+            expected.push_back(static_cast<char>(data[i]));
+        }
+    }
+    fuzz::SetFile("written", written);
+    text = "written";
+    fuzz::Check(ReadLine(text, reader, 0) == 0, "cannot open the written lines");
+    size_t from = 0;
+    for (const size_t end : ends) {
+        fuzz::Check(ReadLine(text, reader, 0) == 0, "a written line did not end with its line end");
+        fuzz::Check(std::string_view(text) == std::string_view(expected).substr(from, end - from),
+                    "a written line reads back changed");
+        from = end;
+    }
+    fuzz::Check(ReadLine(text, reader, 0) == 2 && text.empty(), "the end after the last line is not empty");
     ReadLine(text, reader, -1);
     return 0;
 }

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "fuzz_file.h"
+#include "fuzz_support.h"
 #include "platform/replay/replay_file.h"
 #include "platform/replay/replay_machine.h"
 #include "support/test_machine.h"
@@ -64,10 +65,10 @@ void Play(const ReplayFile& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string& path = fuzz::WriteScratch("replay", data, size);
+    // The bytes as the file would hold them, parsed as LoadReplay parses a file it has read.
     ReplayFile file;
     std::string error;
-    if (!LoadReplay(path, file, error)) {
+    if (!ParseReplay(std::vector<uint8_t>(data, data + size), file, error)) {
         CheckLine(error);
         return 0;
     }

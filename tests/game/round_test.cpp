@@ -321,7 +321,16 @@ TEST_F(ScreenshotTest, F12SavesTheFrameOnTheScreen) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) same &= file[1078 + (199 - y) * 320 + x] == before[y * 320 + x];
     EXPECT_TRUE(same) << "the frame before the key";
-    EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].text, "Screenshot saved to zulancap.bmp");
+    // The message names the file as it is written: on a file system where case matters, the name
+    // it gives is a file that is there.
+    const std::string message = z.extras.messages.slots[z.extras.messages.lastSlot].text;
+    EXPECT_EQ(message, "Screenshot saved to Zulancap.bmp");
+    const std::string named = message.substr(message.rfind(' ') + 1);
+    EXPECT_TRUE(fs::is_regular_file(named)) << named;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (name != named && name != "size.txt") ADD_FAILURE() << "another file: " << name;
+    }
     EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].colour, 201);
     if (fs::exists("/usr/bin/convert") && std::system("/usr/bin/convert -version > /dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system("/usr/bin/convert Zulancap.bmp -format '%w %h' info: > size.txt"), 0);

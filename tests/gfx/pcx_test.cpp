@@ -188,8 +188,7 @@ TEST_F(LoadPcxTest, MemberOfTheArchive) {
     EXPECT_TRUE(machine.PrintedLines().empty());
 }
 
-// Pictures that do not fit where they go, or files cut short: the new result, and no byte
-// outside the destination is written.
+// Pictures that would reach past the end of the page: refused, and no byte is written.
 struct BadPcxCase {
     const char* label;
     std::string file;
@@ -199,57 +198,130 @@ struct BadPcxCase {
 
 class BadPcx : public LoadPcxTest, public ::testing::WithParamInterface<BadPcxCase> {};
 
-TEST_P(BadPcx, FailsWithoutWritingOutsideTheDestination) {
+TEST_P(BadPcx, IsRefusedWithoutWritingAByte) {
     const BadPcxCase& c = GetParam();
-    EXPECT_EQ(Load(c.file, c.flags, c.offset), PcxDoesNotFit);
+    EXPECT_EQ(Load(c.file, c.flags | LoadFlags::SetPalette | LoadFlags::ReturnPalette, c.offset), PcxDoesNotFit);
     EXPECT_TRUE(machine.PrintedLines().empty());
+    for (uint8_t b : *page) ASSERT_EQ(b, Untouched);
+    EXPECT_TRUE(machine.paletteWrites.empty());
+    for (uint8_t b : palette) ASSERT_EQ(b, 0);
 }
 
 std::vector<BadPcxCase> BadPcxFiles() {
     std::string palette = PcxPalette(RampPalette());
-    std::string wide = PcxHeader({.width = 321, .height = 1}) + EncodeRuns(std::vector<uint8_t>(322, 1)) + palette;
     std::string bigBlock =
         PcxHeader({.width = 320, .height = 199}) + EncodeRuns(std::vector<uint8_t>(320 * 199, 1)) + palette;
-    std::string shortHeader = PcxHeader({.width = 4, .height = 4}).substr(0, 60);
-    std::string noData = PcxHeader({.width = 4, .height = 4}).substr(0, 100);
-    std::string backwards = PcxHeader({.width = 4, .height = 4});
-    backwards[8] = 0;  // x max 0 below x min 2
+    // Rows of 700 pixels, 320 apart: the last row would end 54 bytes past the page.
+    std::string widePage = PcxHeader({.width = 700, .height = 199}) + EncodeRuns(std::vector<uint8_t>(700, 1)) + palette;
+    // x max below x min: a width of -1, which a block's header would give as 8,191 pixels; ten
+    // rows of those are more than the page.
+    std::string backwards = PcxHeader({.width = 4, .height = 10});
+    backwards[8] = 0;
     backwards[4] = 2;
     backwards += palette;
-    std::string narrowLine = PcxHeader({.width = 8, .height = 1, .bytesPerLine = 4}) + EncodeRuns({1, 2, 3, 4}) + palette;
-    std::string noPalette = PcxHeader({.width = 2, .height = 1}) + EncodeRuns({1, 2}) + std::string(100, '\0');
+    std::string negativeHeight = PcxHeader({.width = 4, .height = 4});
+    negativeHeight[10] = 0;  // y max 0 below y min 2: 65,535 rows in a block's header
+    negativeHeight[6] = 2;
+    negativeHeight += palette;
     return {
-        {"pageModeWiderThanTheScreen", wide, 0, 0},
+        {"pageRowsPastThePage", widePage, 0, 0},
         {"blockRunsPastThePage", bigBlock, LoadFlags::Block, 10000},
         {"blockRunsPastThePageByOne", PcxHeader({.width = 2, .height = 1}) + EncodeRuns({1, 2}) + palette,
          LoadFlags::Block, PageBytes - 5},
-        {"headerCutShort", shortHeader, 0, 0},
-        {"noPixelData", noData, 0, 0},
-        {"widthBelowOne", backwards, 0, 0},
-        {"scanLineShorterThanWidth", narrowLine, LoadFlags::Block, 0},
-        {"paletteCutShort", noPalette, LoadFlags::SetPalette, 0},
-        {"paletteCutShortReturned", noPalette, LoadFlags::ReturnPalette, 0},
+        {"blockHeaderPastThePage", PcxHeader({.width = 2, .height = 1}), LoadFlags::Block, PageBytes - 3},
+        {"blockOfWidthBelowOne", backwards, LoadFlags::Block, 0},
+        {"blockOfHeightBelowOne", negativeHeight, LoadFlags::Block, 0},
     };
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, BadPcx, ::testing::ValuesIn(BadPcxFiles()),
                          [](const auto& test) { return std::string(test.param.label); });
 
-TEST_F(LoadPcxTest, PictureThatDoesNotFitTouchesNeitherPageNorPalette) {
-    std::string file = PcxHeader({.width = 400, .height = 2}) + EncodeRuns(std::vector<uint8_t>(800, 1)) +
-                       PcxPalette(RampPalette());
-    EXPECT_EQ(Load(file, LoadFlags::SetPalette | LoadFlags::ReturnPalette), PcxDoesNotFit);
-    for (uint8_t b : *page) ASSERT_EQ(b, Untouched);
-    EXPECT_TRUE(machine.paletteWrites.empty());
-    for (uint8_t b : palette) ASSERT_EQ(b, 0);
-}
-
-TEST_F(LoadPcxTest, DataCutShortKeepsTheRowsDecodedAndFails) {
+// Files the old loader turned away although nothing in them reaches outside the page: they load
+// with result 0 and what they hold is decoded, as far as it goes.
+TEST_F(LoadPcxTest, DataCutShortKeepsTheRowsDecoded) {
     // Three rows announced, one and a half there; a run byte without its data byte at the end.
     std::string file = PcxHeader({.width = 4, .height = 3}) + EncodeRuns({1, 2, 3, 4, 5, 6}) + "\xC5";
-    EXPECT_EQ(Load(file, LoadFlags::Block), PcxDoesNotFit);
+    EXPECT_EQ(Load(file, LoadFlags::Block), 0);
+    EXPECT_EQ(ReadWord(page->data()), 32);
+    EXPECT_EQ(ReadWord(page->data() + 2), 3);
     EXPECT_EQ(std::vector<uint8_t>(page->begin() + 4, page->begin() + 10), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(At(10), Untouched);
+}
+
+TEST_F(LoadPcxTest, AResourceShorterThanTheHeaderDecodesNoPixels) {
+    struct Case {
+        const char* label;
+        size_t bytes;
+    } cases[] = {{"fields cut at 60", 60}, {"fields whole, no data", 100}, {"header only", 128}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        page->fill(Untouched);
+        std::string file = PcxHeader({.width = 4, .height = 4}).substr(0, c.bytes);
+        EXPECT_EQ(Load(file, LoadFlags::Block, 100), 0);
+        // The block header is written from the sizes that are there; no pixel follows.
+        EXPECT_EQ(ReadWord(page->data() + 100), 32);
+        EXPECT_EQ(ReadWord(page->data() + 102), 4);
+        for (int i = 104; i < 104 + 16; ++i) ASSERT_EQ(At(i), Untouched) << i;
+    }
+}
+
+TEST_F(LoadPcxTest, ScanLinesShorterThanTheWidthFillTheirStart) {
+    // Eight pixels a row in scan lines of four: each row gets its first four pixels only.
+    std::string file = PcxHeader({.width = 8, .height = 2, .bytesPerLine = 4}) +
+                       EncodeRuns({1, 2, 3, 4, 5, 6, 7, 8}) + PcxPalette(RampPalette());
+    EXPECT_EQ(Load(file, LoadFlags::Block), 0);
+    EXPECT_EQ(std::vector<uint8_t>(page->begin() + 4, page->begin() + 20),
+              (std::vector<uint8_t>{1, 2, 3, 4, Untouched, Untouched, Untouched, Untouched, 5, 6, 7, 8, Untouched,
+                                    Untouched, Untouched, Untouched}));
+}
+
+TEST_F(LoadPcxTest, PageModeRowsWiderThanTheScreenRunOnInMemory) {
+    // A row of 321 pixels: the last lands where the next row starts, and row 1 writes over it.
+    std::vector<uint8_t> rows(322 * 2);
+    for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<uint8_t>(i % 200);
+    std::string file = PcxHeader({.width = 321, .height = 2}) + EncodeRuns(rows) + PcxPalette(RampPalette());
+    EXPECT_EQ(Load(file, 0), 0);
+    EXPECT_EQ(At(0), 0);
+    EXPECT_EQ(At(319), 119);
+    EXPECT_EQ(At(320), rows[322]);  // row 1's first pixel
+    EXPECT_EQ(At(640), rows[322 + 320]);
+    EXPECT_EQ(At(641), Untouched);
+}
+
+TEST_F(LoadPcxTest, AWidthBelowOneInPageModeWritesNothing) {
+    std::string file = PcxHeader({.width = 4, .height = 4});
+    file[8] = 0;
+    file[4] = 2;
+    file += EncodeRuns(std::vector<uint8_t>(16, 1)) + PcxPalette(RampPalette());
+    EXPECT_EQ(Load(file, 0), 0);
+    for (uint8_t b : *page) ASSERT_EQ(b, Untouched);
+}
+
+TEST_F(LoadPcxTest, APaletteCutShortReadsZerosBeforeTheFile) {
+    // 230 bytes in all: the last 768 start 538 bytes before the file, which read as 0; the rest
+    // of the palette is the whole file, header first.
+    std::string file = PcxHeader({.width = 2, .height = 1}) + EncodeRuns({1, 2}) + std::string(100, '\x40');
+    ASSERT_EQ(file.size(), 230u);
+    EXPECT_EQ(Load(file, LoadFlags::Block | LoadFlags::SetPalette | LoadFlags::ReturnPalette), 0);
+    for (int i = 0; i < 538; ++i) ASSERT_EQ(palette[i], 0) << i;
+    EXPECT_EQ(palette[538], 10 / 4);  // the manufacturer byte
+    EXPECT_EQ(palette[539], 5 / 4);   // the version
+    EXPECT_EQ(palette[767], 0x40 / 4);
+    EXPECT_EQ(machine.paletteWrites.size(), 256u);
+    EXPECT_EQ(std::vector<uint8_t>(page->begin() + 4, page->begin() + 6), (std::vector<uint8_t>{1, 2}));
+}
+
+TEST_F(LoadPcxTest, AMemberPaletteCutShortReadsTheArchiveBeforeIt) {
+    // A member shorter than a palette: the window reaches back into the archive's own bytes.
+    gfxtest::ArchivePlan plan;
+    std::string file = PcxHeader({.width = 2, .height = 1}) + EncodeRuns({1, 2});
+    plan.members = {{"FILLER", std::string(2000, '\x80')}, {"SHORT.PCX", file}};
+    std::string archive = dir.Write("zulan.dat", BuildArchive(plan));
+    ASSERT_EQ(LoadPcx(machine, "short.pcx|" + archive, page->data(), 0, palette, LoadFlags::ReturnPalette), 0);
+    const size_t before = 768 - file.size() - 19;  // the filler's last bytes, then SHORT.PCX's member header
+    for (size_t i = 0; i < before; ++i) ASSERT_EQ(palette[i], 0x80 / 4) << i;
+    EXPECT_EQ(palette[767 - file.size() + 1], 10 / 4);
 }
 
 }  // namespace

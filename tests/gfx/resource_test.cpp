@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "gfx/gfx_files.h"
+#include "platform/memory_files.h"
+#include "platform/safe_file.h"
 
 namespace zulan {
 namespace {
@@ -342,6 +346,44 @@ TEST(BlockFile, MissingFileIsNotCreated) {
     EXPECT_EQ(BlockFile(1, dir.File("zulan.hi"), handle, position, buffer, count), BlockFileMissing);
     EXPECT_EQ(handle.file, nullptr);
     EXPECT_EQ(FileExists(dir.File("zulan.hi")), 0);
+}
+
+// A memory file stands in for the disk under its name: every request gives what the same bytes
+// give as a file, the disk is not touched, and a safe save changes the bytes held.
+TEST(MemoryFiles, StandInForTheDiskUnderTheirName) {
+    ScratchDir dir;
+    ArchivePlan plan;
+    plan.members = {{"ZULNLNG.00", "a\r\nbc\r\n"}, {"HELP0.PCX", "help picture"}, {"BAD", "x", 0, "", true, 99}};
+    const std::string archive = BuildArchive(plan);
+    const std::string onDisk = dir.Write("disk.dat", archive);
+    const std::string inMemory = dir.File("memory.dat");
+    SetMemoryFile(inMemory, reinterpret_cast<const uint8_t*>(archive.data()), archive.size());
+    for (const char* request : {"help0.pcx", "zulnlng.00", "missing", "bad"}) {
+        SCOPED_TRACE(request);
+        ResourceFile a, b;
+        int32_t sizeA = -1, sizeB = -1;
+        const int32_t firstA = OpenResource(std::string(request) + "|" + onDisk, a, sizeA);
+        const int32_t firstB = OpenResource(std::string(request) + "|" + inMemory, b, sizeB);
+        EXPECT_EQ(firstB, firstA);
+        if (firstA < 0) continue;
+        EXPECT_EQ(sizeB, sizeA);
+        EXPECT_EQ(ReadResource(b, firstB, sizeB), ReadResource(a, firstA, sizeA));
+    }
+    LineReader reader;
+    std::string text = "zulnlng.00|" + inMemory;
+    ASSERT_EQ(ReadLine(text, reader, 0), 0);
+    EXPECT_EQ(ReadLine(text, reader, 0), 0);
+    EXPECT_EQ(text, "a");
+    ReadLine(text, reader, -1);
+
+    EXPECT_EQ(FileExists(inMemory), 1);
+    EXPECT_FALSE(std::filesystem::exists(inMemory));
+    const std::string replaced = "new bytes";
+    ASSERT_TRUE(WriteFileSafely(inMemory, reinterpret_cast<const uint8_t*>(replaced.data()), replaced.size()));
+    EXPECT_EQ(std::string(FindMemoryFile(inMemory)->begin(), FindMemoryFile(inMemory)->end()), replaced);
+    EXPECT_FALSE(std::filesystem::exists(inMemory));
+    RemoveMemoryFile(inMemory);
+    EXPECT_EQ(FileExists(inMemory), 0);
 }
 
 }  // namespace

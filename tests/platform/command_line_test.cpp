@@ -75,6 +75,9 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--seed", "4294967296"}, "--seed"},
         {{"--seed", "-1"}, "--seed"},
         {{"--headless", "--max-ms", "ten"}, "--max-ms"},
+        // More milliseconds than the nanosecond clock holds would wrap round to an early end.
+        {{"--headless", "--max-ms", "18446744073710"}, "up to 9223372036854"},
+        {{"--headless", "--max-ms", "9223372036855"}, "up to 9223372036854"},
         {{"--headles"}, "unknown option --headles"},
         {{"--script", "a.txt"}, "only with --headless"},
         {{"--max-ms", "10"}, "only with --headless"},
@@ -104,6 +107,23 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         std::string error;
         EXPECT_FALSE(ParseCommandLine(b.words, o, error)) << b.words[0];
         EXPECT_NE(error.find(b.why), std::string::npos) << error;
+    }
+}
+
+TEST(CommandLine, TheLongestRunTheClockHolds) {
+    CommandLineOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--headless", "--max-ms", "9223372036854"}, o, error)) << error;
+    EXPECT_EQ(o.maxMs, MaxVirtualMs);
+}
+
+// The game's own switch counts anywhere and in any letter case, with two dashes too.
+TEST(CommandLine, TheMoreSwitchWithTwoDashesGoesToTheGame) {
+    for (const char* word : {"--more", "--MORE", "--More"}) {
+        CommandLineOptions o;
+        std::string error;
+        ASSERT_TRUE(ParseCommandLine({"--headless", word}, o, error)) << word << ": " << error;
+        EXPECT_EQ(o.gameWords, word);
     }
 }
 

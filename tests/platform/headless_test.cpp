@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
+#include "platform/command_line.h"
 #include "platform/headless/headless_machine.h"
 #include "platform/headless/script.h"
 #include "platform/keyboard.h"
@@ -77,12 +80,12 @@ TEST(HeadlessScript, TypedBlanksAreTheSpaceBar) {
 }
 
 struct BadScript {
-    const char* text;
+    std::string text;
     int line;
     const char* why;
 };
 
-void PrintTo(const BadScript& b, std::ostream* os) { *os << testing::PrintToString(std::string(b.text)); }
+void PrintTo(const BadScript& b, std::ostream* os) { *os << testing::PrintToString(b.text.substr(0, 80)); }
 
 class HeadlessScriptErrors : public testing::TestWithParam<BadScript> {};
 
@@ -105,7 +108,48 @@ INSTANTIATE_TEST_SUITE_P(
                     BadScript{"10\n", 1, "missing"}, BadScript{"10 type a-b\n", 1, "letters, digits and blanks"},
                     BadScript{"10 mouse 320 0\n", 1, "inside"}, BadScript{"10 mouse 5\n", 1, "mouse X Y"},
                     BadScript{"10 click middle\n", 1, "left or right"}, BadScript{"10 shot\n", 1, "file name"},
-                    BadScript{"10 close now\n", 1, "nothing after"}, BadScript{"-5 close\n", 1, "time"}));
+                    BadScript{"10 close now\n", 1, "nothing after"}, BadScript{"-5 close\n", 1, "time"},
+                    // A NUL is no end of the key name, a line has a length and times have a last moment.
+                    BadScript{std::string("10 down A\n20 down A\0B\n", 22), 2, "NUL"},
+                    BadScript{"10 type " + std::string(4100, 'a') + "\n", 1, "at most 4096 characters"},
+                    BadScript{"18446744073709551615 tap Return\n", 1, "beyond the last moment"},
+                    BadScript{"9223372036855 close\n", 1, "beyond the last moment"},
+                    BadScript{"9223372036854 tap Return\n", 1, "beyond the last moment"},
+                    BadScript{"9223372036800 type abc\n", 1, "beyond the last moment"}));
+
+TEST(HeadlessScript, TheLastMomentTheClockCountsIsStillATime) {
+    // The tap's release lands exactly on the last moment.
+    auto events = Parse("9223372036804 tap Return\n");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].ms, MaxVirtualMs);
+    EXPECT_EQ(events[1].ms * 1000000ull / 1000000ull, MaxVirtualMs) << "no wrap in nanoseconds";
+}
+
+// Files that are no script: the reason, and nothing read past the limit.
+TEST(HeadlessScript, ADirectoryOrAHugeFileIsAnError) {
+    const auto dir = std::filesystem::temp_directory_path() / ("zulan-script-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir / "a directory");
+    const std::string huge = (dir / "huge.txt").string();
+    {
+        // Sparse: 17 MB of NUL bytes that take no room on the disk.
+        std::ofstream out(huge, std::ios::binary);
+        out.seekp((17 << 20) - 1);
+        out.put('\n');
+    }
+    struct Case {
+        std::string path;
+        const char* why;
+    } cases[] = {{(dir / "a directory").string(), "Is a directory"}, {huge, "longer than 16 MB"}};
+    for (const Case& c : cases) {
+        std::vector<ScriptEvent> events;
+        std::string error;
+        EXPECT_FALSE(LoadScript(c.path, events, error)) << c.path;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error.substr(0, 200);
+        EXPECT_NE(error.find(c.path), std::string::npos) << error.substr(0, 200);
+        EXPECT_LT(error.size(), 500u) << "the message stays a line";
+    }
+    std::filesystem::remove_all(dir);
+}
 
 TEST(HeadlessScript, MissingFileIsAnError) {
     std::vector<ScriptEvent> events;

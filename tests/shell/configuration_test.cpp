@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <set>
 
+#include "platform/game_error.h"
 #include "shell/shell_files.h"
 #include "support/test_machine.h"
 #include "shell/zulan.h"
@@ -148,7 +153,7 @@ TEST_F(ConfigurationTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
     std::string old = ReadBytes(ConfigFileName);
     SetName(z->game.players[0], "Lost");
     // The temporary file cannot be made: a directory stands in its way.
-    std::string temp = std::string(ConfigFileName) + "." + std::to_string(getpid()) + ".tmp";
+    std::string temp = std::string(ConfigFileName) + ".tmp";
     std::filesystem::create_directory(temp);
     testing::internal::CaptureStderr();
     Save();
@@ -182,7 +187,9 @@ TEST_F(ConfigurationTest, AFullDiskKeepsTheOldFile) {
     EXPECT_EQ(files, 1);
 }
 
-// Killed at any moment of a save, the program leaves the old file or the new one, whole.
+// Killed at any moment of a save, the program leaves the old file or the new one, whole: as a
+// plain file, through a link to a file elsewhere, and with the file's own permissions. No more
+// than the one temporary file is ever left, and the next save that runs to its end takes it away.
 TEST_F(ConfigurationTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     SetDefaultConfiguration(*z);
     std::array<std::string, 2> versions;
@@ -190,30 +197,119 @@ TEST_F(ConfigurationTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
         SetName(z->game.players[0], v == 0 ? "AAAAAAAA" : "BBBBBBBB");
         versions[v] = Bytes(ConfigurationBytes(*z));
     }
-    WriteBytes(ConfigFileName, versions[0]);
-
+    struct Layout {
+        const char* label;
+        std::string data;  // the file that holds the bytes
+        bool linked;       // "zulan.cfg" is a link to it
+        mode_t mode;
+    };
+    const Layout layouts[] = {
+        {"a plain file", ConfigFileName, false, 0644},
+        {"a link into another directory", "elsewhere/real.cfg", true, 0640},
+        {"a private file", ConfigFileName, false, 0600},
+    };
     std::mt19937 random(20240601);
     std::uniform_int_distribution<int> pause(0, 4000);
-    bool sawChange = false;
-    for (int round = 0; round < 150; ++round) {
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (unsigned n = 0;; ++n) {
-                SetName(z->game.players[0], n % 2 ? "AAAAAAAA" : "BBBBBBBB");
-                SaveConfiguration(*z);
+    for (const Layout& layout : layouts) {
+        SCOPED_TRACE(layout.label);
+        std::filesystem::remove_all("elsewhere");
+        std::filesystem::remove(ConfigFileName);
+        std::filesystem::create_directory("elsewhere");
+        WriteBytes(layout.data, versions[0]);
+        ::chmod(layout.data.c_str(), layout.mode);
+        if (layout.linked) std::filesystem::create_symlink(layout.data, ConfigFileName);
+        // What may be there at any moment: the files of the layout and one temporary file.
+        auto entries = [&] {
+            std::set<std::string> names;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+                names.insert(e.path().lexically_relative(dir.Path()).string());
+            return names;
+        };
+        const std::set<std::string> clean = entries();
+        std::set<std::string> allowed = clean;
+        allowed.insert(layout.data + ".tmp");
+
+        bool sawChange = false;
+        for (int round = 0; round < 150; ++round) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                for (unsigned n = 0;; ++n) {
+                    SetName(z->game.players[0], n % 2 ? "AAAAAAAA" : "BBBBBBBB");
+                    SaveConfiguration(*z);
+                }
             }
+            usleep(static_cast<useconds_t>(pause(random)));
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            std::string file = ReadBytes(ConfigFileName);
+            ASSERT_TRUE(file == versions[0] || file == versions[1]) << "round " << round << ", " << file.size() << " bytes";
+            sawChange = sawChange || file == versions[1];
+            ASSERT_EQ(std::filesystem::is_symlink(ConfigFileName), layout.linked) << "round " << round;
+            struct stat info {};
+            ASSERT_EQ(::stat(layout.data.c_str(), &info), 0);
+            ASSERT_EQ(info.st_mode & 07777, layout.mode) << "round " << round;
+            const auto now = entries();
+            ASSERT_TRUE(std::includes(allowed.begin(), allowed.end(), now.begin(), now.end()))
+                << "round " << round << ": " << testing::PrintToString(now);
         }
-        usleep(static_cast<useconds_t>(pause(random)));
-        kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        std::string file = ReadBytes(ConfigFileName);
-        ASSERT_TRUE(file == versions[0] || file == versions[1]) << "round " << round << ", " << file.size() << " bytes";
-        sawChange = sawChange || file == versions[1];
+        // The loop did get to save.
+        EXPECT_TRUE(sawChange);
+        // A run that follows and saves to its end leaves nothing behind.
+        Save();
+        EXPECT_EQ(entries(), clean);
+        EXPECT_EQ(ReadBytes(ConfigFileName), Bytes(ConfigurationBytes(*z)));
     }
-    // The loop did get to save.
-    EXPECT_TRUE(sawChange);
+}
+
+// A "zulan.cfg" that is there but cannot be read ends the run through the error trap, which knows
+// only a number: the file and the reason are named on standard error first.
+TEST_F(ConfigurationTest, AnUnreadableFileIsNamedBeforeTheErrorTrap) {
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"an I/O error", [] { std::filesystem::create_symlink("/proc/self/mem", ConfigFileName); },
+         "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(ConfigFileName);
+        c.make();
+        testing::internal::CaptureStderr();
+        int16_t code = 0;
+        try {
+            Load();
+        } catch (const GameError& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("zulan: cannot read zulan.cfg: ") + c.reason + "\n");
+        EXPECT_EQ(code, ErrorCode::FileError);
+    }
+}
+
+// Without permission to read it the same, in a child that permissions bind; the file is kept.
+TEST_F(ConfigurationTest, AFileWithoutReadPermissionIsNamedBeforeTheErrorTrap) {
+    const std::string own = shelltest::DefaultConfigurationBytes();
+    WriteBytes(ConfigFileName, own);
+    ASSERT_EQ(::chmod(ConfigFileName, 0200), 0);
+    const int status = test::RunBoundByPermissions(
+        [&] {
+            try {
+                Load();
+            } catch (const GameError& e) {
+                return e.code == ErrorCode::FileError ? 0 : 3;
+            }
+            return 4;
+        },
+        "said.txt");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes("said.txt"), "zulan: cannot read zulan.cfg: Permission denied\n");
+    ASSERT_EQ(::chmod(ConfigFileName, 0600), 0);
+    EXPECT_EQ(ReadBytes(ConfigFileName), own);
 }
 
 }  // namespace

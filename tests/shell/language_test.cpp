@@ -107,7 +107,11 @@ TEST_F(LanguageTest, ASectionLineWithATrailingBlankIsNoSection) {
     data.members["ZULNLNG.00"] = Lines({"language=X", "font=test.fnt", "[info] ", "a", "[msg0]", "[menu]", "[keys]",
                                         "[misc]"});
     EXPECT_EQ(LoadEnds(), ExitFailure);
-    EXPECT_EQ(Log().back(), "     Using font: test.fnt") << "nothing is printed for a missing section";
+    // The log line that was going on ends, and one line says what is missing.
+    const auto log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "     Info msgs:");
+    EXPECT_EQ(log.back(), "zulan.dat: ZULNLNG.00: no [info] section");
 }
 
 TEST_F(LanguageTest, ABlankBeforeTheEqualsSignHidesTheKey) {
@@ -125,13 +129,19 @@ TEST_F(LanguageTest, NoLanguageFileEndsTheProgram) {
     data.members.erase("ZULNLNG.00");
     EXPECT_EQ(LoadEnds(), ExitFailure);
     EXPECT_EQ(z->shared.LanguageCount, 0);
-    EXPECT_EQ(Log().back(), "     Using language: ");
+    const auto log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "     Using language: ");
+    EXPECT_EQ(log.back(), "zulan.dat: ZULNLNG.00: no such member");
 }
 
 TEST_F(LanguageTest, AMissingFontEndsTheProgram) {
     data.members.erase("TEST.FNT");
     EXPECT_EQ(LoadEnds(), ExitFailure);
-    EXPECT_EQ(Log().back(), "Error on loading font file test.fnt|zulan.dat");
+    const auto log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "Error on loading font file test.fnt|zulan.dat");
+    EXPECT_EQ(log.back(), "zulan.dat: TEST.FNT: no such member");
 }
 
 TEST_F(LanguageTest, MoreThanTenMenuLinesIsAnIndexFailure) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <regex>
 
 #include "gfx/page.h"
@@ -8,6 +9,7 @@
 #include "gfx/resource.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
+#include "shell/shutdown.h"
 #include "shell/shell_files.h"
 #include "shell/start_up.h"
 #include "support/test_machine.h"
@@ -273,8 +275,9 @@ TEST_F(StartUpTest, AMissingItemPictureNamesItAndKeepsTheConfiguration) {
     data.members.erase("STUF05.PCX");
     EXPECT_EQ(Run(), ExitFailure);
     auto log = LogAfterTitle();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back(), "     Stuff...Cannot load stuf05.pcx|zulan.dat");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "     Stuff...Cannot load stuf05.pcx|zulan.dat");
+    EXPECT_EQ(log.back(), "zulan.dat: STUF05.PCX: no such member");
     EXPECT_EQ(z->game.ItemCellWidth[4], 3);
     int16_t columns = 0;
     EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
@@ -285,7 +288,10 @@ TEST_F(StartUpTest, AMissingItemPictureNamesItAndKeepsTheConfiguration) {
 TEST_F(StartUpTest, AMissingLensTableLeavesTheConfigurationAlone) {
     data.members.erase("LENZ.DAT");
     EXPECT_EQ(Run(), ExitFailure);
-    EXPECT_EQ(LogAfterTitle().back(), "No lens data file!");
+    auto log = LogAfterTitle();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "No lens data file!");
+    EXPECT_EQ(log.back(), "zulan.dat: LENZ.DAT: no such member");
     EXPECT_FALSE(std::filesystem::exists(ConfigFileName));
 }
 
@@ -296,7 +302,7 @@ TEST_F(StartUpTest, ADamagedLensTableIsRefused) {
     lens.append(5000, '\0');
     data.members["LENZ.DAT"] = lens;
     EXPECT_EQ(Run(), ExitFailure);
-    EXPECT_EQ(LogAfterTitle().back(), "Lens data file is damaged!");
+    EXPECT_EQ(LogAfterTitle().back(), "zulan.dat: LENZ.DAT: a table side of 200, more than a page holds");
 }
 
 TEST_F(StartUpTest, NoArchiveAnywhereSaysWhereItLooked) {
@@ -312,6 +318,89 @@ TEST_F(StartUpTest, NoArchiveAnywhereSaysWhereItLooked) {
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[log.size() - 2], "No lens data file!");
     EXPECT_EQ(log.back(), "Cannot find zulan.dat in the current directory.");
+}
+
+// A damaged archive ends the start-up with the game's own log line, where it has one, and one
+// line that names the archive, the member and what is wrong, on the screen and on standard error.
+TEST_F(StartUpTest, DamagedDataEndsWithALineThatNamesIt) {
+    struct Case {
+        const char* label;
+        std::function<void(GameData&)> change;
+        std::function<void(std::string&)> damage;  // of the archive's bytes
+        std::vector<std::string> lastLines;
+    };
+    auto pcxByte = [](const char* member, size_t at, char value) {
+        return [=](GameData& d) { d.members[member][at] = value; };
+    };
+    auto nothing = [](GameData&) {};
+    auto whole = [](std::string&) {};
+    const std::vector<Case> cases = {
+        {"not an archive", nothing, [](std::string& a) { a[3] = '!'; },
+         {"No lens data file!", "zulan.dat: LENZ.DAT: not a resource archive"}},
+        {"an old archive", nothing, [](std::string& a) { a[4] = 30; },
+         {"No lens data file!", "zulan.dat: LENZ.DAT: archive version below 31"}},
+        {"chain cut before the language", nothing, [](std::string& a) { a.resize(a.find("STUF05.PCX") + 30); },
+         {"     Using language: ", "zulan.dat: ZULNLNG.00: damaged member chain"}},
+        {"lens table cut short", [](GameData& d) { d.members["LENZ.DAT"].resize(1000); }, whole,
+         {"Lenz table...", "zulan.dat: LENZ.DAT: cut short: a side of 50 needs 5004 bytes, it holds 1000"}},
+        {"font cut short", [](GameData& d) { d.members["TEST.FNT"].resize(1000); }, whole,
+         {"Error on loading font file test.fnt|zulan.dat", "zulan.dat: TEST.FNT: a font of fewer than 2048 bytes"}},
+        {"language without its menu",
+         [](GameData& d) {
+             d.members["ZULNLNG.00"] = shelltest::Lines(
+                 {"language=X", "font=test.fnt", "[info]", "[msg0]", "[keys]", "[misc]"});
+         },
+         whole, {"     Menu text:", "zulan.dat: ZULNLNG.00: no [menu] section"}},
+        {"item picture of another version", pcxByte("STUF03.PCX", 1, 3), whole,
+         {"     Stuff...This version of PCX is not supported", "Cannot load stuf03.pcx|zulan.dat",
+          "zulan.dat: STUF03.PCX: a PCX version other than 5"}},
+        {"worm picture that is no PCX", pcxByte("WORMZ.PCX", 0, 11), whole,
+         {"     Stuff...Wormz...", "Not a PCX.", "zulan.dat: WORMZ.PCX: not a PCX picture"}},
+        {"ready picture larger than a page",
+         [](GameData& d) { d.members["READY.PCX"] = shelltest::EncodePcx(shelltest::MakePicture(400, 199, 1)); },
+         whole, {"     Stuff...Wormz...", "zulan.dat: READY.PCX: a picture too large for the page it goes to"}},
+        {"status bar of another PCX version", pcxByte("ZULN.PCX", 1, 3), whole,
+         {"Switching to mode 13h...", "This version of PCX is not supported",
+          "zulan.dat: ZULN.PCX: a PCX version other than 5"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameData damaged;
+        c.change(damaged);
+        std::vector<std::pair<std::string, std::string>> list(damaged.members.begin(), damaged.members.end());
+        std::string archive = shelltest::BuildArchive(list);
+        c.damage(archive);
+        Make();
+        shelltest::WriteBytes("zulan.dat", archive);
+        testing::internal::CaptureStderr();
+        int status = -1;
+        try {
+            StartUp(*z);
+        } catch (const ProgramExit& e) {
+            status = e.status;
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, ExitFailure);
+        auto log = LogAfterTitle();
+        ASSERT_GE(log.size(), c.lastLines.size());
+        EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(c.lastLines.size()), log.end()), c.lastLines);
+        EXPECT_EQ(said, "zulan: " + c.lastLines.back() + "\n");
+    }
+}
+
+// Pixel data that end early are no failure: the rows that are there are loaded and the start-up
+// goes on.
+TEST_F(StartUpTest, APictureCutShortLoadsWhatItHolds) {
+    // The ready picture's pixels are runs of two bytes: 100 bytes of data hold 50 pixels.
+    data.members["READY.PCX"].resize(128 + 100);
+    ASSERT_EQ(Run(), -1);
+    EXPECT_EQ(LogAfterTitle().back(), "Switching to mode 13h...");
+    ScreenPage ready{};
+    z->platform.store.LoadSlot(7, ready.data());
+    EXPECT_EQ(ImageWidth(ready.data()), 60);
+    EXPECT_EQ(ImageHeight(ready.data()), 20);
+    for (int i = 0; i < 50; ++i) ASSERT_EQ(ready[4 + i], 220) << i;
+    EXPECT_NE(ready[4 + 50], 220);
 }
 
 TEST_F(StartUpTest, ClosingTheWindowDuringTheIntroSavesTheConfiguration) {
@@ -337,6 +426,26 @@ TEST_F(StartUpTest, ClosingTheWindowEndsThroughShutdown) {
     EXPECT_EQ(z->platform.keyboard.state.installed, 0);
 }
 
+// The configuration saved at the end cannot be written: the end is a failure, not a success.
+TEST_F(StartUpTest, AConfigurationThatCannotBeSavedAtTheEndEndsWithStatusOne) {
+    ASSERT_EQ(Run(), -1);
+    // Nothing can be created in /proc, not even by root.
+    const auto home = std::filesystem::current_path();
+    std::filesystem::current_path("/proc");
+    testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+        Shutdown(*z);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::filesystem::current_path(home);
+    EXPECT_EQ(status, ExitFailure);
+    EXPECT_EQ(said.rfind("zulan: could not save zulan.cfg (creating the temporary file: ", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+}
+
 TEST_F(StartUpTest, TheErrorTrapReportsAndDoesNotSave) {
     // A valid configuration that a save would replace (a new file, so a new inode).
     Make();
@@ -350,8 +459,13 @@ TEST_F(StartUpTest, TheErrorTrapReportsAndDoesNotSave) {
     lines.insert(lines.end(), {"[keys]", "[misc]"});
     data.members["ZULNLNG.00"] = shelltest::Lines(lines);
     EXPECT_EQ(RunMain(), ExitFailure);
-    // The line the failure cut short goes on, as the old text screen did.
-    EXPECT_EQ(machine->PrintedLines().back(), "     Menu text:Abort! We have an error 9 ");
+    // The log line the failure cut short ends, one line says what is wrong, and the trap's own
+    // line follows.
+    const auto& log = machine->PrintedLines();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3], "     Menu text:");
+    EXPECT_EQ(log[log.size() - 2], "zulan.dat: ZULNLNG.00: more than 10 [menu] lines");
+    EXPECT_EQ(log.back(), "Abort! We have an error 9 ");
     struct stat after {};
     ASSERT_EQ(stat(ConfigFileName, &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the configuration was written";

@@ -1,10 +1,16 @@
 #pragma once
 // Files the tests make for themselves: scratch directories, whole files read and written, and the
 // little-endian words of the game's file formats.
+#include <grp.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -81,6 +87,32 @@ inline void AppendWord(std::string& out, uint16_t v) {
 
 inline void AppendLong(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+// Runs `body` in a child process that file permissions bind, with its standard error going to
+// `stderrFile`, and returns the child's exit status (-1 when it did not exit). The superuser is not
+// bound by permissions (and CI runs as the superuser): its child becomes the user "nobody" first,
+// and the working directory is opened to that user.
+inline int RunBoundByPermissions(const std::function<int()>& body, const std::string& stderrFile) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        ::alarm(60);
+        if (!std::freopen(stderrFile.c_str(), "w", stderr)) ::_exit(120);
+        if (::geteuid() == 0) {
+            constexpr uid_t Nobody = 65534;
+            if (::chmod(".", 0777) != 0 || ::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 ||
+                ::setuid(Nobody) != 0)
+                ::_exit(121);
+        }
+        const int status = body();
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 }  // namespace zulan::test

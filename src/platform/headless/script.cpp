@@ -1,10 +1,15 @@
 #include "platform/headless/script.h"
 
-#include <algorithm>
-#include <charconv>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include "platform/command_line.h"
 #include "platform/key_translation.h"
 
 namespace zulan {
@@ -176,12 +181,24 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::s
         std::string_view line = text.substr(0, end);
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         ++number;
+        const size_t eventsBefore = events.size();
+        std::string why;
+        if (line.size() > LongestScriptLine) {
+            why = "a line holds at most " + std::to_string(LongestScriptLine) + " characters, this one " +
+                  std::to_string(line.size());
+        } else if (line.find('\0') != std::string_view::npos) {
+            why = "a NUL byte has no place in a script";
+        }
+        if (!why.empty()) {
+            error = "line " + std::to_string(number) + ": " + why;
+            events.clear();
+            return false;
+        }
         std::string_view rest = Trim(StripComment(line));
         if (rest.empty()) continue;
         std::string_view msWord = NextWord(rest);
         std::string_view verb = NextWord(rest);
         uint64_t ms = 0;
-        std::string why;
         if (!ParseNumber(msWord, ms)) {
             why = "a line starts with its time in milliseconds, not " + Quoted(msWord);
         } else if (ms < lastMs) {
@@ -191,8 +208,16 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::s
         } else {
             LineParser parser(events, number);
             if (parser.Parse(ms, verb, rest, why)) {
-                lastMs = ms;
-                continue;
+                // A tap's release and typed keys lie after the line's own time: all of them must
+                // be times the clock can hold.
+                uint64_t latest = ms;
+                for (size_t i = eventsBefore; i < events.size(); ++i) latest = std::max(latest, events[i].ms);
+                if (latest <= MaxVirtualMs) {
+                    lastMs = ms;
+                    continue;
+                }
+                why = "time " + std::to_string(latest) + " lies beyond the last moment the clock can count, " +
+                      std::to_string(MaxVirtualMs) + " ms";
             }
         }
         error = "line " + std::to_string(number) + ": " + why;
@@ -206,14 +231,39 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::s
 }
 
 bool LoadScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script " + Quoted(path);
+    auto fail = [&](const std::string& why) {
+        error = "cannot read the script " + Quoted(path) + ": " + why;
         return false;
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        int why = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        return fail(std::strerror(why));
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!ParseScript(text.str(), events, error)) {
+    // Read in pieces up to the limit and one byte more, so a device that never ends (/dev/zero)
+    // or a file far larger than any script is refused rather than read without end.
+    std::string text;
+    char piece[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, piece, sizeof piece);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int why = errno;
+            ::close(fd);
+            return fail(std::strerror(why));
+        }
+        if (n == 0) break;
+        text.append(piece, static_cast<size_t>(n));
+        if (text.size() > LargestScript) {
+            ::close(fd);
+            return fail("longer than " + std::to_string(LargestScript >> 20) + " MB, more than any script needs");
+        }
+    }
+    ::close(fd);
+    if (!ParseScript(text, events, error)) {
         error = path + " " + error;
         return false;
     }

@@ -1,0 +1,96 @@
+#pragma once
+// What the fuzz targets share: the loaders read the input from memory files (nothing touches the
+// file system), a lean machine to run them on, and the stop for a property that does not hold.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/machine_base.h"
+#include "platform/memory_files.h"
+
+namespace zulan::fuzz {
+
+// Stops the run with a message when a property of a loader does not hold.
+[[noreturn]] void Violated(const char* what);
+inline void Check(bool holds, const char* what) {
+    if (!holds) Violated(what);
+}
+
+inline void SetFile(std::string_view name, const uint8_t* data, size_t size) { SetMemoryFile(name, data, size); }
+inline void SetFile(std::string_view name, std::string_view bytes) {
+    SetMemoryFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+inline std::string_view Bytes(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
+
+// The line a failed start-up ends on: the archive and member with what is wrong, or the archive
+// that is not there. Shutdown may follow it with the store's "Error" line.
+inline bool NamesAFault(const std::string& line) {
+    return line.rfind("zulan.dat: ", 0) == 0 || line.rfind("Cannot find ", 0) == 0;
+}
+inline bool EndsOnAFault(const std::string& last, const std::string& before) {
+    return NamesAFault(last) || (last.rfind("Error ", 0) == 0 && NamesAFault(before));
+}
+
+// An archive "QBr~", version 31, the members in the order given (names as the archive spells them).
+std::string Archive(const std::vector<std::pair<std::string, std::string>>& members);
+void AppendWord(std::string& out, uint16_t v);
+
+// A machine that keeps no record beyond the last line of the text console and the count of
+// palette writes: a virtual clock that moves when the program waits, and, when asked, a key held
+// down from the first event pump on (which ends the start-up log's wait at once).
+class FuzzMachine final : public MachineBase {
+public:
+    explicit FuzzMachine(bool mouse = false, std::string commandLine = {})
+        : MachineBase(std::move(commandLine), nullptr, mouse) {}
+
+    void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override {
+        ++paletteWrites;
+        MachineBase::SetPaletteEntry(index, red, green, blue);
+    }
+    void WaitRetrace() override {
+        Pump();
+        now_ += 14268000;  // one frame at 70 Hz
+    }
+    void FrameShown() override { ++frames; }
+    uint8_t LockLights() override { return 0; }
+    void SetScanByteSink(ScanByteSink* sink) override {
+        listening_ = sink != nullptr;
+        MachineBase::SetScanByteSink(sink);
+    }
+    void Pump() override {
+        if (holdKey && listening_ && !keyDelivered_) {
+            keyDelivered_ = true;
+            DeliverScanByte(57);  // the space bar
+        }
+    }
+    uint64_t MonotonicNanos() override { return now_; }
+    TimeOfDay GetTimeOfDay() override { return {12, 0, 0, 0}; }
+    void SleepNanos(uint64_t nanos) override { now_ += nanos; }
+    // The text console keeps only its last two lines: nothing reads the screen back, and
+    // scrolling a whole screen for every line of a log would be most of a run's work.
+    void PrintText(std::string_view text) override { line_.append(text); }
+    void EndTextLine() override {
+        lineBefore.swap(lastLine);
+        lastLine.swap(line_);
+        line_.clear();
+        ++lines;
+    }
+
+    bool holdKey = false;
+    int paletteWrites = 0;
+    int frames = 0;
+    int lines = 0;
+    std::string lastLine;    // the last line ended on the text console
+    std::string lineBefore;  // and the one before it
+
+private:
+    uint64_t now_ = 0;
+    bool listening_ = false;
+    bool keyDelivered_ = false;
+    std::string line_;
+};
+
+}  // namespace zulan::fuzz
