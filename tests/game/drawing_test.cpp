@@ -70,7 +70,7 @@ TEST_F(DrawingTest, TilesDrawExactlyAsTheBlitDoes) {
     for (int p = 0; p < 2; ++p)
         for (int t = 0; t < 8; ++t) {
             uint8_t* block = z.SheetPage.data() + TileOffset(p, t);
-            for (int i = 0; i < 25; ++i) block[ImageHeaderBytes + i] = random() % 3 == 0 ? 0 : random() % 256;
+            for (int i = 0; i < 25; ++i) block[ImageHeaderBytes + i] = static_cast<uint8_t>(random() % 3 == 0 ? 0 : random() % 256);
         }
     const ClipRect clips[] = {ClipRect{}, ClipRect{0, 319, 15, 199}, ClipRect{3, 300, 20, 190}};
     for (const ClipRect& clip : clips) {

@@ -9,7 +9,7 @@ namespace {
 class MouseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        machine.mouseAnswers.emplace();
+        machine.mouseAnswers = TestMachine::MouseAnswers{};
         mouse.MousePresent = -1;
     }
     TestMachine machine;

@@ -19,8 +19,7 @@ using screentest::Ms;
 
 // Menus of the built language files by number, and the places of the items the tests choose.
 namespace Menu {
-constexpr int16_t Main = 0, Settings = 1, Controls = 2, FirstPlayerKeys = 3, SecondPlayerKeys = 4, Display = 5,
-                  General = 6;
+constexpr int16_t Main = 0, Settings = 1, Controls = 2, FirstPlayerKeys = 3, SecondPlayerKeys = 4;
 }
 namespace MainItem {
 constexpr int Play = 1, Settings = 2, HighScores = 3, Help = 4, Quit = 5;
