@@ -13,10 +13,12 @@
 
 #include "gfx/page.h"
 #include "platform/sdl/sdl_machine.h"
+#include "xvfb/window_driving.h"
 
 namespace {
 
 using namespace zulan;
+using windowdriving::MovingPicture;
 
 double CpuSeconds() {
     rusage u{};
@@ -69,19 +71,11 @@ int Run(double seconds) {
     });
 
     m.SetVideoMode(GraphicsMode);
-    for (int i = 0; i < 256; ++i)
-        m.SetPaletteEntry(static_cast<uint8_t>(i), static_cast<uint8_t>(i & 63), static_cast<uint8_t>((i >> 2) & 63),
-                          static_cast<uint8_t>(63 - (i & 63)));
+    MovingPicture::SetPalette(m);
     static ScreenPage work{};
-    ClipRect clip;
-    uint64_t k = 0;
     // Every frame differs from the one before, as in a round.
-    auto draw = [&] {
-        FillBytes(work.data(), static_cast<uint8_t>(k), 0);
-        int16_t x = static_cast<int16_t>(k % 280);
-        for (int16_t y = 50; y < 150; ++y) FillSpan(clip, work.data(), x, y, 40, static_cast<uint8_t>(k + 128));
-        ++k;
-    };
+    MovingPicture picture;
+    auto draw = [&] { picture.Draw(work.data()); };
     // A round: a new frame every retrace.
     Measure(m, "paced", seconds, [&] {
         draw();

@@ -36,10 +36,13 @@
 #include "shell/main_flow.h"
 #include "shell/main_menu.h"
 #include "shell/zulan.h"
+#include "window_driving.h"
 
 namespace {
 
 using namespace zulan;
+using windowdriving::PushKey;
+using windowdriving::PushWindowEvent;
 using Clock = std::chrono::steady_clock;
 
 int failures = 0;
@@ -227,21 +230,6 @@ void Run(Game& g) {
     } catch (const ProgramExit&) {
     } catch (const QuitRequest&) {
     }
-}
-
-void PushKey(SDL_Scancode scancode, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = scancode;
-    SDL_PushEvent(&e);
-}
-
-void PushWindowEvent(Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    SDL_PushEvent(&e);
 }
 
 // Presses and lets go of a key or button every 100 ms while polled: a screen that clears the

@@ -18,10 +18,14 @@
 #include "gfx/page.h"
 #include "platform/sdl/renderer_choice.h"
 #include "platform/sdl/sdl_machine.h"
+#include "window_driving.h"
 
 namespace {
 
 using namespace zulan;
+using windowdriving::PushKey;
+using windowdriving::PushWindowEvent;
+using windowdriving::MovingPicture;
 
 // Keeps the window going (retraces, events) until the script writes a line on standard input.
 bool WaitForScript(SdlMachine& m) {
@@ -175,23 +179,6 @@ struct ByteRecorder : ScanByteSink {
     std::vector<uint8_t> bytes;
 };
 
-void PushKey(SDL_Scancode scancode, bool down, bool repeat = false, uint16_t mods = 0) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.repeat = repeat ? 1 : 0;
-    e.key.keysym.scancode = scancode;
-    e.key.keysym.mod = mods;
-    SDL_PushEvent(&e);
-}
-
-void PushWindowEvent(Uint8 what) {
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = what;
-    SDL_PushEvent(&e);
-}
-
 void PushMouse(Uint32 type, int x, int y, Uint8 button = 0) {
     SDL_Event e{};
     e.type = type;
@@ -335,19 +322,11 @@ int Frames() {
     Expect(g.windowW == 960 && g.windowH == 720,
            "the window is 960x720: " + std::to_string(g.windowW) + "x" + std::to_string(g.windowH));
     m.SetVideoMode(GraphicsMode);
-    for (int i = 0; i < 256; ++i)
-        m.SetPaletteEntry(static_cast<uint8_t>(i), static_cast<uint8_t>(i & 63), static_cast<uint8_t>((i >> 2) & 63),
-                          static_cast<uint8_t>(63 - (i & 63)));
+    MovingPicture::SetPalette(m);
     static ScreenPage work{};
-    ClipRect clip;
-    uint64_t k = 0;
     // Every frame differs from the one before, as in the game.
-    auto draw = [&] {
-        FillBytes(work.data(), static_cast<uint8_t>(k), 0);
-        int16_t x = static_cast<int16_t>(k % 280);
-        for (int16_t y = 50; y < 150; ++y) FillSpan(clip, work.data(), x, y, 40, static_cast<uint8_t>(k + 128));
-        ++k;
-    };
+    MovingPicture picture;
+    auto draw = [&] { picture.Draw(work.data()); };
     auto count = [](uint64_t n) { return std::to_string(n); };
     // The window's first pictures (shown, exposed) go out before the counting starts.
     for (int i = 0; i < 10; ++i) {
