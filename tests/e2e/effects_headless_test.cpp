@@ -41,6 +41,8 @@
 namespace zulan {
 namespace {
 
+using menupath::InTimeOrder;
+
 using test::ScreenShot;
 
 constexpr uint64_t ReturnAt = menupath::SetupScreenMs;  // the setup screen is up by then
@@ -52,16 +54,6 @@ constexpr uint64_t SettleFrames = 8;
 constexpr int ShotPixels = 120;
 // The widest gap between speckles of a snow that is shot.
 constexpr int32_t ThickSnow = 220;
-
-std::string InTimeOrder(const std::string& script) {
-    std::vector<std::pair<uint64_t, std::string>> lines;
-    std::istringstream in(script);
-    for (std::string line; std::getline(in, line);) lines.emplace_back(std::stoull(line), line);
-    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out;
-    for (const auto& l : lines) out += l.second + "\n";
-    return out;
-}
 
 // ---- The arena as a grid of cells, wrapping at its edges.
 

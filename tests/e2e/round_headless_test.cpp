@@ -40,20 +40,12 @@
 namespace zulan {
 namespace {
 
+using menupath::InTimeOrder;
+
 using test::ScreenShot;
 
 constexpr uint64_t ReturnAt = menupath::SetupScreenMs;  // the setup screen is up by then
 constexpr uint64_t InReadyPhase = ReturnAt + 600;
-
-std::string InTimeOrder(const std::string& script) {
-    std::vector<std::pair<uint64_t, std::string>> lines;
-    std::istringstream in(script);
-    for (std::string line; std::getline(in, line);) lines.emplace_back(std::stoull(line), line);
-    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::string out;
-    for (const auto& l : lines) out += l.second + "\n";
-    return out;
-}
 
 struct GameRun {
     std::unique_ptr<HeadlessMachine> machine;

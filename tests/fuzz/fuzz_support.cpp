@@ -33,27 +33,3 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-namespace zulan::fuzz {
-
-void AppendWord(std::string& out, uint16_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>(v >> 8));
-}
-
-std::string Archive(const std::vector<std::pair<std::string, std::string>>& members) {
-    std::string out = "QBr~";
-    AppendWord(out, 31);
-    AppendWord(out, 0);
-    for (const auto& [name, data] : members) {
-        std::string field = name;
-        field.resize(13, ' ');
-        out += field;
-        const auto size = static_cast<uint32_t>(data.size());
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((size >> (8 * i)) & 0xFF));
-        AppendWord(out, 0);
-        out += data;
-    }
-    return out;
-}
-
-}  // namespace zulan::fuzz

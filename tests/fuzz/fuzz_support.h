@@ -10,6 +10,7 @@
 
 #include "platform/machine_base.h"
 #include "platform/memory_files.h"
+#include "support/files.h"
 
 namespace zulan::fuzz {
 
@@ -35,8 +36,10 @@ inline bool EndsOnAFault(const std::string& last, const std::string& before) {
 }
 
 // An archive "QBr~", version 31, the members in the order given (names as the archive spells them).
-std::string Archive(const std::vector<std::pair<std::string, std::string>>& members);
-void AppendWord(std::string& out, uint16_t v);
+inline std::string Archive(const std::vector<std::pair<std::string, std::string>>& members) {
+    return test::BuildArchive(members);
+}
+using test::AppendWord;
 
 // A machine that keeps no record beyond the last line of the text console and the count of
 // palette writes: a virtual clock that moves when the program waits, and, when asked, a key held

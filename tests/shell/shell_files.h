@@ -14,6 +14,7 @@ namespace zulan::shelltest {
 
 using test::AppendLong;
 using test::AppendWord;
+using test::BuildArchive;
 using test::WriteBytes;
 
 // The 69 bytes of "zulan.cfg" on a first run, written out by hand from its layout.
@@ -26,22 +27,6 @@ inline std::string DefaultConfigurationBytes() {
     bytes += "Player 2";
     AppendWord(bytes, 11);
     return bytes;
-}
-
-// An archive "QBr~", version 31, members in the order of the map (names upper-cased by the caller).
-inline std::string BuildArchive(const std::vector<std::pair<std::string, std::string>>& members) {
-    std::string out = "QBr~";
-    AppendWord(out, 31);
-    AppendWord(out, 0);
-    for (const auto& [name, data] : members) {
-        std::string field = name;
-        field.resize(13, ' ');
-        out += field;
-        AppendLong(out, static_cast<uint32_t>(data.size()));
-        AppendWord(out, 0);
-        out += data;
-    }
-    return out;
 }
 
 // A width x height picture; pixel(x, y) gives its colour; the palette's 8-bit entries come from

@@ -89,6 +89,22 @@ inline void AppendLong(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
+// An archive "QBr~", version 31, members in the order of the map (names upper-cased by the caller).
+inline std::string BuildArchive(const std::vector<std::pair<std::string, std::string>>& members) {
+    std::string out = "QBr~";
+    AppendWord(out, 31);
+    AppendWord(out, 0);
+    for (const auto& [name, data] : members) {
+        std::string field = name;
+        field.resize(13, ' ');
+        out += field;
+        AppendLong(out, static_cast<uint32_t>(data.size()));
+        AppendWord(out, 0);
+        out += data;
+    }
+    return out;
+}
+
 // Runs `body` in a child process that file permissions bind, with its standard error going to
 // `stderrFile`, and returns the child's exit status (-1 when it did not exit). The superuser is not
 // bound by permissions (and CI runs as the superuser): its child becomes the user "nobody" first,

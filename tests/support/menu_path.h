@@ -7,10 +7,13 @@
 // new-game screen is up adds its own lines with Later(lines, SetupScreenMs). In process, Main's
 // own steps up to the new-game screen are StartUpToNewGame(z) (the same draws of the random
 // generator as the program makes), then NewGame(z).
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "shell/intro.h"
 #include "shell/main_flow.h"
@@ -55,6 +58,18 @@ inline void StartUpToNewGame(Zulan& z) {
     StartUp(z);
     Intro(z);
     MainMenu(z);
+}
+
+// A script's lines sorted by their times (lines of the same moment keep their order), so that
+// lines made for different parts of a run can be written in any order.
+inline std::string InTimeOrder(const std::string& script) {
+    std::vector<std::pair<uint64_t, std::string>> lines;
+    std::istringstream in(script);
+    for (std::string line; std::getline(in, line);) lines.emplace_back(std::stoull(line), line);
+    std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string out;
+    for (const auto& l : lines) out += l.second + "\n";
+    return out;
 }
 
 }  // namespace zulan::menupath
