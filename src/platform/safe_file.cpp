@@ -138,9 +138,11 @@ bool WriteFileSafely(const std::string& name, const uint8_t* data, size_t size) 
             // Only the owner's own saves can keep another owner; the contents matter more.
         }
     } else {
+        // A new file is always one its owner can read and write back, whatever the mask says (the
+        // browser's file system reports a mask of 0777, which would leave it unreadable).
         mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = (0666 & ~mask) | S_IRUSR | S_IWUSR;
     }
     // Until the rename the owner keeps the right to write, so a temporary file left by a save
     // killed half-way is always one the next save can open; a file without it gets its own mode

@@ -118,6 +118,23 @@ TEST(WriteFileSafely, ThroughLinksAndWithTheOldPermissions) {
     }
 }
 
+// A new file takes the mask's permissions, but never so few that its owner could not read it
+// back: the browser's file system reports a mask of 0777.
+TEST(WriteFileSafely, ANewFileIsAlwaysOneItsOwnerCanReadAndWrite) {
+    const struct {
+        mode_t mask, mode;
+    } cases[] = {{022, 0644}, {077, 0600}, {0777, 0600}, {0, 0666}};
+    for (const auto& c : cases) {
+        test::ScratchWorkingDir dir;
+        const mode_t before = ::umask(c.mask);
+        const bool saved = Save("zulan.cfg", "new");
+        ::umask(before);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(Mode("zulan.cfg"), c.mode) << "mask " << std::oct << c.mask;
+        EXPECT_EQ(ReadBytes("zulan.cfg"), "new");
+    }
+}
+
 TEST(WriteFileSafely, ALoopOfLinksIsRefused) {
     test::ScratchWorkingDir dir;
     fs::create_symlink("b", "zulan.cfg");

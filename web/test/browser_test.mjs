@@ -504,6 +504,8 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
     if (keepShots) console.log(`screenshots in ${shots}`);
     else scratch.push(shots);
     if (pageErrors.length) console.log("page errors:\n" + pageErrors.join("\n"));
+    const gameLines = consoleLines.filter((l) => l.startsWith("zulan:"));
+    if (gameLines.length) console.log("the game said:\n" + gameLines.join("\n"));
     await browser.close();
     await server.close();
     for (const dir of [profile, ...scratch]) fs.rmSync(dir, { recursive: true, force: true });
