@@ -71,12 +71,21 @@ inline bool Apart(const uint8_t* a, const uint8_t* b, int n) {
 }
 
 void TransparentRunApart(uint8_t* __restrict out, const uint8_t* __restrict in, int n, uint8_t transparent) {
-    int c = 0;
-    for (; c + Group <= n; c += Group)
+    auto group = [&](int c) {
         for (int k = 0; k < Group; ++k) {
             const uint8_t p = in[c + k];
             out[c + k] = p == transparent ? out[c + k] : p;
         }
+    };
+    int c = 0;
+    for (; c + Group <= n; c += Group) group(c);
+    if (c == n) return;
+    if (n >= Group) {
+        // The rest as one more group ending at the run's end: the pixels it works again are
+        // written as they already are, since the run reads nothing it writes.
+        group(n - Group);
+        return;
+    }
     for (; c < n; ++c) {
         const uint8_t p = in[c];
         out[c] = p == transparent ? out[c] : p;
@@ -260,27 +269,31 @@ void PutImageRotated(const ClipRect& clip, uint8_t* page, const uint8_t* image, 
     const auto stepAi = static_cast<uint16_t>(a16 >> 8), stepAf = static_cast<uint16_t>(a16 & 255);
     const auto stepBi = static_cast<uint16_t>(b16 >> 8), stepBf = static_cast<uint16_t>(b16 & 255);
     const auto width = static_cast<uint16_t>(w);
-    // Lanes for the eight columns from the one at u, v.
+    // Lanes for the eight columns from the one at u, v: the offset sv * W + su and the two
+    // fractions. A fraction is kept in the lane's high byte with its top bit flipped, so adding
+    // a step's fraction wraps the lane exactly when the whole part carries, and a signed
+    // comparison of the old and new lane tells which lanes did.
     struct Lanes {
-        Words8 ui, uf, vi, vf;
+        Words8 offset, uf, vf;
     };
     auto lanesAt = [&](int32_t u, int32_t v) {
-        Lanes l;
-        l.uf = static_cast<uint16_t>(u & 255) + laneBf;
-        l.ui = static_cast<uint16_t>(u >> 8) + laneBi + (l.uf >> 8);
-        l.uf &= 255;
-        l.vf = static_cast<uint16_t>(v & 255) + laneAf;
-        l.vi = static_cast<uint16_t>(v >> 8) + laneAi + (l.vf >> 8);
-        l.vf &= 255;
-        return l;
+        Words8 uf = static_cast<uint16_t>(u & 255) + laneBf;
+        const Words8 ui = static_cast<uint16_t>(u >> 8) + laneBi + (uf >> 8);
+        Words8 vf = static_cast<uint16_t>(v & 255) + laneAf;
+        const Words8 vi = static_cast<uint16_t>(v >> 8) + laneAi + (vf >> 8);
+        return Lanes{vi * width + ui, ((uf & 255) << 8) ^ 0x8000, ((vf & 255) << 8) ^ 0x8000};
     };
+    typedef int16_t Signed8 __attribute__((vector_size(16)));
+    const auto offsetStep = static_cast<uint16_t>(stepAi * width + stepBi);
+    const auto ufStep = static_cast<uint16_t>(stepBf << 8), vfStep = static_cast<uint16_t>(stepAf << 8);
     auto advance = [&](Lanes& l) {
-        l.uf += stepBf;
-        l.ui += stepBi + (l.uf >> 8);
-        l.uf &= 255;
-        l.vf += stepAf;
-        l.vi += stepAi + (l.vf >> 8);
-        l.vf &= 255;
+        const Words8 uf = l.uf + ufStep, vf = l.vf + vfStep;
+        // -1 in the lanes whose whole part carries.
+        const auto uCarry = reinterpret_cast<Words8>(reinterpret_cast<Signed8>(l.uf) > reinterpret_cast<Signed8>(uf));
+        const auto vCarry = reinterpret_cast<Words8>(reinterpret_cast<Signed8>(l.vf) > reinterpret_cast<Signed8>(vf));
+        l.offset += offsetStep - uCarry + (vCarry & width);
+        l.uf = uf;
+        l.vf = vf;
     };
 
     uint16_t index[ScreenWidth + Group];
@@ -297,9 +310,8 @@ void PutImageRotated(const ClipRect& clip, uint8_t* page, const uint8_t* image, 
         Lanes low = lanesAt(u, v), high = lanesAt(u + 8 * b, v + 8 * a);
         // The last group may run past the run; its extra offsets are never used.
         for (int k = 0; k < n; k += Group) {
-            const Words8 offsetsLow = low.vi * width + low.ui, offsetsHigh = high.vi * width + high.ui;
-            std::memcpy(index + k, &offsetsLow, sizeof offsetsLow);
-            std::memcpy(index + k + 8, &offsetsHigh, sizeof offsetsHigh);
+            std::memcpy(index + k, &low.offset, sizeof low.offset);
+            std::memcpy(index + k + 8, &high.offset, sizeof high.offset);
             advance(low);
             advance(high);
         }

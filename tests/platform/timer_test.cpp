@@ -142,6 +142,33 @@ TEST(ScatterSpeckles, DrawsWhatAPlainLoopOfRandomCallsDraws) {
     }
 }
 
+// Each way of reducing the gap (none for the thickest snow, a mask for powers of two, the
+// reciprocal for the rest) from and to the page's edges, where a run holds one speckle or none.
+TEST(ScatterSpeckles, RunsAtThePageEdgesDrawWhatAPlainLoopDraws) {
+    TestMachine machine;
+    std::mt19937 rng(11);
+    auto fast = std::make_unique<std::array<uint8_t, 64006>>();
+    auto slow = std::make_unique<std::array<uint8_t, 64006>>();
+    const uint16_t runs[][2] = {{0, 0},         {0, 1},         {0, 2},         {0, 64000},
+                                {4804, 64000},  {63997, 64000}, {63998, 64000}, {63999, 64000},
+                                {64000, 64000}, {64000, 0},     {1, 0},         {100, 103}};
+    const uint16_t gaps[] = {0, 1, 2, 3, 4, 7, 8, 64, 255, 256, 4096, 32767, 32768, 65535};
+    for (const auto& run : runs)
+        for (uint16_t gap : gaps)
+            for (int seed = 0; seed < 4; ++seed) {
+                const auto state = static_cast<uint32_t>(rng());
+                for (auto& b : *fast) b = static_cast<uint8_t>(rng());
+                *slow = *fast;
+                RandomGenerator a{machine}, b{machine};
+                a.Seed(state);
+                b.Seed(state);
+                ScatterSpeckles(a, fast->data(), run[0], run[1], gap, 178);
+                PlainSpeckles(b, slow->data(), run[0], run[1], gap, 178);
+                ASSERT_EQ(a.State(), b.State()) << "gap " << gap << " from " << run[0] << " to " << run[1];
+                ASSERT_TRUE(*fast == *slow) << "gap " << gap << " from " << run[0] << " to " << run[1];
+            }
+}
+
 TEST(ScatterSpeckles, AnUnseededGeneratorSeedsFromTheTimeOfDayFirst) {
     TestMachine machine;
     auto fast = std::make_unique<std::array<uint8_t, 64006>>();
