@@ -16,6 +16,7 @@ public:
     MachineBase(std::string commandLine, std::FILE* textEcho, bool mousePresent);
 
     uint8_t* DisplayPage() override { return display_.data(); }
+    const uint8_t* DisplayMemory() const { return display_.data(); }
     void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override;
     void GetPaletteEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue) override;
     uint16_t GetVideoMode(int16_t& columns) override;

@@ -253,7 +253,7 @@ uint64_t SdlMachine::SlotTime(uint64_t slot) const {
 
 void SdlMachine::FrameShown() {
     ++framesBuilt_;
-    frameHint_ = true;
+    shown_.FrameHint();
     HandleEvents();
     MaybePresent();
     if (options_.frameShown) options_.frameShown();
@@ -440,20 +440,7 @@ void SdlMachine::UpdateColourTable(const SDL_PixelFormat* format) {
 
 void SdlMachine::MaybePresent() {
     uint64_t tick = timeline_.TickAt(Now());
-    // At most one picture per retrace.
-    if (tick == lastPresentTick_) return;
-    bool text = VideoMode() == TextMode;
-    bool dirty = layoutChanged_ || DacVersion() != shownDac_ || VideoMode() != shownMode_;
-    if (!dirty && text) {
-        dirty = Text().Version() != shownText_ || CursorBlinkOn(tick) != shownCursor_ ||
-                CharacterBlinkOn(tick) != shownBlink_;
-    } else if (!dirty && (frameHint_ || tick != lastCheckTick_)) {
-        // The game may also write the display page directly; once a retrace is enough to look.
-        lastCheckTick_ = tick;
-        dirty = std::memcmp(DisplayPage(), shownPage_.data(), DisplayBytes) != 0;
-    }
-    frameHint_ = false;
-    if (dirty) Present(tick);
+    if (shown_.Due(*this, tick, layoutChanged_)) Present(tick);
 }
 
 void SdlMachine::Present(uint64_t tick) {
@@ -461,18 +448,15 @@ void SdlMachine::Present(uint64_t tick) {
     const int width = text ? TextPixelWidth : 320, height = text ? TextPixelHeight : 200;
     if (text) {
         RenderTextScreen(Text(), textPixels_.data(), tick);
-        shownText_ = Text().Version();
-        shownCursor_ = CursorBlinkOn(tick);
-        shownBlink_ = CharacterBlinkOn(tick);
+        shown_.TextDrawn(*this, tick);
     }
     const uint8_t* pixels = text ? textPixels_.data() : DisplayPage();
-    uint8_t* shown = text ? shownTextPixels_.data() : shownPage_.data();
+    uint8_t* shown = text ? shownTextPixels_.data() : shown_.Page();
     OutputRect picture = FitPicture(fit_, outputW_, outputH_, width, height);
     // Drawing the window's pixels, only the rows that changed since the last picture need drawing
     // again: between two steps of the star field few do, and a blinking cursor is one line of text.
     const uint8_t* changed = nullptr;
-    if (!renderer_ && !layoutChanged_ && shownMode_ == VideoMode() && shownDac_ == DacVersion() &&
-        SameRect(picture, shownPicture_)) {
+    if (!renderer_ && !layoutChanged_ && shown_.SamePalettedMode(*this) && SameRect(picture, shownPicture_)) {
         for (int row = 0; row < height; ++row)
             changedRows_[row] = std::memcmp(pixels + width * row, shown + width * row, width) != 0;
         changed = changedRows_.data();
@@ -481,11 +465,9 @@ void SdlMachine::Present(uint64_t tick) {
     pixels = shown;
     if (!renderer_ && !PresentOnSurface(pixels, width, height, picture, changed)) return;
     if (renderer_) PresentWithRenderer(pixels, width, height, picture);
-    shownDac_ = DacVersion();
-    shownMode_ = VideoMode();
+    shown_.Shown(*this, tick);
     shownPicture_ = picture;
     ++presents_;
-    lastPresentTick_ = tick;
     layoutChanged_ = false;
 }
 

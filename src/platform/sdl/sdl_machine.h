@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/machine_base.h"
+#include "platform/shown_picture.h"
 #include "platform/retrace_timeline.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/picture_scaler.h"
@@ -130,20 +131,13 @@ private:
     RetraceTimeline timeline_{0};
 
     // What the window shows, to tell when it needs a new picture.
-    std::array<uint8_t, DisplayBytes> shownPage_{};
+    ShownPicture shown_;
     std::array<uint8_t, TextPixelHeight> changedRows_{};
     std::vector<uint8_t> textPixels_, shownTextPixels_;
     std::array<uint32_t, 256> colours_{};
     uint32_t coloursVersion_ = ~0u;
     uint32_t coloursFormat_ = 0;
-    uint32_t shownDac_ = ~0u;
-    uint32_t shownText_ = ~0u;
-    uint16_t shownMode_ = 0xFFFF;
-    bool shownCursor_ = false, shownBlink_ = false;
     bool layoutChanged_ = true;
-    bool frameHint_ = false;
-    uint64_t lastPresentTick_ = ~0ull;
-    uint64_t lastCheckTick_ = ~0ull;
     uint64_t presents_ = 0;
     OutputRect picture_;  // of the 320 x 200 mode, for the pointer
     OutputRect shownPicture_;

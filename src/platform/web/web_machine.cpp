@@ -324,7 +324,7 @@ void WebMachine::FrameShown() {
     ++figures_.frames;
     SleepUntil(std::max(Now(), lastFrameNanos_ + MinFrameNanos));
     lastFrameNanos_ = Now();
-    frameHint_ = true;
+    shown_.FrameHint();
     MaybePresent();
     lastProgressNanos_ = lastFrameNanos_;
     pollsSinceProgress_ = 0;
@@ -342,8 +342,7 @@ void WebMachine::Pump() {
 
 void WebMachine::Finish() {
     HandleEvents();
-    lastPresentTick_ = ~0ull;
-    shownMode_ = 0xFFFF;
+    shown_.Forget();
     MaybePresent();
     CheckKeptFiles(false);
     Report();
@@ -435,45 +434,28 @@ void WebMachine::UpdateColourTable() {
 
 void WebMachine::MaybePresent() {
     uint64_t tick = timeline_.TickAt(Now());
-    // At most one picture per retrace.
-    if (tick == lastPresentTick_) return;
-    bool text = VideoMode() == TextMode;
-    bool dirty = DacVersion() != shownDac_ || VideoMode() != shownMode_;
-    if (!dirty && text) {
-        dirty = Text().Version() != shownText_ || CursorBlinkOn(tick) != shownCursor_ ||
-                CharacterBlinkOn(tick) != shownBlink_;
-    } else if (!dirty && (frameHint_ || tick != lastCheckTick_)) {
-        // The game may also write the display page directly; once a retrace is enough to look.
-        lastCheckTick_ = tick;
-        dirty = std::memcmp(DisplayPage(), shownPage_.data(), DisplayBytes) != 0;
-    }
-    frameHint_ = false;
-    if (dirty) Present(tick);
+    if (shown_.Due(*this, tick)) Present(tick);
 }
 
 void WebMachine::Present(uint64_t tick) {
     uint64_t start = Now();
     UpdateColourTable();
-    const uint8_t* indices = shownPage_.data();
+    const uint8_t* indices = shown_.Page();
     int width = 320, height = 200;
     if (VideoMode() == TextMode) {
         RenderTextScreen(Text(), textPixels_.data(), tick);
         indices = textPixels_.data();
         width = TextPixelWidth;
         height = TextPixelHeight;
-        shownText_ = Text().Version();
-        shownCursor_ = CursorBlinkOn(tick);
-        shownBlink_ = CharacterBlinkOn(tick);
+        shown_.TextDrawn(*this, tick);
     } else {
-        std::memcpy(shownPage_.data(), DisplayPage(), DisplayBytes);
+        std::memcpy(shown_.Page(), DisplayPage(), DisplayBytes);
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < count; ++i) rgba_[i] = colours_[indices[i]];
     zulan_web_draw(options_.canvas.c_str(), rgba_.data(), width, height);
-    shownDac_ = DacVersion();
-    shownMode_ = VideoMode();
+    shown_.Shown(*this, tick);
     ++figures_.presents;
-    lastPresentTick_ = tick;
     figures_.presentMs += static_cast<double>(Now() - start) / 1e6;
 }
 

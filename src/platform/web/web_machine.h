@@ -13,6 +13,7 @@
 
 #include "platform/key_translation.h"
 #include "platform/machine_base.h"
+#include "platform/shown_picture.h"
 #include "platform/retrace_timeline.h"
 
 namespace zulan {
@@ -93,18 +94,11 @@ private:
     RetraceTimeline timeline_{0};
 
     // What the canvas shows, to tell when it needs a new picture.
-    std::array<uint8_t, DisplayBytes> shownPage_{};
+    ShownPicture shown_;
     std::vector<uint8_t> textPixels_;
     std::vector<uint32_t> rgba_;  // the picture in the canvas's byte order (R, G, B, A)
     std::array<uint32_t, 256> colours_{};
     uint32_t coloursVersion_ = ~0u;
-    uint32_t shownDac_ = ~0u;
-    uint32_t shownText_ = ~0u;
-    uint16_t shownMode_ = 0xFFFF;
-    bool shownCursor_ = false, shownBlink_ = false;
-    bool frameHint_ = false;
-    uint64_t lastPresentTick_ = ~0ull;
-    uint64_t lastCheckTick_ = ~0ull;
     uint64_t lastFilesTick_ = ~0ull;
 
     uint64_t lastYieldNanos_ = 0;
