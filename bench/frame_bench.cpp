@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "extras/message_line.h"
+#include "services/message_line.h"
 #include "game/effects.h"
 #include "game/frame.h"
 #include "game/movement.h"
@@ -78,7 +78,7 @@ std::unique_ptr<Zulan> GameInFullSwing(FrameMachine& machine) {
     ShowMessage(z, first, 182);
     ShowMessage(z, second, 192);
     // Both lines stay where they were posted.
-    for (MessageSlot& s : z.extras.messages.slots) s.since = later;
+    for (MessageSlot& s : z.services.messages.slots) s.since = later;
     return zp;
 }
 

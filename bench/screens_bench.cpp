@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "extras/ripple.h"
+#include "services/ripple.h"
 #include "gfx/page.h"
 #include "platform/timer.h"
 #include "shell/help_screen.h"

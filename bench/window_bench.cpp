@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sdl/picture_scaler.h"
+#include "hosts/sdl/picture_scaler.h"
 
 namespace zulan {
 namespace {

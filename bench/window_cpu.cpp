@@ -12,7 +12,7 @@
 #include <string>
 
 #include "gfx/page.h"
-#include "platform/sdl/sdl_machine.h"
+#include "hosts/sdl/sdl_machine.h"
 #include "xvfb/window_driving.h"
 
 namespace {

@@ -15,22 +15,22 @@
 #include <string>
 #include <vector>
 
-#include "extras/high_scores.h"
+#include "services/high_scores.h"
 #include "game/movement.h"
 #include "game/state_digest.h"
 #include "gfx/resource.h"
 #include "platform/command_line.h"
-#include "platform/headless/headless_machine.h"
-#include "platform/headless/script.h"
-#include "platform/replay/checkpoint.h"
-#include "platform/replay/recording_machine.h"
-#include "platform/replay/replay_machine.h"
+#include "hosts/headless/headless_machine.h"
+#include "hosts/headless/script.h"
+#include "replay/checkpoint.h"
+#include "replay/recording_machine.h"
+#include "replay/replay_machine.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "version.h"
 #if ZULAN_HAVE_SDL
-#include "platform/sdl/sdl_machine.h"
+#include "hosts/sdl/sdl_machine.h"
 #endif
 
 namespace {

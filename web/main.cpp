@@ -10,7 +10,7 @@
 
 #include "gfx/resource.h"
 #include "platform/command_line.h"
-#include "platform/web/web_machine.h"
+#include "hosts/web/web_machine.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"

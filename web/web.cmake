@@ -1,5 +1,5 @@
 # The game for a browser tab, built with emscripten (preset "web"): the logic, the web machine
-# (src/platform/web) and the page (web/), all landing in ${CMAKE_BINARY_DIR}/site.
+# (src/hosts/web) and the page (web/), all landing in ${CMAKE_BINARY_DIR}/site.
 set(ZULAN_SITE ${CMAKE_BINARY_DIR}/site)
 
 # Debian's emscripten runs its JavaScript optimiser with the first node on PATH, which finds the
@@ -9,8 +9,8 @@ if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
 endif()
 
 # The web machine is a layer beside the SDL and headless ones: it sees only the platform.
-zulan_layer(web platform/web zulan_platform)
-zulan_layer_view(web platform)
+zulan_layer(web hosts/web zulan_platform)
+zulan_layer_view(web platform hosts/web)
 
 add_executable(zulan_page ${CMAKE_SOURCE_DIR}/web/main.cpp)
 target_link_libraries(zulan_page PRIVATE zulan_shell zulan_web)

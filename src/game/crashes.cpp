@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/lens.h"
-#include "extras/message_line.h"
+#include "services/message_line.h"
 #include "game/movement.h"
 #include "platform/time_stamps.h"
 #include "gfx/text.h"
@@ -20,8 +20,8 @@ constexpr int32_t ClockSecond = 4660;
 constexpr int16_t LengthBonusMessage = 7;
 
 void NameTheWorms(Game& z, int p) {
-    z.extras.messages.MessageArg1 = NameWithoutTrailingBlanks(z.game.players[p]);
-    z.extras.messages.MessageArg2 = NameWithoutTrailingBlanks(z.game.players[1 - p]);
+    z.services.messages.MessageArg1 = NameWithoutTrailingBlanks(z.game.players[p]);
+    z.services.messages.MessageArg2 = NameWithoutTrailingBlanks(z.game.players[1 - p]);
 }
 
 int16_t Add16(int16_t a, int b) { return static_cast<int16_t>(a + b); }

@@ -1,6 +1,6 @@
 #pragma once
 // The game's view of the program: the shared services and the state of a game.
-#include "extras/services.h"
+#include "services/services.h"
 #include "game/state.h"
 
 namespace zulan {

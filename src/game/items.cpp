@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "extras/message_line.h"
+#include "services/message_line.h"
 #include "game/crashes.h"
 #include "game/movement.h"
 #include "platform/time_stamps.h"
@@ -36,7 +36,7 @@ EffectSlot& FreeEffect(Game& z) { return z.game.effects[static_cast<size_t>(z.ga
 void TakeItem(Game& z, int i, int p, int32_t now) {
     ItemSlot& item = z.game.items[i];
     PlayerRecord& w = z.game.players[p];
-    z.extras.messages.MessageArg1 = TrimmedName(w);
+    z.services.messages.MessageArg1 = TrimmedName(w);
     switch (item.kind) {
         case ItemKind::Food:
             w.targetLength = Add16(w.targetLength, 3 + z.platform.Random(2));

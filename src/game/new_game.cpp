@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "extras/high_scores.h"
+#include "services/high_scores.h"
 #include "game/items.h"
 #include "game/round.h"
 #include "gfx/blits.h"
@@ -14,7 +14,7 @@
 #include "gfx/stars.h"
 #include "gfx/text.h"
 #include "game/player_colours.h"
-#include "extras/text_entry.h"
+#include "services/text_entry.h"
 #include "game/game.h"
 
 namespace zulan {

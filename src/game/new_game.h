@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "extras/high_scores.h"
+#include "services/high_scores.h"
 
 namespace zulan {
 

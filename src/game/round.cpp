@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "extras/message_line.h"
+#include "services/message_line.h"
 #include "game/crashes.h"
 #include "game/drawing.h"
 #include "game/effects.h"

@@ -2,8 +2,8 @@
 // the chosen item jumps to another menu or runs its action.
 #include "shell/main_menu.h"
 
-#include "extras/high_scores.h"
-#include "extras/text_entry.h"
+#include "services/high_scores.h"
+#include "services/text_entry.h"
 #include "gfx/page.h"
 #include "shell/help_screen.h"
 #include "shell/language.h"

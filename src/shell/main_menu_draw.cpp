@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "extras/ripple.h"
+#include "services/ripple.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/page.h"

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "extras/message_line.h"
+#include "services/message_line.h"
 #include "platform/time_stamps.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
@@ -128,7 +128,7 @@ void SetTables(Zulan& z) {
     z.shared.stars.centreX = 160;
     z.shared.stars.centreY = 100;
     z.shared.stars.interval = 250;
-    z.extras.scores.HighScoreHeader = "zulnscore";
+    z.services.scores.HighScoreHeader = "zulnscore";
     ComputeStartUpWave(z.game.WaveTable);
 }
 

@@ -30,7 +30,7 @@
 #include "game/items.h"
 #include "game/new_game.h"
 #include "gfx/blits.h"
-#include "platform/headless/headless_machine.h"
+#include "hosts/headless/headless_machine.h"
 #include "platform/time_stamps.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
@@ -276,7 +276,7 @@ public:
             const int16_t kind = g.effects[static_cast<size_t>(s)].kind;
             if (kind != 0 && previous_.effects[static_cast<size_t>(s)].kind != kind) {
                 since_[static_cast<size_t>(s)] = frame_;
-                takenBy_[static_cast<size_t>(s)] = z_.extras.messages.MessageArg1;
+                takenBy_[static_cast<size_t>(s)] = z_.services.messages.MessageArg1;
             }
         }
         // A crash the pilot did not mean ends the round: this seed is given up.

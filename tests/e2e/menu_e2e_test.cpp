@@ -21,7 +21,7 @@
 #include "gfx/font.h"
 #include "gfx/pcx.h"
 #include "gfx/resource.h"
-#include "platform/headless/headless_machine.h"
+#include "hosts/headless/headless_machine.h"
 #include "shell/configuration.h"
 #include "shell/main_menu.h"
 #include "shell/shell_files.h"

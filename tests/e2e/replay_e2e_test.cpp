@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/replay/replay_file.h"
+#include "replay/replay_file.h"
 #include "shell/shell_files.h"
 #include "support/menu_path.h"
 #include "version.h"

@@ -30,7 +30,7 @@
 #include "gfx/font.h"
 #include "game/drawing.h"
 #include "gfx/text.h"
-#include "platform/headless/headless_machine.h"
+#include "hosts/headless/headless_machine.h"
 #include "shell/main_flow.h"
 #include "shell/shell_files.h"
 #include "shell/zulan.h"
@@ -353,7 +353,7 @@ TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
     for (int y = 15; y < 200; ++y)
         for (int x = 0; x < 320; x += 4) changed += crashed.At(x, y) != running.At(x, y);
     EXPECT_GT(changed, 0);
-    const MessageSlot& remark = z.extras.messages.slots[z.extras.messages.lastSlot];
+    const MessageSlot& remark = z.services.messages.slots[z.services.messages.lastSlot];
     EXPECT_EQ(remark.colour, 182);
     EXPECT_FALSE(remark.text.empty());
     EXPECT_TEXT_SHOWN(TextMatch(z, next, remark.text, 1, 17, 182, 36, underBar));

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "extras/high_scores.h"
+#include "services/high_scores.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/replay/replay_file.h"
-#include "platform/replay/replay_machine.h"
+#include "replay/replay_file.h"
+#include "replay/replay_machine.h"
 #include "support/test_machine.h"
 
 namespace {

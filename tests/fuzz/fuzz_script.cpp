@@ -11,7 +11,7 @@
 
 #include "fuzz_support.h"
 #include "platform/command_line.h"
-#include "platform/headless/script.h"
+#include "hosts/headless/script.h"
 #include "platform/key_translation.h"
 
 namespace {

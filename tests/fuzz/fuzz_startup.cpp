@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int16_t columns = 0;
     fuzz::Check(machine.GetVideoMode(columns) == GraphicsMode, "start-up came through outside the game's mode");
     fuzz::Check(z->shell.configurationLoaded, "start-up came through without the configuration");
-    fuzz::Check(!z->extras.messages.slots[z->extras.messages.lastSlot].text.empty(), "no greeting");
+    fuzz::Check(!z->services.messages.slots[z->services.messages.lastSlot].text.empty(), "no greeting");
     fuzz::Check(z->gfx.font.height > 0, "no font");
     return 0;
 }

@@ -100,8 +100,8 @@ TEST_F(CrashTest, OwnCrashStartsTheLensAndARemarkWithTheNames) {
     EXPECT_LT(z.game.lens.lensX, 2500);
     EXPECT_GE(z.game.lens.lensY, 500);
     EXPECT_LT(z.game.lens.lensY, 1500);
-    EXPECT_EQ(z.extras.messages.MessageArg1, "Al");
-    EXPECT_EQ(z.extras.messages.MessageArg2, " Bo") << "only trailing blanks go";
+    EXPECT_EQ(z.services.messages.MessageArg1, "Al");
+    EXPECT_EQ(z.services.messages.MessageArg2, " Bo") << "only trailing blanks go";
     EXPECT_EQ(Message(0).text, "remark 0 Al  Bo");
     EXPECT_EQ(Message(0).colour, 182);
 }
@@ -199,8 +199,8 @@ TEST_F(CrashTest, RemarksComeFromTheFirstDrawsOfTheRun) {
     };
     SetName(0, "Al");
     SetName(1, "Bo");
-    z.extras.messages.MessageArg1 = "Al";
-    z.extras.messages.MessageArg2 = "Bo";
+    z.services.messages.MessageArg1 = "Al";
+    z.services.messages.MessageArg2 = "Bo";
     for (const Case& c : cases) {
         z.game.remarks = RemarkGenerator{};
         for (size_t i = 0; i < c.groups.size(); ++i) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "extras/message_line.h"
+#include "services/message_line.h"
 #include "game/drawing.h"
 #include "game/items.h"
 #include "platform/wide_unsigned.h"
@@ -168,7 +168,7 @@ protected:
         return n;
     }
 
-    const MessageSlot& Message(int slot) const { return z.extras.messages.slots[slot]; }
+    const MessageSlot& Message(int slot) const { return z.services.messages.slots[slot]; }
 
     TestMachine machine;
     std::unique_ptr<Zulan> zp;

@@ -146,7 +146,7 @@ TEST_F(ItemsTest, FoodGrowsTheWormAndDrawsItsNumbersInOrder) {
     UpdateItems(z);
     EXPECT_EQ(w0.targetLength, 3 + 3 + reference.Random(2));
     EXPECT_EQ(w0.score, 10);
-    EXPECT_EQ(z.extras.messages.MessageArg1, "Ann") << "trimmed at both ends";
+    EXPECT_EQ(z.services.messages.MessageArg1, "Ann") << "trimmed at both ends";
     // The replacement: kind, lifetime, place.
     reference.Random(6);
     reference.Random(30);
@@ -216,7 +216,7 @@ TEST_F(ItemsTest, ShrinkAtTargetLengthFiveAndSeven) {
     EXPECT_EQ(w0.length, 5);
     EXPECT_EQ(w0.targetLength, 5);
     EXPECT_EQ(CellsOf(0), 5);
-    EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].text, "info 0 Player 1");
+    EXPECT_EQ(z.services.messages.slots[z.services.messages.lastSlot].text, "info 0 Player 1");
 }
 
 TEST_F(ItemsTest, SpeedItems) {
@@ -280,9 +280,9 @@ TEST_F(ItemsTest, EffectItemsFillTheFreeEffectSlot) {
         EXPECT_EQ(lasts % 4667, 0);
         EXPECT_GE(lasts, 0);
         EXPECT_LE(lasts / 4667, 19);
-        EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].text,
+        EXPECT_EQ(z.services.messages.slots[z.services.messages.lastSlot].text,
                   "info " + std::to_string(c.message) + " Player 2");
-        EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].colour, c.colour);
+        EXPECT_EQ(z.services.messages.slots[z.services.messages.lastSlot].colour, c.colour);
         EXPECT_GE(z.game.items[2].kind, ItemKind::Wave) << "slot 2 gets its next item at once";
         if (c.item == ItemKind::Wave) {
             EXPECT_TRUE(e.mode == 0 || e.mode == 3);

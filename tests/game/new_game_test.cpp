@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "extras/high_scores.h"
+#include "services/high_scores.h"
 #include "game/game_fixture.h"
 #include "shell/zulan.h"
 #include "support/files.h"

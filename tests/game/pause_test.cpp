@@ -28,7 +28,7 @@ protected:
         for (int i = 0; i < 3; ++i) t.due[i] = rel(z.game.items[i].due);
         t.lensUntil = z.game.lens.lensUntil;
         t.unshiftedItem = z.game.items[3].due;
-        t.messageSince = z.extras.messages.slots[0].since;
+        t.messageSince = z.services.messages.slots[0].since;
         t.effectParam = z.game.effects[2].param;
         return t;
     }
@@ -47,7 +47,7 @@ protected:
         z.game.items[2].due = 0;
         z.game.items[3].due = 1234;
         z.game.lens.lensUntil = now + 500;
-        z.extras.messages.slots[0].since = now;
+        z.services.messages.slots[0].since = now;
     }
 };
 

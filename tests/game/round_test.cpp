@@ -203,8 +203,8 @@ TEST_F(RoundTest, HotKeysPostTheirMessages) {
             if (pass == 4) machine.ReleaseKey(Key::Escape, machine.Now());
         };
         Run();
-        EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].text, c.text);
-        EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].colour, c.colour);
+        EXPECT_EQ(z.services.messages.slots[z.services.messages.lastSlot].text, c.text);
+        EXPECT_EQ(z.services.messages.slots[z.services.messages.lastSlot].colour, c.colour);
     }
 }
 
@@ -323,7 +323,7 @@ TEST_F(ScreenshotTest, F12SavesTheFrameOnTheScreen) {
     EXPECT_TRUE(same) << "the frame before the key";
     // The message names the file as it is written: on a file system where case matters, the name
     // it gives is a file that is there.
-    const std::string message = z.extras.messages.slots[z.extras.messages.lastSlot].text;
+    const std::string message = z.services.messages.slots[z.services.messages.lastSlot].text;
     EXPECT_EQ(message, "Screenshot saved to Zulancap.bmp");
     const std::string named = message.substr(message.rfind(' ') + 1);
     EXPECT_TRUE(fs::is_regular_file(named)) << named;
@@ -331,7 +331,7 @@ TEST_F(ScreenshotTest, F12SavesTheFrameOnTheScreen) {
         const std::string name = entry.path().filename().string();
         if (name != named && name != "size.txt") ADD_FAILURE() << "another file: " << name;
     }
-    EXPECT_EQ(z.extras.messages.slots[z.extras.messages.lastSlot].colour, 201);
+    EXPECT_EQ(z.services.messages.slots[z.services.messages.lastSlot].colour, 201);
     if (fs::exists("/usr/bin/convert") && std::system("/usr/bin/convert -version > /dev/null 2>&1") == 0) {
         EXPECT_EQ(std::system("/usr/bin/convert Zulancap.bmp -format '%w %h' info: > size.txt"), 0);
         std::ifstream size("size.txt");

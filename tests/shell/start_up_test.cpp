@@ -208,10 +208,10 @@ TEST_F(StartUpTest, TheTablesAndTheImageStore) {
 
 TEST_F(StartUpTest, TheGreetingIsPosted) {
     ASSERT_EQ(Run(), -1);
-    const MessageSlot& slot = z->extras.messages.slots[z->extras.messages.lastSlot];
+    const MessageSlot& slot = z->services.messages.slots[z->services.messages.lastSlot];
     EXPECT_EQ(slot.text, std::string("Welcome to Zulan v.") + VersionText);
     EXPECT_EQ(slot.colour, 192);
-    EXPECT_EQ(z->extras.scores.HighScoreHeader, "zulnscore");
+    EXPECT_EQ(z->services.scores.HighScoreHeader, "zulnscore");
 }
 
 TEST_F(StartUpTest, TheFirstRunWritesTheDefaultConfiguration) {

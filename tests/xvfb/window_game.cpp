@@ -31,7 +31,7 @@
 #include "gfx/bmp.h"
 #include "gfx/resource.h"
 #include "platform/keyboard.h"
-#include "platform/sdl/sdl_machine.h"
+#include "hosts/sdl/sdl_machine.h"
 #include "shell/intro.h"
 #include "shell/main_flow.h"
 #include "shell/main_menu.h"

@@ -16,8 +16,8 @@
 #include <SDL.h>
 
 #include "gfx/page.h"
-#include "platform/sdl/renderer_choice.h"
-#include "platform/sdl/sdl_machine.h"
+#include "hosts/sdl/renderer_choice.h"
+#include "hosts/sdl/sdl_machine.h"
 #include "window_driving.h"
 
 namespace {

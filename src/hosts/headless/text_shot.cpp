@@ -1,0 +1,12 @@
+#include "hosts/headless/text_shot.h"
+
+#include "platform/bmp_writer.h"
+#include "platform/text_glyphs.h"
+
+namespace zulan {
+
+bool SaveTextShot(Machine& machine, const std::string& file, const uint8_t* pixels) {
+    return WriteBmp(machine, file, pixels, TextPixelWidth, TextPixelHeight, TextPixelWidth * TextPixelHeight);
+}
+
+}  // namespace zulan

@@ -1,0 +1,31 @@
+#pragma once
+// What every screen shares: the machine and its platform services, the drawing state, the two
+// off-screen pages, what start-up left behind, the high scores and the message line. The game
+// and the shell build on it (Game, then Zulan); the services need nothing more.
+#include "services/services_state.h"
+#include "services/shared_state.h"
+#include "gfx/graphics.h"
+#include "gfx/page.h"
+#include "platform/cache_line.h"
+#include "platform/platform.h"
+
+namespace zulan {
+
+struct Services {
+    explicit Services(Machine& m) : machine(m), platform(m) {}
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    Machine& machine;
+    Platform platform;
+    Graphics gfx;
+    alignas(CacheLine) ScreenPage WorkPage{};
+    alignas(CacheLine) ScreenPage SheetPage{};
+    SharedState shared;
+    ServicesState services;
+};
+
+// The star field behind a screen, into the work page, in the star colours from 184 on.
+void DrawStars(Services& z, const StarSettings& field, int16_t extra, int16_t flags = 0);
+
+}  // namespace zulan
