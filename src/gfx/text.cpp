@@ -32,8 +32,8 @@ int16_t ReadSetting(const std::string& key, std::string& value, LineReader& read
     // each section.
     std::string read;
     for (;;) {
-        int16_t result = ReadLine(read, reader, 0);
-        if (result != 0 && result != 2 && result != LineTooLong) return 0;
+        int16_t result = ReadNextLine(read, reader);
+        if (result != LineRead && result != LastLine && result != LineTooLong) return 0;
         const std::string_view line = WithoutLeadingSpaces(read);
         // The line returned with the end of the resource still counts.
         if (!line.empty() && line[0] != ';') {
@@ -55,7 +55,7 @@ int16_t ReadSetting(const std::string& key, std::string& value, LineReader& read
                     break;
             }
         }
-        if (result == 2) return 0;
+        if (result == LastLine) return 0;
     }
 }
 

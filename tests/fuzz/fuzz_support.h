@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/machine_base.h"
-#include "platform/memory_files.h"
+#include "files/memory_files.h"
 #include "support/files.h"
 
 namespace zulan::fuzz {

@@ -30,13 +30,9 @@ const char* const LanguageFile =
 class ReadSettingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = dir.Write("zulnlng.00", LanguageFile);
-        ASSERT_EQ(ReadLine(name, reader, 0), 0);
+        ASSERT_TRUE(OpenLines(CurrentDirectory(), dir.Write("zulnlng.00", LanguageFile), reader));
     }
-    void TearDown() override {
-        std::string unused;
-        ReadLine(unused, reader, -1);
-    }
+    void TearDown() override { CloseLines(reader); }
     int16_t Setting(const std::string& key, int16_t mode) { return ReadSetting(key, value, reader, mode); }
 
     test::ScratchDir dir;
@@ -105,8 +101,8 @@ TEST(ReadSetting, NothingOpenFindsNothing) {
 TEST(ReadSetting, OverLongLineCountsAsItsFirstCharacters) {
     test::ScratchDir dir;
     LineReader reader;
-    std::string name = dir.Write("long.txt", "[info]\r\n" + std::string(700, 'x') + "\r\nshort\r\n");
-    ASSERT_EQ(ReadLine(name, reader, 0), 0);
+    ASSERT_TRUE(
+        OpenLines(CurrentDirectory(), dir.Write("long.txt", "[info]\r\n" + std::string(700, 'x') + "\r\nshort\r\n"), reader));
     std::string value;
     EXPECT_EQ(ReadSetting("[info]", value, reader, 1), 1);
     EXPECT_EQ(ReadSetting("", value, reader, 0), 1);
@@ -114,7 +110,7 @@ TEST(ReadSetting, OverLongLineCountsAsItsFirstCharacters) {
     EXPECT_EQ(ReadSetting("", value, reader, 0), 1);
     EXPECT_EQ(value, "short");
     EXPECT_EQ(ReadSetting("", value, reader, 0), 0);
-    ReadLine(name, reader, -1);
+    CloseLines(reader);
 }
 
 struct ReplaceCase {
