@@ -10,8 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "services/message_line.h"
-#include "platform/time_stamps.h"
+#include "game/player_colours.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/palette_effects.h"
@@ -19,14 +18,15 @@
 #include "gfx/resource.h"
 #include "gfx/stars.h"
 #include "gfx/text.h"
+#include "platform/time_stamps.h"
+#include "services/message_line.h"
 #include "shell/configuration.h"
 #include "shell/console_log.h"
 #include "shell/language.h"
 #include "shell/main_flow.h"
-#include "game/player_colours.h"
 #include "shell/shutdown.h"
-#include "version.h"
 #include "shell/zulan.h"
+#include "version.h"
 
 namespace zulan {
 
@@ -227,12 +227,12 @@ void WaitForReader(Zulan& z) {
 void SwitchToGraphics(Zulan& z) {
     Machine& m = z.machine;
     LogLine(m, "Switching to mode 13h...");
-    PaletteEffect(m, "fadeout", 15, z.shared.ReferencePalette);
+    FadeOut(m, 15);
     m.SetVideoMode(GraphicsMode);
     FillBytes(m.DisplayPage(), 0, 0);
     m.FrameShown();
     // The reference palette holds the worm picture's palette at this moment.
-    PaletteEffect(m, "Restore", 0, z.shared.ReferencePalette);
+    RestorePalette(m, z.shared.ReferencePalette);
 
     // Nine-step ramps: grey (black at 191), red, green, blue, yellow, magenta, cyan and orange.
     for (int i = 0; i <= 8; ++i) {

@@ -8,13 +8,14 @@
 #include <memory>
 
 #include "data/data_files.h"
+#include "game/state.h"
 #include "gfx/font.h"
 #include "gfx/text.h"
 #include "platform/machine.h"
 #include "shell/language.h"
 #include "shell/shell_files.h"
-#include "support/test_machine.h"
 #include "shell/zulan.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -191,7 +192,7 @@ TEST_P(Languages, EveryItemsLettersStayOnTheScreen) {
 
 TEST_P(Languages, EveryKeyTheKeyMenusCanShowHasAName) {
     ASSERT_GE(lang.keys.size(), 88u);
-    std::vector<int> shown = {72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56};  // the defaults
+    std::vector<int> shown(DefaultKeys.begin(), DefaultKeys.end());
     for (int k = 1; k <= 86; ++k)
         if (k != 41 && (k < 59 || k > 68)) shown.push_back(k);  // what a player can assign
     for (int k : shown) {

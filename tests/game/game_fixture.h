@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "services/message_line.h"
 #include "game/drawing.h"
 #include "game/items.h"
 #include "platform/wide_unsigned.h"
+#include "services/message_line.h"
 #include "shell/zulan.h"
 #include "support/test_machine.h"
 
@@ -44,8 +44,7 @@ protected:
         MakeTexts();
         MakeFont();
         GameSettings& s = z.game.settings;
-        const int16_t keys[12] = {72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56};
-        std::copy(std::begin(keys), std::end(keys), s.keys.begin());
+        s.keys = DefaultKeys;
         SetName(0, "Player 1");
         SetName(1, "Player 2");
         for (int k = 0; k < 9; ++k) z.game.ItemCellWidth[k] = ItemWidths[k];
