@@ -140,7 +140,7 @@ void PlayFrame(Game& z, RoundState& round) {
     SteerWorms(z);
     if (round.running) StepWorms(z);
     CountFrame(z, round.rate);
-    DrawStars(z, z.shared.stars, 0);
+    DrawStars(z, z.shared.Stars, 0);
     UpdateItems(z);
     // The item pictures of this frame shared the tiles' place in the sheet page.
     z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);

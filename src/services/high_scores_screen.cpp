@@ -102,7 +102,7 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     try {
         for (;;) {
             FillBytes(z.WorkPage.data(), 0, 0);
-            DrawStars(z, StarSettings{z.shared.stars.count, z.shared.stars.centreX, z.shared.stars.centreY, 0}, 3);
+            DrawStars(z, StarSettings{z.shared.Stars.count, z.shared.Stars.centreX, z.shared.Stars.centreY, 0}, 3);
             FireEffect(z);
             mouse.PollMouse();
             DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), "High Scores", CentreText, 10, 210,

@@ -49,7 +49,7 @@ void EditField(Services& z, uint8_t* page, std::string& text, int16_t x, int16_t
     }
     if (maxLength < 1) return;
     Keyboard& keyboard = z.platform.keyboard;
-    EditFieldState& state = z.shared.editField;
+    EditFieldState& state = z.shared.EditRhythm;
 
     std::string buffer(static_cast<size_t>(maxLength), ' ');
     buffer.replace(0, std::min(text.size(), buffer.size()), text, 0, std::min(text.size(), buffer.size()));

@@ -40,11 +40,7 @@ bool LoadBuiltLanguage(int16_t language, LanguageFile& lang, InstalledFont* font
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);
     ImageStore& store = z->platform.store;
-    uint16_t largest, total;
-    uint8_t version;
-    store.OpenImageStore(largest, total, version);
-    store.imageBlock = store.AllocateBlock(512);
-    store.textBlock = store.AllocateBlock(256);
+    store.Open();
     store.LayOutSlots();
     store.LayOutSections();
     z->game.settings.language = language;

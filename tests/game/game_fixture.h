@@ -49,21 +49,17 @@ protected:
         SetName(1, "Player 2");
         for (int k = 0; k < 9; ++k) z.game.ItemCellWidth[k] = ItemWidths[k];
         z.shared.MessageGroupEnd = {4, 9, 14, 19, 0};
-        z.shared.stars.count = 180;
-        z.shared.stars.centreX = 160;
-        z.shared.stars.centreY = 100;
-        z.shared.stars.interval = 250;
+        z.shared.Stars.count = 180;
+        z.shared.Stars.centreX = 160;
+        z.shared.Stars.centreY = 100;
+        z.shared.Stars.interval = 250;
         // The clock's origin: units count from here.
         origin = z.platform.ReadTimeStamp();
     }
 
     void OpenStore() {
         ImageStore& store = z.platform.store;
-        uint16_t largest = 0, total = 0;
-        uint8_t version = 0;
-        store.OpenImageStore(largest, total, version);
-        store.imageBlock = store.AllocateBlock(512);
-        store.textBlock = store.AllocateBlock(256);
+        store.Open();
         store.LayOutSlots();
         store.LayOutSections();
     }
