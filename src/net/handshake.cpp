@@ -22,30 +22,45 @@ std::optional<Refusal> CheckHello(const Hello& hello, const Identity& host, cons
     return std::nullopt;
 }
 
+namespace {
+
+// What differs between the two sides, said the same way on both.
+const char* NotShared(Refusal reason) {
+    switch (reason) {
+        case Refusal::Protocol: return "it speaks another version of the network messages";
+        case Refusal::Archive: return "it has another zulan.dat than this one";
+        default: return nullptr;
+    }
+}
+
+std::string Versions(const std::string& theirs, const std::string& ours) {
+    return "it runs Zulan v" + theirs + ", this is v" + ours;
+}
+
+}  // namespace
+
 std::string HostRefusalLine(Refusal reason, const std::string& who, const Hello& hello, const Identity& host) {
     std::string line = "refused " + who + ": ";
+    if (const char* differs = NotShared(reason)) return line + differs;
     switch (reason) {
-        case Refusal::Protocol: return line + "it speaks another version of the network messages";
-        case Refusal::Version: return line + "it runs Zulan v" + hello.program + ", this is v" + host.program;
-        case Refusal::Archive: return line + "it has another zulan.dat than this one";
+        case Refusal::Version: return line + Versions(hello.program, host.program);
         case Refusal::Word: return line + "it did not give the join word";
         case Refusal::PlayerTaken: return line + "a player has already joined";
         case Refusal::Full: return line + "as many watchers as the game takes are watching";
+        default: return line + "no reason";
     }
-    return line + "no reason";
 }
 
 std::string PeerRefusalLine(const Refused& refused, const Identity& self) {
     std::string line = "the host refused to let this game join: ";
+    if (const char* differs = NotShared(refused.reason)) return line + differs;
     switch (refused.reason) {
-        case Refusal::Protocol: return line + "it speaks another version of the network messages";
-        case Refusal::Version: return line + "it runs Zulan v" + refused.program + ", this is v" + self.program;
-        case Refusal::Archive: return line + "it has another zulan.dat than this one";
+        case Refusal::Version: return line + Versions(refused.program, self.program);
         case Refusal::Word: return line + "the join word was not the host's (--join-word)";
         case Refusal::PlayerTaken: return line + "a player has already joined; --watch still may";
         case Refusal::Full: return line + "as many watchers as it takes are watching";
+        default: return line + "no reason";
     }
-    return line + "no reason";
 }
 
 }  // namespace zulan::net
