@@ -33,7 +33,7 @@ protected:
 
     int16_t LoadBlock(const std::string& name, uint16_t flags = LoadFlags::Block) {
         page.fill(0xEE);
-        return LoadPcx(machine, Resource(name), page.data(), 0, palette, flags);
+        return LoadPcx(CurrentDirectory(), machine, Resource(name), page.data(), 0, palette, flags);
     }
     int BlockWidth() const { return ImageWidth(page.data()); }
     int BlockHeight() const { return ImageHeight(page.data()); }
@@ -153,7 +153,7 @@ Palette StartUpPalette(const Palette& wormz) {
 
 TEST_F(GameData, StatusBarIsAFullWidthStripThatStaysDarkUnderTheTexts) {
     Palette wormz{};
-    ASSERT_EQ(LoadPcx(machine, Resource("wormz.pcx"), page.data(), 0, wormz, LoadFlags::ReturnPalette), 0);
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, Resource("wormz.pcx"), page.data(), 0, wormz, LoadFlags::ReturnPalette), 0);
     const Palette shown = StartUpPalette(wormz);
     ASSERT_EQ(LoadBlock("zuln.pcx", 0), 0);
     // The lives, scores, names and clocks stand left of x = 125 and right of 195, in yellow,
@@ -207,7 +207,7 @@ TEST(GameFont, LoadsWithEveryCharacterTheGameCanShow) {
     TestMachine machine;
     InstalledFont font;
     std::string data;
-    ASSERT_EQ(LoadFont(machine, font, data, Resource("zulan.fnt")), 0);
+    ASSERT_EQ(LoadFont(CurrentDirectory(), machine, font, data, Resource("zulan.fnt")), 0);
     EXPECT_EQ(data.size(), static_cast<size_t>(FontFileBytes));
     EXPECT_TRUE(font.height == 7 || font.height == 8);
 

@@ -128,7 +128,7 @@ TEST(ZulanPack, ExtraFieldsAndTheHeaderBlockAreReadByTheGameAndThePacker) {
              {"first.txt", "one"}, {"second.txt", "two bytes"}, {"third.txt", "three"}}) {
         ResourceFile file;
         int32_t size = 0;
-        int32_t first = OpenResource(name + "|" + archive, file, size);
+        int32_t first = OpenResource(CurrentDirectory(), name + "|" + archive, file, size);
         ASSERT_GT(first, 0) << name;
         EXPECT_EQ(size, static_cast<int32_t>(data.size())) << name;
         EXPECT_EQ(datatest::MemberBytes(name + "|" + archive), data) << name;
