@@ -1,9 +1,14 @@
 // Command line -> machine -> the game; a recording or a replay stands between the two when asked.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -23,6 +28,9 @@
 #include "platform/command_line.h"
 #include "hosts/headless/headless_machine.h"
 #include "hosts/headless/script.h"
+#include "net/host_session.h"
+#include "net/join_session.h"
+#include "net/net_machines.h"
 #include "replay/checkpoint.h"
 #include "replay/recording_machine.h"
 #include "replay/replay_machine.h"
@@ -184,8 +192,9 @@ void DigestArchive(const zulan::Places& places, std::string& path, uint64_t& siz
     if (path.empty() || !zulan::replay::DigestFile(path, size, digest)) size = digest = 0;
 }
 
-int Record(const zulan::CommandLineOptions& options, const zulan::Places& places) {
-    zulan::replay::ReplayHeader header;
+// The header of a recording of this run, or false (standard error says why).
+bool RecordingHeader(const zulan::CommandLineOptions& options, const zulan::Places& places,
+                     zulan::replay::ReplayHeader& header) {
     header.program = zulan::VersionText;
     std::string archive;
     DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
@@ -198,12 +207,96 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
         if (*file && (*file)->size() > zulan::replay::MaxStartFileBytes) {
             std::fprintf(stderr, "zulan: cannot record: %s is larger than any the game writes\n",
                          file == &header.config ? zulan::ConfigFileName : zulan::HighScoreFileName);
+            return false;
+        }
+    }
+    return true;
+}
+
+// This program and its archive, as a network peer shows them.
+zulan::net::Identity OwnIdentity(const zulan::Places& places) {
+    zulan::net::Identity identity;
+    identity.program = zulan::VersionText;
+    std::string archive;
+    DigestArchive(places, archive, identity.archiveSize, identity.archiveDigest);
+    return identity;
+}
+
+void SayNetLine(const std::string& line) {
+    std::printf("zulan: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string CheckpointText(const zulan::replay::Checkpoint& check) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%016llx/%016llx", static_cast<unsigned long long>(check.stateDigest),
+                  static_cast<unsigned long long>(check.pictureDigest));
+    return text;
+}
+
+// The machine's own addresses a friend may join, the loopback left out.
+std::string OwnAddresses() {
+    std::string list;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) return list;
+    for (ifaddrs* a = all; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        char ip[INET_ADDRSTRLEN] = "";
+        sockaddr_in in{};
+        std::memcpy(&in, a->ifa_addr, sizeof in);
+        inet_ntop(AF_INET, &in.sin_addr, ip, sizeof ip);
+        if (std::string(ip).rfind("127.", 0) == 0) continue;
+        list += (list.empty() ? "" : ", ") + std::string(ip);
+    }
+    freeifaddrs(all);
+    return list;
+}
+
+static_assert(zulan::ControlKeysPerWorm == zulan::net::PlayerControls, "a joining player steers a whole worm");
+
+// The run written down as it is made: to a replay file (--record), to the peers of a game over
+// the network (--host), or both.
+int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& places) {
+    zulan::replay::ReplayHeader header;
+    if (!RecordingHeader(options, places, header)) return ExitFailure;
+
+    std::unique_ptr<zulan::net::HostSession> session;
+    if (options.hostPort) {
+        session = std::make_unique<zulan::net::HostSession>(SayNetLine);
+        zulan::net::HostOptions host;
+        host.port = *options.hostPort ? *options.hostPort : zulan::net::DefaultPort;
+        host.identity = OwnIdentity(places);
+        host.word = options.joinWord;
+        std::string error;
+        if (!session->Start(host, error)) {
+            std::fprintf(stderr, "zulan: cannot host a game: %s\n", error.c_str());
             return ExitFailure;
         }
+        const std::string port = std::to_string(session->Port()), addresses = OwnAddresses();
+        SayNetLine("hosting on UDP port " + port + (addresses.empty() ? "" : " of " + addresses) +
+                   ": join with --join ADDRESS:" + port + ", watch with --watch ADDRESS:" + port);
     }
 
     std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
-    zulan::replay::RecordingMachine recorder(*machine, options.record);
+    zulan::Machine* below = machine.get();
+    std::unique_ptr<zulan::net::HostInputMachine> input;
+    if (session) {
+        zulan::net::HostInputOptions in;
+        in.lockstep = options.headless;
+        in.inputDelayNanos = uint64_t{options.inputDelayMs.value_or(0)} * 1000000;
+        in.autoDelay = options.inputDelayAuto;
+        in.playerTwoKey = [](uint8_t control) -> int {
+            return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm + control] : 0;
+        };
+        in.lines = SayNetLine;
+        input = std::make_unique<zulan::net::HostInputMachine>(*machine, *session, std::move(in));
+        below = input.get();
+    }
+    zulan::replay::RecordingMachine recorder(*below, options.record);
+    if (session) {
+        // One frame a block: a peer plays each frame as soon as it has come.
+        recorder.SetStream([&session](const uint8_t* data, size_t size) { session->AppendStream(data, size); }, 1);
+    }
     std::string error;
     if (!recorder.Start(header, error)) {
         std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
@@ -216,13 +309,22 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
     int status = RunGame(*z);
-    if (!recorder.Finish(error)) {
+    bool saved = recorder.Finish(error);
+    PadGame = nullptr;
+    if (session) {
+        SayNetLine("the game ended at frame " + std::to_string(recorder.Frames()) + ", final checkpoint " +
+                   CheckpointText(recorder.LastCheckpoint()) + "; " + std::to_string(session->StreamBytes()) +
+                   " bytes of stream");
+        session->Close();
+    }
+    if (!saved) {
         std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
         return ExitFailure;
     }
-    std::printf("zulan: recorded %llu frames in %llu bytes to %s\n",
-                static_cast<unsigned long long>(recorder.Frames()),
-                static_cast<unsigned long long>(recorder.BytesWritten()), options.record.c_str());
+    if (!options.record.empty())
+        std::printf("zulan: recorded %llu frames in %llu bytes to %s\n",
+                    static_cast<unsigned long long>(recorder.Frames()),
+                    static_cast<unsigned long long>(recorder.BytesWritten()), options.record.c_str());
     return status;
 }
 
@@ -360,6 +462,175 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     return ExitNormal;
 }
 
+// The keys that steer player 1 in this machine's own zulan.cfg (the defaults without one): a
+// joining player steers player 2 with the keys it knows.
+std::array<int, zulan::net::PlayerControls> OwnPlayerKeys(const zulan::Places& places) {
+    zulan::HeadlessOptions quiet;
+    quiet.textEcho = nullptr;
+    zulan::HeadlessMachine machine(std::move(quiet));
+    auto z = zulan::MakeZulan(machine);
+    zulan::SetDefaultConfiguration(*z);
+    if (auto bytes = ReadWholeFile(places.PathOf(zulan::ConfigFileName)))
+        zulan::ParseConfiguration(*z, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    std::array<int, zulan::net::PlayerControls> keys{};
+    for (size_t c = 0; c < keys.size(); ++c) keys[c] = z->game.settings.keys[c];
+    return keys;
+}
+
+// Hands a round's end to every machine that compares the run.
+struct BothObservers final : zulan::RunObserver {
+    zulan::RunObserver* first = nullptr;
+    zulan::RunObserver* second = nullptr;
+    void RoundEnded() override {
+        if (first) first->RoundEnded();
+        if (second) second->RoundEnded();
+    }
+};
+
+// Joins (as player 2) or watches the game a host runs: its stream is played as a replay that is
+// still being made, checked at every frame; the player's keys go back to the host.
+int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& playerPlaces, const std::string& address,
+             zulan::net::Role role) {
+    zulan::net::JoinOptions join;
+    if (!zulan::net::SplitAddress(address, join.host, join.port, zulan::net::DefaultPort)) {
+        std::fprintf(stderr, "zulan: %s is not HOST or HOST:PORT\n", address.c_str());
+        return zulan::ExitBadCommandLine;
+    }
+    join.role = role;
+    join.identity = OwnIdentity(playerPlaces);
+    join.word = options.joinWord;
+    std::array<int, zulan::net::PlayerControls> ownKeys = OwnPlayerKeys(playerPlaces);
+    if (role == zulan::net::Role::Watcher) ownKeys.fill(-1);
+    std::vector<zulan::ScriptEvent> script = LoadScriptOrExit(options.script);
+
+    zulan::net::JoinSession session;
+    std::string error;
+    if (!session.Start(join, error)) {
+        std::fprintf(stderr, "zulan: cannot join %s: %s\n", address.c_str(), error.c_str());
+        return ExitFailure;
+    }
+    // The stream's header comes first: it says what the host's game started from.
+    zulan::replay::ReplayFile file;
+    for (;;) {
+        session.Poll(10);
+        if (session.GetState() == zulan::net::JoinSession::State::Ended) {
+            std::fprintf(stderr, "zulan: %s\n", session.EndLine().c_str());
+            return session.HostLeft() ? ExitNormal : ExitFailure;
+        }
+        if (session.GetState() != zulan::net::JoinSession::State::Joined || session.Stream().empty()) continue;
+        if (zulan::replay::ParseReplay(session.Stream(), file, error)) break;
+        if (error != "cut short inside its header") {
+            std::fprintf(stderr, "zulan: the host's stream is not a game of this version: %s\n", error.c_str());
+            return ExitFailure;
+        }
+    }
+    SayNetLine(std::string(role == zulan::net::Role::Player ? "joined" : "watching") + " the game hosted at " +
+               session.HostAddress());
+    size_t taken = file.bytes.size();
+
+    std::string archive;
+    uint64_t archiveSize = 0, archiveDigest = 0;
+    DigestArchive(playerPlaces, archive, archiveSize, archiveDigest);
+    // The host's start-up files, in a directory of their own: this machine's own are never written.
+    ReplayDirectory directory;
+    if (!directory.Enter("", file.header, error)) {
+        std::fprintf(stderr, "zulan: %s\n", error.c_str());
+        return ExitFailure;
+    }
+    zulan::Places places;
+    places.playerDirectory = directory.Path();
+    std::error_code e;
+    if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
+
+    std::unique_ptr<zulan::MachineBase> machine;
+    zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
+    if (options.headless) {
+        zulan::HeadlessOptions headless;
+        headless.script = PlaceShots(std::move(script), playerPlaces);
+        headless.maxMs = NoTimeLimitMs;
+        headless.commandLine = file.header.commandLine;
+        headless.textEcho = nullptr;
+        machine = std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+    } else {
+        machine = MakeWindow(options, file.header.commandLine, nullptr);
+        pace = zulan::replay::Pace::Recorded;
+    }
+    zulan::net::JoinKeysMachine keys(*machine, ownKeys);
+    zulan::replay::ReplayMachine replay(keys, file, pace);
+    replay.SetLive([&]() -> bool {
+        for (;;) {
+            const std::vector<uint8_t>& stream = session.Stream();
+            if (stream.size() > taken) {
+                size_t before = file.blocks.size();
+                file.bytes.insert(file.bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end());
+                taken = stream.size();
+                std::string damaged;
+                if (!zulan::replay::ReadMoreBlocks(file, damaged))
+                    throw zulan::replay::ReplayStopped{1, "the host's stream is damaged: " + damaged};
+                if (file.blocks.size() > before) return true;
+            }
+            if (session.GetState() == zulan::net::JoinSession::State::Ended)
+                throw zulan::replay::ReplayStopped{0, session.EndLine()};
+            if (!options.headless) keys.Pump();
+            session.Poll(5);
+        }
+    });
+    // The keys pressed while a frame was shown are for the host's next frame; every frame gets a
+    // message, so that a host in lock step knows when it has them all.
+    auto sendKeys = [&](uint64_t frames) {
+        if (role != zulan::net::Role::Player) return;
+        zulan::net::KeyMessage message;
+        keys.TakeKeys(frames + 1, message);
+        session.SendKeys(message);
+        session.Flush();
+    };
+    replay.SetFrameHook(sendKeys);
+    sendKeys(0);
+
+    std::unique_ptr<zulan::replay::RecordingMachine> recorder;
+    zulan::Machine* top = &replay;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<zulan::replay::RecordingMachine>(replay, playerPlaces.PathOf(options.record));
+        if (!recorder->Start(file.header, error)) {
+            std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
+            return ExitFailure;
+        }
+        top = recorder.get();
+    }
+    auto z = zulan::MakeZulan(*top);
+    z->places = places;
+    PadGame = z.get();
+    if (file.header.seed) z->platform.random.Seed(*file.header.seed);
+    BothObservers observers;
+    observers.first = &replay;
+    observers.second = recorder.get();
+    z->platform.observer = &observers;
+    replay.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
+    if (recorder) recorder->SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
+
+    int status = ExitNormal;
+    try {
+        try {
+            RunGame(*z);
+        } catch (const zulan::QuitRequest&) {
+        }
+        replay.Finish();
+        SayNetLine("the host's game ended at frame " + std::to_string(replay.Frames()) + ", final checkpoint " +
+                   CheckpointText(replay.LastCheckpoint()) + "; all " + std::to_string(replay.CheckpointsMatched()) +
+                   " checkpoints matched");
+    } catch (const zulan::replay::ReplayStopped& stop) {
+        std::fprintf(stop.status == 0 ? stdout : stderr, "zulan: %s\n", stop.message.c_str());
+        status = stop.status;
+    }
+    if (recorder && !recorder->Finish(error)) {
+        std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
+        status = ExitFailure;
+    }
+    PadGame = nullptr;
+    session.Leave();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -387,7 +658,9 @@ int main(int argc, char** argv) {
 
     try {
         if (!options.replay.empty()) return Replay(options, places);
-        if (!options.record.empty()) return Record(options, places);
+        if (!options.join.empty()) return JoinGame(options, places, options.join, zulan::net::Role::Player);
+        if (!options.watch.empty()) return JoinGame(options, places, options.watch, zulan::net::Role::Watcher);
+        if (!options.record.empty() || options.hostPort) return RecordOrHost(options, places);
         std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
         auto z = zulan::MakeZulan(*machine);
         z->places = places;

@@ -37,6 +37,7 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
     bool scriptGiven = false, maxMsGiven = false, replayFromGiven = false;
     // Options a replay brings itself, by the name the player gave them.
     std::string ownedByReplay;
+    std::string ownedByHost;  // --join or --watch: the host's stream brings the rest
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
         auto value = [&](std::string& out) {
@@ -127,6 +128,42 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
                 return false;
             }
             replayFromGiven = true;
+        } else if (word == "--host") {
+            options.hostPort = 0;
+            uint16_t port = 0;
+            if (i + 1 < words.size() && ParseNumber(words[i + 1], port)) {
+                if (port == 0) {
+                    error = "--host needs a port from 1 to 65535, not \"0\"";
+                    return false;
+                }
+                options.hostPort = port;
+                ++i;
+            }
+        } else if (word == "--join" || word == "--watch") {
+            std::string& address = word == "--join" ? options.join : options.watch;
+            if (!value(address)) return false;
+            if (address.empty()) {
+                error = word + " needs a host's name or address";
+                return false;
+            }
+            ownedByHost = word;
+        } else if (word == "--join-word") {
+            if (!value(options.joinWord)) return false;
+            if (options.joinWord.empty() || options.joinWord.size() > 64) {
+                error = "--join-word needs a word of 1 to 64 bytes";
+                return false;
+            }
+        } else if (word == "--input-delay") {
+            if (!value(v)) return false;
+            uint32_t ms = 0;
+            if (v == "auto") {
+                options.inputDelayAuto = true;
+            } else if (ParseNumber(v, ms) && ms <= 1000) {
+                options.inputDelayMs = ms;
+            } else {
+                error = "--input-delay needs a number of milliseconds up to 1000 or \"auto\", not \"" + v + "\"";
+                return false;
+            }
         } else if (word == "--help" || word == "-h") {
             options.help = true;
         } else if (word == "--version") {
@@ -161,6 +198,27 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
         error = std::string(scriptGiven ? "--script" : "--max-ms") + " works only with --headless";
         return false;
     }
+    int networkRoles = (options.hostPort ? 1 : 0) + !options.join.empty() + !options.watch.empty();
+    if (networkRoles > 1) {
+        error = "--host, --join and --watch are one each: a game hosts, joins or watches";
+        return false;
+    }
+    if (networkRoles > 0 && !options.replay.empty()) {
+        error = "--replay does not go with network play";
+        return false;
+    }
+    if (!ownedByHost.empty() && !ownedByReplay.empty()) {
+        error = ownedByReplay + " does not go with " + ownedByHost + ": the host's game brings its own";
+        return false;
+    }
+    if ((options.inputDelayMs || options.inputDelayAuto) && !options.hostPort) {
+        error = "--input-delay works only with --host";
+        return false;
+    }
+    if (!options.joinWord.empty() && networkRoles == 0) {
+        error = "--join-word works only with --host, --join or --watch";
+        return false;
+    }
     if (options.mouse && options.noMouse) {
         error = "--mouse and --no-mouse contradict each other";
         return false;
@@ -189,6 +247,11 @@ std::string UsageText() {
            "  --timedemo       with --replay: as fast as the machine goes, then frames per second\n"
            "  --replay-dir DIR with --replay: run in the new or empty DIR and keep what the run writes\n"
            "  --replay-from N  with --replay in the window: as fast as it goes to N ms into it, then at its pace\n"
+           "  --host [PORT]    host a game others join or watch over the network (UDP port, default 7462)\n"
+           "  --join HOST[:PORT]  join the game HOST hosts as player 2, with your own player 1 keys\n"
+           "  --watch HOST[:PORT] watch the game HOST hosts, from its start\n"
+           "  --join-word WORD with --host: take only peers that give WORD; with --join/--watch: give it\n"
+           "  --input-delay MS|auto  with --host: hold your own keys MS back (auto: half the round trip)\n"
            "  --help           this text\n"
            "  --version        the game's version\n"
            "  -more            (any letter case) adds a memory report to the start-up log\n";

@@ -32,6 +32,13 @@ struct CommandLineOptions {
     std::string replayDir;       // the replay's files go here instead of nowhere
     bool timedemo = false;       // with --replay: as fast as the machine goes, then the figures
     uint64_t replayFromMs = 0;   // with --replay in the window: as fast as it goes up to here
+    // Over the network: host a game on a UDP port, join one as player 2, or watch one.
+    std::optional<uint16_t> hostPort;
+    std::string join;            // HOST[:PORT]
+    std::string watch;           // HOST[:PORT]
+    std::string joinWord;        // the word a host asks of its peers, and a peer gives
+    std::optional<uint32_t> inputDelayMs;  // the host's own keys held back this long
+    bool inputDelayAuto = false; // ... by half the round trip to the joining player
     bool help = false;
     bool version = false;
     std::string gameWords;       // the other words, joined by blanks

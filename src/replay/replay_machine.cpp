@@ -72,6 +72,10 @@ void ReplayMachine::Enter() {
     ++calls_;
     if (stopRequested_) Stop();
     if (blockOpen_) return;
+    while (more_ && block_ >= file_.blocks.size() && !file_.complete && more_()) {
+        // A wait for the network is no time the recording shows: the pace starts again from here.
+        realStarted_ = false;
+    }
     if (block_ >= file_.blocks.size()) {
         playing_ = false;
         throw ReplayStopped{1, "the replay is cut short: the recording stops " + Where(Moment::After) +
@@ -183,6 +187,7 @@ void ReplayMachine::FrameShown() {
     if (recorded != calls)
         Diverged(Moment::Shown, "the game made " + std::to_string(calls) +
                                     " machine calls since the last frame, the recording " + std::to_string(recorded));
+    if (frameHook_) frameHook_(frames_);
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind == BlockEnd::Periodic) {
         if (blockFrames_ == b.frames) CloseBlock(Moment::Shown, nullptr);
@@ -255,6 +260,7 @@ void ReplayMachine::CloseBlock(Moment moment, const char* where) {
         Diverged(moment, what + (parts.size() > 1 ? " differ" : " differs") + (where ? std::string(" ") + where : ""));
     }
     ++matched_;
+    lastCheck_ = got;
     lastMatchSeen_ = true;
     lastMatchFrame_ = frames_;
     blockCallsStart_ = calls_;
