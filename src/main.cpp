@@ -253,6 +253,7 @@ std::string OwnAddresses() {
 }
 
 static_assert(zulan::ControlKeysPerWorm == zulan::net::PlayerControls, "a joining player steers a whole worm");
+static_assert(zulan::DefaultGamePort == zulan::net::DefaultPort, "the port the help names is the one hosted on");
 
 // The run written down as it is made: to a replay file (--record), to the peers of a game over
 // the network (--host), or both.
@@ -264,7 +265,7 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
     if (options.hostPort) {
         session = std::make_unique<zulan::net::HostSession>(SayNetLine);
         zulan::net::HostOptions host;
-        host.port = *options.hostPort ? *options.hostPort : zulan::net::DefaultPort;
+        host.port = *options.hostPort;
         host.identity = OwnIdentity(places);
         host.word = options.joinWord;
         std::string error;

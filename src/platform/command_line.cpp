@@ -129,13 +129,10 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
             }
             replayFromGiven = true;
         } else if (word == "--host") {
-            options.hostPort = 0;
+            // The port is optional; 0 takes any free one (the line the host prints names it).
+            options.hostPort = DefaultGamePort;
             uint16_t port = 0;
             if (i + 1 < words.size() && ParseNumber(words[i + 1], port)) {
-                if (port == 0) {
-                    error = "--host needs a port from 1 to 65535, not \"0\"";
-                    return false;
-                }
                 options.hostPort = port;
                 ++i;
             }

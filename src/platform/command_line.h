@@ -13,6 +13,9 @@ namespace zulan {
 // them can wrap around.
 constexpr uint64_t MaxVirtualMs = 9223372036854ull;
 
+// The UDP port a game over the network is hosted on unless one is given.
+constexpr uint16_t DefaultGamePort = 7462;
+
 struct CommandLineOptions {
     bool headless = false;
     std::string script;          // headless input script
