@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -268,6 +269,8 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
         host.port = *options.hostPort;
         host.identity = OwnIdentity(places);
         host.word = options.joinWord;
+        // The joining player's keys are for as many frames ahead as the host holds its own back.
+        host.leadFrames = static_cast<uint8_t>(std::min<uint32_t>(options.inputDelayMs.value_or(0) * 70 / 1000, 255));
         std::string error;
         if (!session->Start(host, error)) {
             std::fprintf(stderr, "zulan: cannot host a game: %s\n", error.c_str());
@@ -478,6 +481,55 @@ std::array<int, zulan::net::PlayerControls> OwnPlayerKeys(const zulan::Places& p
     return keys;
 }
 
+// What a joining player saw of the link: how long its keys took to come back as a picture, and
+// how often the host's stream stalled.
+class LinkFigures {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr double StallSeconds = 0.25;
+
+    void KeysSent(uint64_t frame) { pending_.push_back({frame, Clock::now()}); }
+    // The host's stream now holds frames up to `frames`.
+    void FramesCame(uint64_t frames) {
+        const auto now = Clock::now();
+        while (!pending_.empty() && pending_.front().frame <= frames) {
+            latenciesMs_.push_back(std::chrono::duration<double, std::milli>(now - pending_.front().sent).count());
+            pending_.erase(pending_.begin());
+        }
+    }
+    void Waited(double seconds) {
+        if (seconds > StallSeconds) ++stalls_;
+    }
+    std::string Line() const {
+        const double minutes = std::chrono::duration<double>(Clock::now() - start_).count() / 60;
+        std::string line = "the link: ";
+        if (latenciesMs_.empty()) {
+            line += "no keys went to the host";
+        } else {
+            std::vector<double> sorted = latenciesMs_;
+            std::sort(sorted.begin(), sorted.end());
+            char text[160];
+            std::snprintf(text, sizeof text, "%zu key frames from key to picture in %.0f ms (median), %.0f ms (95th)",
+                          sorted.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 95 / 100]);
+            line += text;
+        }
+        char text[96];
+        std::snprintf(text, sizeof text, "; %llu stalls over %.2f s, %.1f a minute", static_cast<unsigned long long>(stalls_),
+                      StallSeconds, minutes > 0 ? static_cast<double>(stalls_) / minutes : 0.0);
+        return line + text;
+    }
+
+private:
+    struct Sent {
+        uint64_t frame;
+        Clock::time_point sent;
+    };
+    std::vector<Sent> pending_;
+    std::vector<double> latenciesMs_;
+    uint64_t stalls_ = 0;
+    Clock::time_point start_ = Clock::now();
+};
+
 // Hands a round's end to every machine that compares the run.
 struct BothObservers final : zulan::RunObserver {
     zulan::RunObserver* first = nullptr;
@@ -558,7 +610,12 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     }
     zulan::net::JoinKeysMachine keys(*machine, ownKeys);
     zulan::replay::ReplayMachine replay(keys, file, pace);
+    LinkFigures figures;
     replay.SetLive([&]() -> bool {
+        const auto waitStart = std::chrono::steady_clock::now();
+        auto waited = [&] {
+            figures.Waited(std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count());
+        };
         for (;;) {
             const std::vector<uint8_t>& stream = session.Stream();
             if (stream.size() > taken) {
@@ -568,10 +625,16 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
                 std::string damaged;
                 if (!zulan::replay::ReadMoreBlocks(file, damaged))
                     throw zulan::replay::ReplayStopped{1, "the host's stream is damaged: " + damaged};
-                if (file.blocks.size() > before) return true;
+                if (file.blocks.size() > before) {
+                    figures.FramesCame(file.blocks.back().firstFrame + file.blocks.back().frames);
+                    waited();
+                    return true;
+                }
             }
-            if (session.GetState() == zulan::net::JoinSession::State::Ended)
+            if (session.GetState() == zulan::net::JoinSession::State::Ended) {
+                waited();
                 throw zulan::replay::ReplayStopped{0, session.EndLine()};
+            }
             if (!options.headless) keys.Pump();
             session.Poll(5);
         }
@@ -581,12 +644,18 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     auto sendKeys = [&](uint64_t frames) {
         if (role != zulan::net::Role::Player) return;
         zulan::net::KeyMessage message;
-        keys.TakeKeys(frames + 1, message);
+        keys.TakeKeys(frames + 1 + session.LeadFrames(), message);
+        if (message.count > 0) figures.KeysSent(message.frame);
         session.SendKeys(message);
         session.Flush();
     };
     replay.SetFrameHook(sendKeys);
-    sendKeys(0);
+    // The host's first frames have no keys from this player but these.
+    for (uint64_t frame = 0; frame <= session.LeadFrames(); ++frame) {
+        zulan::net::KeyMessage none;
+        none.frame = frame + 1;
+        if (role == zulan::net::Role::Player) session.SendKeys(none);
+    }
 
     std::unique_ptr<zulan::replay::RecordingMachine> recorder;
     zulan::Machine* top = &replay;
@@ -628,6 +697,7 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         status = ExitFailure;
     }
     PadGame = nullptr;
+    if (role == zulan::net::Role::Player) SayNetLine(figures.Line());
     session.Leave();
     return status;
 }

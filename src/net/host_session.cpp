@@ -123,7 +123,7 @@ void HostSession::Answer(Peer& peer, const Hello& hello) {
     }
     peer.guard.Joined(hello.role);
     peer.joined = true;
-    std::string bytes = WelcomeBytes(Welcome{hello.role});
+    std::string bytes = WelcomeBytes(Welcome{hello.role, hello.role == Role::Player ? options_.leadFrames : uint8_t{0}});
     transport_.Send(peer.id, StreamChannel, bytes.data(), bytes.size());
     if (hello.role == Role::Player) {
         player_ = peer.id;

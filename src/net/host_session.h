@@ -24,6 +24,7 @@ struct HostOptions {
     size_t maxWatchers = 8;
     // A link silent this long is lost; a peer that has said no hello this long after it came is let go.
     uint32_t stallMs = 4000;
+    uint8_t leadFrames = 0;  // told to the joining player (Welcome)
 };
 
 class HostSession {
