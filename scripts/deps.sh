@@ -15,7 +15,7 @@ command -v npm > /dev/null 2>&1 || web_packages+=(npm)
 package_tools=(dpkg-dev file lintian desktop-file-utils man-db groff-base)
 # The network tests' own namespaces, links with delay (vde2's switch and wirefilter) and loss (nftables).
 test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool
-            desktop-file-utils man-db groff-base file iproute2 vde2 nftables)
+            desktop-file-utils man-db groff-base file iproute2 iputils-ping vde2 nftables)
 case "$what" in
   play) ;;
   web)  packages=(cmake make python3 "${web_packages[@]}") ;;

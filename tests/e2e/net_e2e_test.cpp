@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -32,13 +34,16 @@ using test::ReadBytes;
 using test::WriteBytes;
 
 const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
+const std::string LinkScript = std::string(ZULAN_SOURCE_DIR) + "/tests/net/link.sh";
 
 // A process of the program, started in `dir`, its output in files there.
 struct Process {
     pid_t pid = -1;
     fs::path dir;
 
-    Process(const fs::path& where, const std::vector<std::string>& args) : dir(where) {
+    // `prefix`: the command that runs the program (in a network namespace of the test's own).
+    Process(const fs::path& where, const std::vector<std::string>& args, const std::vector<std::string>& prefix = {})
+        : dir(where) {
         pid = fork();
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
@@ -46,10 +51,12 @@ struct Process {
             int e = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
             dup2(e, 2);
-            std::vector<char*> argv{const_cast<char*>(Game.c_str())};
+            std::vector<char*> argv;
+            for (const std::string& a : prefix) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(const_cast<char*>(Game.c_str()));
             for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv(Game.c_str(), argv.data());
+            execv(argv[0], argv.data());
             _exit(121);
         }
     }
@@ -70,17 +77,23 @@ struct Process {
     std::string Err() const { return ReadBytes((dir / "stderr.txt").string()); }
 };
 
-// The port the host took, from its line, once it has printed it; a minute at most.
-uint16_t HostPort(const Process& host) {
-    const std::regex line("hosting on UDP port ([0-9]+)");
+// The first match of `pattern` in what the process has printed, once it has; a minute at most.
+std::string WaitForLine(const Process& p, const std::string& pattern) {
+    const std::regex line(pattern);
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
         std::smatch m;
-        const std::string out = host.Out();
-        if (std::regex_search(out, m, line)) return static_cast<uint16_t>(std::stoi(m[1]));
+        const std::string out = p.Out();
+        if (std::regex_search(out, m, line)) return m.size() > 1 ? m[1].str() : m[0].str();
         usleep(2000);  // a look at a file now and then, not a wait for a set time
     }
-    return 0;
+    return "";
+}
+
+// The port the host took, from its line.
+uint16_t HostPort(const Process& host) {
+    const std::string port = WaitForLine(host, "hosting on UDP port ([0-9]+)");
+    return port.empty() ? 0 : static_cast<uint16_t>(std::stoi(port));
 }
 
 std::string FinalCheckpoint(const std::string& out) {
@@ -172,8 +185,15 @@ protected:
         std::string highScores;
     };
 
+    // Over a link of the test's own (tests/net/link.sh), with what to do to it once the player has joined.
+    struct Link {
+        fs::path dir;
+        std::function<void()> whilePlaying;
+    };
+
     // One game: the host with its script, a joining player with `joinScript` (none: no player), a watcher.
-    Run Play(const std::string& name, const std::string& joinScript, bool watcher, const std::string& joinConfig = "") {
+    Run Play(const std::string& name, const std::string& joinScript, bool watcher, const std::string& joinConfig = "",
+             const Link* link = nullptr, bool inputDelay = false) {
         Run run;
         fs::path h = Dir(name + "/host"), j = Dir(name + "/join"), w = Dir(name + "/watch");
         const std::string hostScript =
@@ -183,13 +203,26 @@ protected:
         WriteBytes((j / "join.txt").string(), joinScript);
         if (!joinConfig.empty()) WriteBytes((j / "zulan.cfg").string(), joinConfig);
         WriteBytes((h / "zulan.hi").string(), LowTable());
-        Process host(h, {"--headless", "--seed", "7", "--host", "0", "--script", "host.txt"});
+        auto side = [&](const char* which) {
+            return link ? std::vector<std::string>{LinkScript, "exec", link->dir.string(), which}
+                        : std::vector<std::string>{};
+        };
+        std::vector<std::string> hostArgs = {"--headless", "--seed", "7", "--host", "0", "--script", "host.txt"};
+        if (inputDelay) hostArgs.insert(hostArgs.end(), {"--input-delay", "330"});
+        Process host(h, hostArgs, side("host"));
         const uint16_t port = HostPort(host);
         EXPECT_NE(port, 0) << host.Out() << host.Err();
-        const std::string address = "127.0.0.1:" + std::to_string(port);
+        const std::string address = (link ? "10.231.0.1:" : "127.0.0.1:") + std::to_string(port);
         std::unique_ptr<Process> join, watch;
-        if (!joinScript.empty()) join = std::make_unique<Process>(j, std::vector<std::string>{"--headless", "--join", address, "--script", "join.txt"});
-        if (watcher) watch = std::make_unique<Process>(w, std::vector<std::string>{"--headless", "--watch", address});
+        if (!joinScript.empty())
+            join = std::make_unique<Process>(
+                j, std::vector<std::string>{"--headless", "--join", address, "--script", "join.txt"}, side("join"));
+        if (watcher)
+            watch = std::make_unique<Process>(w, std::vector<std::string>{"--headless", "--watch", address}, side("join"));
+        if (link && link->whilePlaying && join) {
+            EXPECT_FALSE(WaitForLine(*join, "joined the game hosted").empty()) << join->Out() << join->Err();
+            link->whilePlaying();
+        }
         run.hostStatus = host.Wait();
         run.hostOut = host.Out() + host.Err();
         run.hostCheck = FinalCheckpoint(run.hostOut);
@@ -262,6 +295,55 @@ TEST_F(NetEndToEnd, TheJoiningPlayersKeysSteerWormTwoAndEverySideEndsOnTheSameCh
     const Run alone = Play("alone", menupath::Later("0 tap Up\n", menupath::SetupScreenMs + 60000), false);
     ASSERT_EQ(alone.joinStatus, 0) << alone.joinOut;
     EXPECT_NE(alone.hostCheck, arrows.hostCheck);
+}
+
+// Runs tests/net/link.sh with these words; its status.
+int LinkCommand(const std::string& words) { return std::system((LinkScript + " " + words).c_str()); }
+
+// The game over a link with 60 +- 15 ms each way, 3 % of the packets lost, and cut for a moment
+// while the game is on: the same game as over the loopback. A cut longer than the host waits
+// for a lost link: the host plays on and says so, the joining player's machine says so and ends
+// normally.
+TEST_F(NetEndToEnd, OverADelayedLossyLinkCutForAWhileTheGameIsTheSameOrThePeerIsLost) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making network namespaces needs root";
+    if (std::system("command -v vde_switch wirefilter nft ip ping > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the link needs iproute2, vde2, nftables and ping (scripts/deps.sh test installs them)";
+    // Over a slow link the host holds its own keys back a third of a second, and the joining
+    // player's are for frames that far on, so that the host, which waits for them, goes on meanwhile.
+    const Run loopback = Play("loopback", Spiral(Arrows), false, "", nullptr, true);
+    ASSERT_FALSE(loopback.hostCheck.empty()) << loopback.hostOut;
+
+    Link link{base / "link", nullptr};
+    ASSERT_EQ(LinkCommand("up " + link.dir.string() + " 60 15"), 0);
+    struct Down {
+        fs::path dir;
+        ~Down() { LinkCommand("down " + dir.string()); }
+    } down{link.dir};
+    ASSERT_EQ(LinkCommand("loss " + link.dir.string() + " 3"), 0);
+    // The cut is what the test does to the link: its length is the point, not a wait for a result.
+    link.whilePlaying = [&] {
+        LinkCommand("cut " + link.dir.string());
+        usleep(1500 * 1000);
+        LinkCommand("mend " + link.dir.string());
+    };
+    const Run slow = Play("slow", Spiral(Arrows), false, "", &link, true);
+    ASSERT_EQ(slow.hostStatus, 0) << slow.hostOut;
+    ASSERT_EQ(slow.joinStatus, 0) << slow.joinOut;
+    EXPECT_EQ(slow.joinCheck, slow.hostCheck) << slow.joinOut;
+    EXPECT_EQ(slow.hostCheck.substr(slow.hostCheck.find(' ')), loopback.hostCheck.substr(loopback.hostCheck.find(' ')))
+        << "the same game as over the loopback";
+
+    link.whilePlaying = [&] {
+        LinkCommand("cut " + link.dir.string());
+        usleep(7000 * 1000);
+        LinkCommand("mend " + link.dir.string());
+    };
+    const Run cut = Play("cut", Spiral(Arrows), false, "", &link, true);
+    EXPECT_EQ(cut.hostStatus, 0) << cut.hostOut;
+    EXPECT_NE(cut.hostOut.find("was lost"), std::string::npos) << cut.hostOut;
+    EXPECT_FALSE(cut.hostCheck.empty()) << "the host's game went on to its end: " << cut.hostOut;
+    EXPECT_EQ(cut.joinStatus, 0) << cut.joinOut;
+    EXPECT_NE(cut.joinOut.find("was lost"), std::string::npos) << cut.joinOut;
 }
 
 }  // namespace
