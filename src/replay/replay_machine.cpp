@@ -19,6 +19,9 @@ constexpr uint64_t FallenBehindNanos = 250 * Millisecond;
 constexpr uint64_t PaceSliceNanos = 50 * Millisecond;
 // As fast as it goes, the window still shows a frame and looks at its events once a retrace.
 constexpr uint64_t FastestShowNanos = 14 * Millisecond;
+// Blocks of a recording still being made that may wait to be played before the playback hurries:
+// half a second of a game over the network, which sends one block a frame.
+constexpr size_t LiveSlackBlocks = 35;
 
 }  // namespace
 
@@ -110,6 +113,9 @@ void ReplayMachine::PlayEvent(Call call) {
 
 bool ReplayMachine::Hurried() const {
     if (pace_ == Pace::Fastest) return true;
+    // A recording still being made that has come faster than it plays (a watcher who joined late,
+    // a window behind after a stall) goes by as fast as it can until it is nearly caught up.
+    if (more_ && pace_ == Pace::Recorded && file_.blocks.size() - block_ > LiveSlackBlocks) return true;
     return pace_ == Pace::Recorded && skipTo_ > 0 &&
            (!coding_.ClockStarted() || coding_.ClockNanos() - coding_.ClockOrigin() < skipTo_);
 }
