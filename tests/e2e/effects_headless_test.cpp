@@ -30,7 +30,7 @@
 #include "game/items.h"
 #include "game/new_game.h"
 #include "gfx/blits.h"
-#include "hosts/headless/headless_machine.h"
+#include "support/headless_machine.h"
 #include "platform/time_stamps.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
@@ -594,7 +594,7 @@ public:
     };
     std::unique_ptr<Run> Play(uint32_t seed) {
         auto run = std::make_unique<Run>();
-        HeadlessOptions options;
+        HeadlessPcOptions options;
         std::string error;
         EXPECT_TRUE(ParseScript(run->script, options.script, error)) << error;
         options.textEcho = nullptr;

@@ -21,7 +21,7 @@
 #include "gfx/font.h"
 #include "gfx/pcx.h"
 #include "gfx/resource.h"
-#include "hosts/headless/headless_machine.h"
+#include "support/headless_machine.h"
 #include "shell/configuration.h"
 #include "shell/main_menu.h"
 #include "shell/shell_files.h"
@@ -113,7 +113,7 @@ protected:
     std::unique_ptr<Zulan> PlayUntil(uint64_t closeAt) {
         std::filesystem::remove(dir.File("zulan.cfg"));
         std::filesystem::remove(dir.File("zulan.hi"));
-        HeadlessOptions options;
+        HeadlessPcOptions options;
         std::string cut;
         std::istringstream in(Way);
         for (std::string line; std::getline(in, line);) {

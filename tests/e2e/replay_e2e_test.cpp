@@ -280,6 +280,8 @@ TEST_F(ReplayEndToEnd, AFileThatIsNoWholeReplayGetsOneLineAndStatusOne) {
         {"another magic", "ZULNRPLZ" + good.substr(8), "not a Zulan replay"},
         {"garbage", noise, "not a Zulan replay"},
         {"another format", good.substr(0, 8) + '\x07' + good.substr(9), "a replay of format 7"},
+        {"a format-1 file of an older Zulan", good.substr(0, 8) + '\x01' + good.substr(9),
+         "a replay of format 1, recorded by an older Zulan; this Zulan plays only format 2"},
         {"another program", rewritten([](replay::ReplayHeader& h) { h.program = "0.1"; }),
          std::string("was recorded by Zulan v0.1; this is v") + VersionText},
         {"another archive", rewritten([](replay::ReplayHeader& h) { ++h.archiveDigest; }),

@@ -30,7 +30,7 @@
 #include "gfx/font.h"
 #include "game/drawing.h"
 #include "gfx/text.h"
-#include "hosts/headless/headless_machine.h"
+#include "support/headless_machine.h"
 #include "shell/main_flow.h"
 #include "shell/shell_files.h"
 #include "shell/zulan.h"
@@ -63,7 +63,7 @@ public:
         std::filesystem::remove(dir.File("zulan.cfg"));
         std::filesystem::remove(dir.File("zulan.hi"));
         auto run = std::make_unique<GameRun>();
-        HeadlessOptions options;
+        HeadlessPcOptions options;
         std::string error;
         EXPECT_TRUE(ParseScript(InTimeOrder(script), options.script, error)) << error;
         options.textEcho = nullptr;

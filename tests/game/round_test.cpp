@@ -261,7 +261,7 @@ TEST_F(RoundTest, TheMachineIsToldWhileTheRoundIsInPlay) {
     std::vector<bool> inPlay;
     int paused = 0;
     onPass = [&](int pass) {
-        inPlay.push_back(machine.roundInPlay);
+        inPlay.push_back(machine.RoundIsInPlay());
         if (pass == 100) {
             PressPause();
             machine.PressKey(Key::Space, machine.Now() + 2000000000ull);
@@ -275,7 +275,7 @@ TEST_F(RoundTest, TheMachineIsToldWhileTheRoundIsInPlay) {
     EXPECT_TRUE(inPlay[90]) << "the round before the pause";
     EXPECT_FALSE(inPlay[static_cast<size_t>(paused) + 5]) << "the pause screen";
     EXPECT_TRUE(inPlay.back()) << "the round's last frame";
-    EXPECT_FALSE(machine.roundInPlay) << "after the round";
+    EXPECT_FALSE(machine.RoundIsInPlay()) << "after the round";
 }
 
 TEST_F(RoundTest, APauseInTheReadyPhaseCountsFromItsOwnStart) {

@@ -1,18 +1,13 @@
-#include "hosts/sdl/sdl_machine.h"
+#include "hosts/sdl/sdl_window.h"
 
 #include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <stdexcept>
-#include <thread>
 
-#include "platform/key_translation.h"
-#include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/renderer_choice.h"
-#include "platform/wide_unsigned.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {
@@ -20,13 +15,7 @@ namespace zulan {
 namespace {
 
 constexpr uint64_t Millisecond = 1000000;
-// A loop that only polls keys or the clock, with no wait and no frame for this long and this
-// many polls, naps a little between polls instead of spinning a core.
-constexpr int BusyPolls = 256;
-constexpr uint64_t BusyAfterNanos = 4 * Millisecond;
-constexpr auto BusyNap = std::chrono::microseconds(250);
 constexpr const char* SurfaceName = "window surface";
-constexpr uint64_t ToggleFocusNanos = 500 * Millisecond;
 
 [[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
 
@@ -57,11 +46,8 @@ bool SameRect(const OutputRect& a, const OutputRect& b) { return a.x == b.x && a
 
 }  // namespace
 
-SdlMachine::SdlMachine(const SdlOptions& options)
-    : MachineBase(options.commandLine, options.textEcho, options.mouse),
-      options_(options),
-      fit_(options.exactScale ? Fit::WholeMultiple : Fit::FourByThree),
-      start_(std::chrono::steady_clock::now()),
+SdlWindow::SdlWindow(const SdlWindowOptions& options)
+    : fit_(options.exactScale ? Fit::WholeMultiple : Fit::FourByThree),
       textPixels_(TextPixelBytes),
       shownTextPixels_(TextPixelBytes) {
     if (const char* stats = std::getenv("ZULAN_WINDOW_STATS")) {
@@ -84,8 +70,6 @@ SdlMachine::SdlMachine(const SdlOptions& options)
     if (probing) probe.Start();
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("cannot start SDL");
-    // Pads are a comfort: a machine whose joystick layer will not start plays on the keyboard.
-    if (options.gamepads) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     try {
         // Without a display SDL falls back to windows nobody can see or close; the game would
         // run on unseen. Those drivers only when asked for by name.
@@ -112,28 +96,20 @@ SdlMachine::SdlMachine(const SdlOptions& options)
         SDL_Quit();
         throw;
     }
-    if (options.gamepads && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
-        pads_ = std::make_unique<Gamepads>(options.firstPadPlayer, options.playerKey,
-                                           [this](uint8_t byte) { DeliverScanByte(byte); });
-    }
     SDL_ShowWindow(window_);
     // The game draws its own pointer; keys come as scan bytes, never as typed text.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
     UpdateLayout();
-    MaybePresent();
-    // Lets SDL learn the lock keys' state before the keyboard handler asks for it.
-    SDL_PumpEvents();
 }
 
-SdlMachine::~SdlMachine() {
-    pads_.reset();
+SdlWindow::~SdlWindow() {
     DestroyRenderer();
     SDL_DestroyWindow(window_);
     SDL_Quit();
 }
 
-bool SdlMachine::UseWindowSurface() {
+bool SdlWindow::UseWindowSurface() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     // The game's drawing writes whole 32-bit pixels; other depths go through SDL's renderer.
     if (!surface || surface->format->BytesPerPixel != 4) return false;
@@ -142,7 +118,7 @@ bool SdlMachine::UseWindowSurface() {
     return true;
 }
 
-void SdlMachine::DestroyRenderer() {
+void SdlWindow::DestroyRenderer() {
     if (textureFormat_) SDL_FreeFormat(textureFormat_);
     if (enlarged_) SDL_DestroyTexture(enlarged_);
     if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
@@ -153,7 +129,7 @@ void SdlMachine::DestroyRenderer() {
     renderer_ = nullptr;
 }
 
-void SdlMachine::CreateRenderer(const char* named) {
+void SdlWindow::CreateRenderer(const char* named) {
     surface_ = nullptr;
     bool software = named && SDL_strcasecmp(named, "software") == 0;
     if (software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -185,124 +161,10 @@ void SdlMachine::CreateRenderer(const char* named) {
     }
 }
 
-uint64_t SdlMachine::Now() const {
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
-}
-
-uint64_t SdlMachine::MonotonicNanos() { return Now(); }
-
-TimeOfDay SdlMachine::GetTimeOfDay() {
-    auto now = std::chrono::system_clock::now();
-    std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    TimeOfDay t;
-    t.hours = static_cast<uint8_t>(local.tm_hour);
-    t.minutes = static_cast<uint8_t>(local.tm_min);
-    t.seconds = static_cast<uint8_t>(std::min(local.tm_sec, 59));
-    t.hundredths = static_cast<uint8_t>(ms / 10);
-    return t;
-}
-
-uint8_t SdlMachine::LockLights() {
-    SDL_Keymod mods = SDL_GetModState();
-    uint8_t lights = 0;
-    if (mods & KMOD_SCROLL) lights |= 1;
-    if (mods & KMOD_NUM) lights |= 2;
-    if (mods & KMOD_CAPS) lights |= 4;
-    return lights;
-}
-
-void SdlMachine::SleepUntil(uint64_t target) {
-    for (;;) {
-        HandleEvents();
-        MaybePresent();
-        uint64_t now = Now();
-        if (now >= target) return;
-        // Wake at each retrace on the way, so a palette change during a long delay shows.
-        uint64_t wake = std::min(target, timeline_.NextTickAfter(now));
-        std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
-    }
-}
-
-void SdlMachine::WaitRetrace() {
-    SleepUntil(timeline_.NextTickAfter(Now()));
-    lastProgressNanos_ = Now();
-    pollsSinceProgress_ = 0;
-}
-
-void SdlMachine::SleepNanos(uint64_t nanos) {
-    SleepUntil(Now() + nanos);
-    lastProgressNanos_ = Now();
-    pollsSinceProgress_ = 0;
-}
-
-// The rhythm of unpaced frames: FramesPerRetrace slots to a retrace, the first of them at the
-// retrace itself, each slot's time computed from its number.
-uint64_t SdlMachine::SlotAt(uint64_t nanos) const {
-    return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos) * RetraceTimeline::MilliHertz *
-                                  FramesPerRetrace) / 1000000000000ull);
-}
-
-uint64_t SdlMachine::SlotTime(uint64_t slot) const {
-    constexpr uint64_t perSecond = RetraceTimeline::MilliHertz * FramesPerRetrace;
-    return static_cast<uint64_t>((static_cast<WideUnsigned>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
-}
-
-void SdlMachine::FrameShown() {
-    ++framesBuilt_;
-    shown_.FrameHint();
-    HandleEvents();
-    MaybePresent();
-    if (options_.frameShown) options_.frameShown();
-    // The next frame starts no earlier than the next slot of the rhythm: a loop that waits for
-    // nothing builds its frames at even times, a few for each one shown.
-    uint64_t slot = SlotAt(Now());
-    if (slot <= lastFrameSlot_) {
-        slot = lastFrameSlot_ + 1;
-        SleepUntil(SlotTime(slot));
-    }
-    lastFrameSlot_ = slot;
-    lastProgressNanos_ = Now();
-    pollsSinceProgress_ = 0;
-}
-
-void SdlMachine::Pump() {
-    if (++pollsSinceProgress_ > BusyPolls && Now() - lastProgressNanos_ > BusyAfterNanos)
-        std::this_thread::sleep_for(BusyNap);
-    HandleEvents();
-    MaybePresent();
-    if (quitPending_ && !quitSent_) {
-        quitSent_ = true;
-        throw QuitRequest{};
-    }
-}
-
-void SdlMachine::HandleEvents() {
-    uint64_t now = Now();
-    if (lastEventsNanos_ != 0 && now - lastEventsNanos_ < Millisecond) return;
-    lastEventsNanos_ = now;
-    if (!statsPath_.empty() && now >= nextStatsNanos_) WriteStats(now);
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
-}
-
-void SdlMachine::HandleEvent(const SDL_Event& event) {
+void SdlWindow::Event(const SDL_Event& event) {
     switch (event.type) {
-        case SDL_QUIT:
-            quitPending_ = true;
-            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    quitPending_ = true;
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    FocusLost();
-                    break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
                     UpdateLayout();
@@ -320,95 +182,27 @@ void SdlMachine::HandleEvent(const SDL_Event& event) {
         case SDL_RENDER_DEVICE_RESET:
             layoutChanged_ = true;
             break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            KeyEvent(event.key.keysym.scancode, event.type == SDL_KEYDOWN, event.key.repeat != 0,
-                     event.key.keysym.mod);
-            break;
-        case SDL_MOUSEMOTION:
-            if (options_.mouse) PointerAt(event.motion.x, event.motion.y);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
-            if (!options_.mouse) break;
-            PointerAt(event.button.x, event.button.y);
-            if (event.button.button == SDL_BUTTON_LEFT) MouseButton(0, event.type == SDL_MOUSEBUTTONDOWN);
-            if (event.button.button == SDL_BUTTON_RIGHT) MouseButton(1, event.type == SDL_MOUSEBUTTONDOWN);
-            break;
-        case SDL_CONTROLLERDEVICEADDED:
-        case SDL_CONTROLLERDEVICEREMOVED:
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP:
-        case SDL_CONTROLLERAXISMOTION:
-            if (pads_) pads_->Event(event);
-            break;
         default:
             break;
     }
 }
 
-void SdlMachine::KeyEvent(int scancode, bool down, bool repeat, uint16_t modifiers) {
-    if (scancode <= 0 || scancode >= static_cast<int>(held_.size())) return;
-    // Alt+Enter belongs to the window, not to the game: its Enter never reaches the keyboard handler.
-    if (down && scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
-        if (!repeat) ToggleFullscreen();
-        swallowed_[scancode] = true;
-        return;
-    }
-    if (swallowed_[scancode]) {
-        if (!down) swallowed_[scancode] = false;
-        return;
-    }
-    KeyAction action = !down ? KeyAction::Break : (repeat ? KeyAction::Repeat : KeyAction::Make);
-    held_[scancode] = down;
-    ScanBytes bytes = TranslateKey(scancode, action);
-    for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
-}
-
-void SdlMachine::ReleaseHeldKeys() {
-    // Keys let go of while another window has the keyboard would otherwise stay down for ever.
-    for (size_t scancode = 0; scancode < held_.size(); ++scancode) {
-        swallowed_[scancode] = false;
-        if (!held_[scancode]) continue;
-        held_[scancode] = false;
-        ScanBytes bytes = TranslateKey(static_cast<int>(scancode), KeyAction::Break);
-        for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
-    }
-    if (pads_) pads_->ReleaseAll();
-}
-
-void SdlMachine::FocusLost() {
-    // Some window managers take the focus away for a moment while the window goes to or from
-    // full screen: that is the player's own doing, not leaving the game.
-    bool ownToggle = lastToggleNanos_ != 0 && Now() - lastToggleNanos_ < ToggleFocusNanos;
-    bool pause = options_.pauseOnFocusLoss && roundInPlay_ && !ownToggle;
-    ReleaseHeldKeys();
-    // As if the player had pressed Pause: the game's own pause screen, which a key ends.
-    if (pause) {
-        ScanBytes bytes = TranslateKey(SDL_SCANCODE_PAUSE, KeyAction::Make);
-        for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
-    }
-}
-
-void SdlMachine::PointerAt(int windowX, int windowY) {
+void SdlWindow::ScreenPoint(int windowX, int windowY, int& sx, int& sy) const {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     // Window coordinates may be in points while the output counts pixels (high-density screens).
     int px = width > 0 ? static_cast<int>(static_cast<long long>(windowX) * outputW_ / width) : windowX;
     int py = height > 0 ? static_cast<int>(static_cast<long long>(windowY) * outputH_ / height) : windowY;
-    int sx = 0, sy = 0;
     OutputToScreen(picture_, px, py, sx, sy);
-    MouseMovedTo(sx * 2, sy);
 }
 
-void SdlMachine::ToggleFullscreen() {
-    lastToggleNanos_ = Now();
+void SdlWindow::ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     UpdateLayout();
 }
 
-void SdlMachine::UpdateLayout() {
+void SdlWindow::UpdateLayout() {
     int width = 0, height = 0;
     if (!renderer_) {
         // A new size brings a new window surface.
@@ -429,34 +223,34 @@ void SdlMachine::UpdateLayout() {
     layoutChanged_ = true;
 }
 
-void SdlMachine::UpdateColourTable(const SDL_PixelFormat* format) {
-    if (coloursVersion_ == DacVersion() && coloursFormat_ == format->format) return;
-    const auto& dac = Dac();
+void SdlWindow::UpdateColourTable(const SDL_PixelFormat* format) {
+    if (coloursVersion_ == screen_->DacVersion() && coloursFormat_ == format->format) return;
+    const auto& dac = screen_->Dac();
     for (int i = 0; i < 256; ++i)
         colours_[i] = SDL_MapRGB(format, Expand(dac[3 * i]), Expand(dac[3 * i + 1]), Expand(dac[3 * i + 2]));
-    coloursVersion_ = DacVersion();
+    coloursVersion_ = screen_->DacVersion();
     coloursFormat_ = format->format;
 }
 
-void SdlMachine::MaybePresent() {
-    uint64_t tick = timeline_.TickAt(Now());
-    if (shown_.Due(*this, tick, layoutChanged_)) Present(tick);
+void SdlWindow::MaybePresent(uint64_t tick) {
+    if (screen_ && shown_.Due(*screen_, tick, layoutChanged_)) Present(tick);
 }
 
-void SdlMachine::Present(uint64_t tick) {
-    const bool text = VideoMode() == TextMode;
+void SdlWindow::Present(uint64_t tick) {
+    const Screen& screen = *screen_;
+    const bool text = screen.VideoMode() == TextMode;
     const int width = text ? TextPixelWidth : 320, height = text ? TextPixelHeight : 200;
     if (text) {
-        RenderTextScreen(Text(), textPixels_.data(), tick);
-        shown_.TextDrawn(*this, tick);
+        RenderTextScreen(screen.Text(), textPixels_.data(), tick);
+        shown_.TextDrawn(screen, tick);
     }
-    const uint8_t* pixels = text ? textPixels_.data() : DisplayPage();
+    const uint8_t* pixels = text ? textPixels_.data() : screen.DisplayMemory();
     uint8_t* shown = text ? shownTextPixels_.data() : shown_.Page();
     OutputRect picture = FitPicture(fit_, outputW_, outputH_, width, height);
     // Drawing the window's pixels, only the rows that changed since the last picture need drawing
     // again: between two steps of the star field few do, and a blinking cursor is one line of text.
     const uint8_t* changed = nullptr;
-    if (!renderer_ && !layoutChanged_ && shown_.SamePalettedMode(*this) && SameRect(picture, shownPicture_)) {
+    if (!renderer_ && !layoutChanged_ && shown_.SamePalettedMode(screen) && SameRect(picture, shownPicture_)) {
         for (int row = 0; row < height; ++row)
             changedRows_[row] = std::memcmp(pixels + width * row, shown + width * row, width) != 0;
         changed = changedRows_.data();
@@ -465,13 +259,13 @@ void SdlMachine::Present(uint64_t tick) {
     pixels = shown;
     if (!renderer_ && !PresentOnSurface(pixels, width, height, picture, changed)) return;
     if (renderer_) PresentWithRenderer(pixels, width, height, picture);
-    shown_.Shown(*this, tick);
+    shown_.Shown(screen, tick);
     shownPicture_ = picture;
     ++presents_;
     layoutChanged_ = false;
 }
 
-bool SdlMachine::PresentOnSurface(const uint8_t* pixels, int width, int height, const OutputRect& picture,
+bool SdlWindow::PresentOnSurface(const uint8_t* pixels, int width, int height, const OutputRect& picture,
                                   const uint8_t* changedRows) {
     if (!surface_ || picture.w <= 0 || picture.h <= 0) return false;
     UpdateColourTable(surface_->format);
@@ -509,7 +303,7 @@ bool SdlMachine::PresentOnSurface(const uint8_t* pixels, int width, int height, 
     return true;
 }
 
-void SdlMachine::PresentWithRenderer(const uint8_t* pixels, int width, int height, const OutputRect& picture) {
+void SdlWindow::PresentWithRenderer(const uint8_t* pixels, int width, int height, const OutputRect& picture) {
     UpdateColourTable(textureFormat_);
     SDL_Texture* texture = width == 320 ? graphicsTexture_ : textTexture_;
     Upload(texture, pixels, width, height, colours_.data());
@@ -553,20 +347,19 @@ void SdlMachine::PresentWithRenderer(const uint8_t* pixels, int width, int heigh
     SDL_RenderPresent(renderer_);
 }
 
-void SdlMachine::WriteStats(uint64_t now) {
+void SdlWindow::WriteStats(uint64_t now, uint64_t framesBuilt) {
+    if (statsPath_.empty() || now < nextStatsNanos_) return;
     nextStatsNanos_ = now + 100 * Millisecond;
     if (std::FILE* f = std::fopen(statsTemporary_.c_str(), "w")) {
         std::fprintf(f, "ms=%llu frames=%llu presents=%llu renderer=%s\n",
-                     static_cast<unsigned long long>(now / Millisecond), static_cast<unsigned long long>(framesBuilt_),
+                     static_cast<unsigned long long>(now / Millisecond), static_cast<unsigned long long>(framesBuilt),
                      static_cast<unsigned long long>(presents_), rendererName_.c_str());
         std::fclose(f);
         std::rename(statsTemporary_.c_str(), statsPath_.c_str());
     }
 }
 
-std::vector<int> SdlMachine::GamepadPlayers() const { return pads_ ? pads_->Players() : std::vector<int>{}; }
-
-SdlMachine::Geometry SdlMachine::GetGeometry() {
+SdlWindow::Geometry SdlWindow::GetGeometry() {
     Geometry g;
     SDL_GetWindowPosition(window_, &g.windowX, &g.windowY);
     SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
