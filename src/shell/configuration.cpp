@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::array<int16_t, 7> DefaultReserved = {7, 2, 8, 7, 3, 64, 50};
 constexpr uint16_t DefaultOptions = 6;  // the menu ripple and the intro
-constexpr std::array<int16_t, 12> DefaultKeys = {72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56};
 constexpr std::array<const char*, 2> DefaultNames = {"Player 1", "Player 2"};
 constexpr std::array<int16_t, 2> DefaultColours = {4, 11};  // blue and pink
 

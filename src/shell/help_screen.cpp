@@ -47,7 +47,7 @@ bool HelpFrame(Zulan& z) {
 
 void CloseHelp(Zulan& z) {
     ComputeStartUpWave(z.game.WaveTable);
-    PaletteEffect(z.machine, "restore", 0, z.shared.ReferencePalette);
+    RestorePalette(z.machine, z.shared.ReferencePalette);
     FillBytes(z.SheetPage.data(), 0, 0);
 }
 

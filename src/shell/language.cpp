@@ -3,8 +3,8 @@
 #include "gfx/font.h"
 #include "gfx/resource.h"
 #include "gfx/text.h"
-#include "shell/console_log.h"
 #include "platform/game_error.h"
+#include "shell/console_log.h"
 #include "shell/shutdown.h"
 #include "shell/start_up.h"
 #include "shell/zulan.h"
@@ -65,13 +65,10 @@ struct LanguageReader {
             FailStartUp(z);
         }
     }
-    bool FindSection(const char* section) {
-        std::string found;
-        return ReadSetting(section, found, reader, 1) == 1;
-    }
+    bool FindSection(const char* section) { return ReadSection(section, reader); }
     bool FindKey(const char* key) {
         std::string found;
-        if (ReadSetting(key, found, reader, 2) != 1) return false;
+        if (!ReadSettingValue(key, found, reader)) return false;
         value = found;
         return true;
     }
@@ -90,7 +87,7 @@ struct LanguageReader {
     // and `value` then keeps the text read before.
     bool NextEntry() {
         std::string found;
-        if (ReadSetting("", found, reader, 0) != 1) return false;
+        if (!ReadSectionEntry(found, reader)) return false;
         value = found;
         return true;
     }
@@ -101,7 +98,7 @@ void EnumerateLanguages(Zulan& z, LanguageReader& lr) {
     std::string name;
     for (int16_t n = z.shared.LanguageCount; lr.Open(n); ++n) {
         std::string found;
-        if (ReadSetting("language", found, lr.reader, 2) == 1) name = found;
+        if (ReadSettingValue("language", found, lr.reader)) name = found;
         std::string record = name;
         z.platform.store.AppendText(record, TextSection::LanguageNames);
         lr.Close();

@@ -10,8 +10,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "services/message_line.h"
-#include "platform/time_stamps.h"
+#include "game/player_colours.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/palette_effects.h"
@@ -19,14 +18,15 @@
 #include "gfx/resource.h"
 #include "gfx/stars.h"
 #include "gfx/text.h"
+#include "platform/time_stamps.h"
+#include "services/message_line.h"
 #include "shell/configuration.h"
 #include "shell/console_log.h"
 #include "shell/language.h"
 #include "shell/main_flow.h"
-#include "game/player_colours.h"
 #include "shell/shutdown.h"
-#include "version.h"
 #include "shell/zulan.h"
+#include "version.h"
 
 namespace zulan {
 
@@ -104,30 +104,23 @@ void InitMouse(Zulan& z) {
 }
 
 void OpenStore(Zulan& z) {
+    // The store is ordinary memory, which is always there; the log still tells what the machine
+    // has free, as a player of the old game saw it.
     LogText(z.machine, "XMS...");
-    uint16_t largest = 0, total = 0;
-    uint8_t version = 0;
+    LogLine(z.machine, JoinedNumber(ImageStore::FreeMemoryKb()) + " kb available.");
     ImageStore& store = z.platform.store;
-    if (store.OpenImageStore(largest, total, version) != -1) {
-        LogLine(z.machine, "not available.");
-        LogLine(z.machine, "Try to add this line to CONFIG.SYS: DEVICE=C:\\WINDOWS\\HIMEM.SYS");
-        LogLine(z.machine, "Error" + PrintedNumber(store.LastStoreError()));
-        FailStartUp(z);
-    }
-    LogLine(z.machine, JoinedNumber(total) + " kb available.");
-    store.imageBlock = store.AllocateBlock(512);
-    store.textBlock = store.AllocateBlock(256);
-    // The figure is the fixed sum, whatever the two allocations granted.
+    store.Open();
+    // The figure is the fixed sum of the two blocks.
     LogLine(z.machine, "Allocated" + PrintedNumber(768) + "kb of XMS");
     store.LayOutSlots();
     store.LayOutSections();
 }
 
 void SetTables(Zulan& z) {
-    z.shared.stars.count = 180;
-    z.shared.stars.centreX = 160;
-    z.shared.stars.centreY = 100;
-    z.shared.stars.interval = 250;
+    z.shared.Stars.count = 180;
+    z.shared.Stars.centreX = 160;
+    z.shared.Stars.centreY = 100;
+    z.shared.Stars.interval = 250;
     z.services.scores.HighScoreHeader = "zulnscore";
     ComputeStartUpWave(z.game.WaveTable);
 }
@@ -227,12 +220,12 @@ void WaitForReader(Zulan& z) {
 void SwitchToGraphics(Zulan& z) {
     Machine& m = z.machine;
     LogLine(m, "Switching to mode 13h...");
-    PaletteEffect(m, "fadeout", 15, z.shared.ReferencePalette);
+    FadeOut(m, 15);
     m.SetVideoMode(GraphicsMode);
     FillBytes(m.DisplayPage(), 0, 0);
     m.FrameShown();
     // The reference palette holds the worm picture's palette at this moment.
-    PaletteEffect(m, "Restore", 0, z.shared.ReferencePalette);
+    RestorePalette(m, z.shared.ReferencePalette);
 
     // Nine-step ramps: grey (black at 191), red, green, blue, yellow, magenta, cyan and orange.
     for (int i = 0; i <= 8; ++i) {
@@ -357,7 +350,7 @@ void StartUp(Zulan& z) {
     LoadItemPictures(z);
     LoadWormTiles(z);
     LoadReadyPicture(z);
-    DrawStars(z, z.shared.stars, 0, StarFlags::Start);
+    DrawStars(z, z.shared.Stars, 0, StarFlags::Start);
     if (MoreSwitch(m.CommandLine())) MemoryReport(z);
     WaitForReader(z);
     SwitchToGraphics(z);

@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text = "lines";
     ReadLine(text, reader, 0);
     std::string value;
-    ReadSetting("language", value, reader, 2);
-    ReadSetting("[info]", value, reader, 1);
-    for (size_t entries = 0; ReadSetting("", value, reader, 0) == 1; ++entries)
+    ReadSettingValue("language", value, reader);
+    ReadSection("[info]", reader);
+    for (size_t entries = 0; ReadSectionEntry(value, reader); ++entries)
         fuzz::Check(entries <= size, "entries do not come to an end");
-    ReadSetting("font", value, reader, 2);
+    ReadSettingValue("font", value, reader);
     ReadLine(text, reader, -1);
 
     // Round trip: the input's lines (cut at line feeds, without carriage returns, at most 510

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         StartUp(*z);
     } catch (const ProgramExit& e) {
         fuzz::Check(e.status == ExitFailure, "start-up ended with another status");
-        fuzz::Check(fuzz::EndsOnAFault(machine.lastLine, machine.lineBefore),
+        fuzz::Check(fuzz::EndsOnAFault(machine.lastLine),
                     "start-up ended without the line that names the fault");
         int16_t columns = 0;
         fuzz::Check(machine.GetVideoMode(columns) == TextMode, "start-up ended outside the text mode");
