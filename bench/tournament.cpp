@@ -3,9 +3,10 @@
 // figures for the pair; bench/tournament.sh runs every pair and makes the table.
 //   zulan_tournament A B GAMES [FIRST_SEED]     A, B: easy, normal, hard or baseline
 // Output: A B games winsA winsB draws, then for A and for B: decisions, median and worst
-// nanoseconds of one; last the allocations made during the rounds.
+// nanoseconds of one; last the allocations made during the rounds, and those of the decisions.
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -55,10 +56,17 @@ public:
     explicit Timings(const zulan::Computers& computers) : computers_(computers) {
         for (auto& n : nanos_) n.reserve(1 << 22);
     }
-    void Decided(int worm, uint64_t nanos) override {
-        auto& n = nanos_[static_cast<size_t>(computers_.kind[static_cast<size_t>(worm)])];
-        if (n.size() < n.capacity()) n.push_back(nanos);
+    void Deciding(int) override {
+        allocationsBefore_ = zulan::bench::AllocationCount();
+        start_ = std::chrono::steady_clock::now();
     }
+    void Decided(int worm) override {
+        const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_);
+        allocations_ += zulan::bench::AllocationCount() - allocationsBefore_;
+        auto& n = nanos_[static_cast<size_t>(computers_.kind[static_cast<size_t>(worm)])];
+        if (n.size() < n.capacity()) n.push_back(static_cast<uint64_t>(nanos.count()));
+    }
+    uint64_t Allocations() const { return allocations_; }
     // The number of decisions, the median and the worst time of one kind.
     std::string Figures(PlayerKind kind) {
         auto& n = nanos_[static_cast<size_t>(kind)];
@@ -72,6 +80,8 @@ public:
 private:
     const zulan::Computers& computers_;
     std::array<std::vector<uint64_t>, 5> nanos_;
+    std::chrono::steady_clock::time_point start_;
+    uint64_t allocationsBefore_ = 0, allocations_ = 0;
 };
 
 }  // namespace
@@ -138,8 +148,8 @@ int main(int argc, char** argv) {
             ++winsB;
     }
 
-    std::printf("%s %s %d %d %d %d %s %s %llu\n", argv[1], argv[2], games, winsA, winsB, draws,
+    std::printf("%s %s %d %d %d %d %s %s %llu %llu\n", argv[1], argv[2], games, winsA, winsB, draws,
                 timings.Figures(a).c_str(), timings.Figures(b).c_str(),
-                static_cast<unsigned long long>(roundAllocations));
+                static_cast<unsigned long long>(roundAllocations), static_cast<unsigned long long>(timings.Allocations()));
     return 0;
 }

@@ -1,7 +1,6 @@
 #include "game/computer_player.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "game/game.h"
 #include "game/items.h"
@@ -350,12 +349,9 @@ void ComputerKeysDown(Game& z) {
             continue;
         }
         m.stale = false;
-        const auto start = c.observer ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+        if (c.observer) c.observer->Deciding(p);
         const int16_t direction = ChooseDirection(g, p, kind, c.scratch, m.random);
-        if (c.observer)
-            c.observer->Decided(p, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                             std::chrono::steady_clock::now() - start)
-                                                             .count()));
+        if (c.observer) c.observer->Decided(p);
         if (direction == me.direction) continue;
         const int16_t code = g.settings.keys[ControlKeysPerWorm * p + KeyFor(direction)];
         if (code <= 0 || code >= 128) continue;

@@ -48,10 +48,12 @@ struct ComputerScratch {
     std::array<int16_t, ArenaLayerCells> queue{};
 };
 
-// Measures the computer's thinking for a benchmark; the game itself never reads a clock for it.
+// Told when a computer worm starts and ends a decision, so that a benchmark can time its
+// thinking; the game itself reads no clock for it.
 class DecisionObserver {
 public:
-    virtual void Decided(int worm, uint64_t nanos) = 0;
+    virtual void Deciding(int worm) = 0;
+    virtual void Decided(int worm) = 0;
 
 protected:
     ~DecisionObserver() = default;
