@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "bench_support.h"
-#include "gfx/resource.h"
 #include "hosts/headless/headless_machine.h"
 #include "platform/command_line.h"
 #include "shell/main_flow.h"
@@ -102,15 +101,14 @@ int main(int argc, char** argv) {
     zulan::HeadlessMachine machine(std::move(options));
     auto zp = zulan::MakeZulan(machine);
     zulan::Zulan& z = *zp;
-    // The data archive is built beside the program; the configuration start-up writes goes to a
-    // scratch directory.
-    zulan::SetArchiveFallbackDirectory(fs::read_symlink("/proc/self/exe").parent_path().string());
-    const auto home = fs::current_path();
+    // The data archive is built beside the program; the files start-up writes go to a scratch
+    // folder.
     const auto scratch = fs::temp_directory_path() / ("zulan-tournament-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
-    fs::current_path(scratch);
+    z.places.archiveDirectory = fs::read_symlink("/proc/self/exe").parent_path().string();
+    z.places.playerDirectory = scratch.string();
     zulan::StartUp(z);
-    fs::current_path(home);
+    z.places.playerDirectory.clear();
     fs::remove_all(scratch);
     Timings timings(z.computers);
     z.computers.observer = &timings;

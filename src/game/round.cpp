@@ -61,7 +61,7 @@ void HotKeys(Game& z, RoundOutcome& round) {
         // The message names the file as it is written, letter case and all.
         constexpr const char* ShotFile = "Zulancap.bmp";
         uint16_t offset = 0;
-        SaveBmp(z.machine, ShotFile, nullptr, offset);
+        SaveBmp(z.machine, z.places.PathOf(ShotFile), nullptr, offset);
         Announce(z, std::string("Screenshot saved to ") + ShotFile, 201);
     }
     if (keys.KeyEvent(KeyPause) != KeyUp) {
