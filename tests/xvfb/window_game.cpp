@@ -29,7 +29,7 @@
 #include "game/movement.h"
 #include "game/new_game.h"
 #include "gfx/bmp.h"
-#include "gfx/resource.h"
+#include "files/places.h"
 #include "platform/keyboard.h"
 #include "window_pc.h"
 #include "shell/intro.h"
@@ -201,11 +201,15 @@ struct Game {
     Screen screen = Screen::StartUp;
 };
 
+// The archive is the build directory's; the game's files go to the current directory.
+Places WindowPlaces;
+
 Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan, bool pausesOnFocusLoss = true) {
     options.frameShown = [&plan] { plan.OnFrame(); };
     Game g;
     g.machine = std::make_unique<SdlMachine>(options, nullptr, pausesOnFocusLoss);
     g.z = MakeZulan(*g.machine);
+    g.z->places = WindowPlaces;
     g.z->platform.random.Seed(99);
     zulan = g.z.get();
     return g;
@@ -506,7 +510,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string mode = argv[1];
-    SetArchiveFallbackDirectory(argv[2]);
+    WindowPlaces.archiveDirectory = std::filesystem::absolute(argv[2]).string();
     // The plan pushes the pads' buttons while the window may not have the keyboard.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     try {
