@@ -174,6 +174,48 @@ int OpenGl() {
     return 0;
 }
 
+// The test picture in a window that the script sends to and from full screen with Alt+Enter, as
+// a player would: each time the window has taken the change (or found it cannot) it says so, and
+// the script judges the picture against the window's real size.
+int FullScreen() {
+    SdlOptions options;
+    options.textEcho = nullptr;
+    SdlMachine m(options);
+    m.SetVideoMode(GraphicsMode);
+    m.SetPaletteEntry(0, 0, 0, 0);
+    m.SetPaletteEntry(1, 63, 0, 0);
+    m.SetPaletteEntry(2, 0, 63, 0);
+    m.SetPaletteEntry(3, 32, 16, 48);
+    m.SetPaletteEntry(4, 63, 63, 63);
+    static ScreenPage work{};
+    ClipRect clip;
+    DrawTestPicture(clip, work.data());
+    WaitRetrace(m, 1);
+    PresentFrame(m, work.data());
+    bool full = m.GetGeometry().fullscreen;
+    std::printf("READY\n");
+    std::fflush(stdout);
+    for (;;) {
+        m.WaitRetrace();
+        try {
+            m.Pump();
+        } catch (const QuitRequest&) {
+            return 0;
+        }
+        if (m.GetGeometry().fullscreen != full) {
+            full = !full;
+            // A few retraces for the window to draw its new picture.
+            WaitRetrace(m, 4);
+            SdlMachine::Geometry g = m.GetGeometry();
+            std::printf("FULLSCREEN %d %d %d %d %d\n", full ? 1 : 0, g.picture.x, g.picture.y, g.picture.w,
+                        g.picture.h);
+            std::fflush(stdout);
+        }
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (poll(&in, 1, 0) > 0) return 0;
+    }
+}
+
 struct ByteRecorder : ScanByteSink {
     void OnScanByte(uint8_t byte) override { bytes.push_back(byte); }
     std::vector<uint8_t> bytes;
@@ -396,11 +438,12 @@ int main(int argc, char** argv) {
         if (argc >= 2 && std::strcmp(argv[1], "input") == 0) return Input();
         if (argc >= 2 && std::strcmp(argv[1], "frames") == 0) return Frames();
         if (argc >= 2 && std::strcmp(argv[1], "opengl") == 0) return OpenGl();
+        if (argc >= 2 && std::strcmp(argv[1], "fullscreen") == 0) return FullScreen();
         if (argc >= 2 && std::strcmp(argv[1], "stripes") == 0) return Stripes(argc >= 3 && std::strcmp(argv[2], "exact") == 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zulan_xvfb_probe: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: zulan_xvfb_probe display | input | frames | stripes [exact] | opengl\n");
+    std::fprintf(stderr, "usage: zulan_xvfb_probe display | input | frames | stripes [exact] | fullscreen | opengl\n");
     return 2;
 }

@@ -573,6 +573,7 @@ SdlMachine::Geometry SdlMachine::GetGeometry() {
     g.outputW = outputW_;
     g.outputH = outputH_;
     g.picture = picture_;
+    g.fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     return g;
 }
 

@@ -70,6 +70,7 @@ public:
         int windowX = 0, windowY = 0, windowW = 0, windowH = 0;
         int outputW = 0, outputH = 0;
         OutputRect picture;
+        bool fullscreen = false;
     };
     Geometry GetGeometry();
     uint64_t Presents() const { return presents_; }
