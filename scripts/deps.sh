@@ -13,7 +13,7 @@ command -v npm > /dev/null 2>&1 || web_packages+=(npm)
 # Making the Debian package and checking it: its dependencies from the executable (dpkg-dev),
 # lintian, the menu entry's checker, the manual page's renderer.
 package_tools=(dpkg-dev file lintian desktop-file-utils man-db groff-base)
-test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool
+test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool x11-utils strace
             desktop-file-utils man-db groff-base file)
 case "$what" in
   play) ;;

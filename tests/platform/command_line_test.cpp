@@ -45,7 +45,7 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.replayFromMs, 61000u);
 
     ASSERT_TRUE(ParseCommandLine({"--integer-scale", "--no-gamepad", "--pad-player", "2", "--no-focus-pause",
-                                  "--user-dir"},
+                                  "--user-dir", "--renderer", "opengl"},
                                  o, error))
         << error;
     EXPECT_TRUE(o.integerScale);
@@ -53,10 +53,12 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.padPlayer, 2);
     EXPECT_TRUE(o.noFocusPause);
     EXPECT_TRUE(o.userDir);
+    EXPECT_EQ(o.renderer, "opengl");
 
     ASSERT_TRUE(ParseCommandLine({}, o, error));
     EXPECT_FALSE(o.integerScale || o.noGamepad || o.noFocusPause || o.userDir);
     EXPECT_EQ(o.padPlayer, 1);
+    EXPECT_EQ(o.renderer, "");
     EXPECT_EQ(o.scale, 3);
     EXPECT_EQ(o.maxMs, 600000u);
     EXPECT_FALSE(o.seed.has_value());
