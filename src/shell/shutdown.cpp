@@ -14,12 +14,6 @@ void Shutdown(Zulan& z) {
     if (z.machine.GetVideoMode(columns) != TextMode) z.machine.SetVideoMode(TextMode);
     z.machine.SetTextColour(7, 0);
 
-    ImageStore& store = z.platform.store;
-    store.ReleaseBlock(store.imageBlock);
-    store.ReleaseBlock(store.textBlock);
-    store.CloseImageStore();
-    if (store.LastStoreError() != 0) LogLine(z.machine, "Error" + PrintedNumber(store.LastStoreError()));
-
     if (z.shell.pendingError != 0) {
         LogLine(z.machine, "Abort! We have an error" + PrintedNumber(z.shell.pendingError));
         throw ProgramExit{ExitFailure};
