@@ -61,16 +61,8 @@ void DrawTestPicture(const ClipRect& clip, uint8_t* page) {
     DrawBox(clip, page, 5, 5, 314, 194, 4, 0);
 }
 
-int Display() {
-    SdlOptions options;
-    options.textEcho = nullptr;
-    SdlMachine m(options);
-    SdlMachine::Geometry g = m.GetGeometry();
-    std::printf("RENDERER %s\n", m.RendererName().c_str());
-    std::printf("WINDOW %d %d %d %d\n", g.windowX, g.windowY, g.windowW, g.windowH);
-    std::printf("PICTURE %d %d %d %d\n", g.picture.x, g.picture.y, g.picture.w, g.picture.h);
-    std::fflush(stdout);
-
+// The test picture in its colours: black, red, green, a purple of odd levels, white.
+void ShowTestPicture(SdlMachine& m) {
     m.SetVideoMode(GraphicsMode);
     m.SetPaletteEntry(0, 0, 0, 0);
     m.SetPaletteEntry(1, 63, 0, 0);
@@ -82,6 +74,19 @@ int Display() {
     DrawTestPicture(clip, work.data());
     WaitRetrace(m, 1);
     PresentFrame(m, work.data());
+}
+
+int Display() {
+    SdlOptions options;
+    options.textEcho = nullptr;
+    SdlMachine m(options);
+    SdlMachine::Geometry g = m.GetGeometry();
+    std::printf("RENDERER %s\n", m.RendererName().c_str());
+    std::printf("WINDOW %d %d %d %d\n", g.windowX, g.windowY, g.windowW, g.windowH);
+    std::printf("PICTURE %d %d %d %d\n", g.picture.x, g.picture.y, g.picture.w, g.picture.h);
+    std::fflush(stdout);
+
+    ShowTestPicture(m);
     Shot(m, "graphics");
     if (!WaitForScript(m)) return 1;
 
@@ -175,17 +180,7 @@ int FullScreen() {
     SdlOptions options;
     options.textEcho = nullptr;
     SdlMachine m(options);
-    m.SetVideoMode(GraphicsMode);
-    m.SetPaletteEntry(0, 0, 0, 0);
-    m.SetPaletteEntry(1, 63, 0, 0);
-    m.SetPaletteEntry(2, 0, 63, 0);
-    m.SetPaletteEntry(3, 32, 16, 48);
-    m.SetPaletteEntry(4, 63, 63, 63);
-    static ScreenPage work{};
-    ClipRect clip;
-    DrawTestPicture(clip, work.data());
-    WaitRetrace(m, 1);
-    PresentFrame(m, work.data());
+    ShowTestPicture(m);
     bool full = m.GetGeometry().fullscreen;
     std::printf("READY\n");
     std::fflush(stdout);
