@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
         };
         CountedWindow window(sdl, stats);
         auto z = MakeZulan(window);
+        // zulan.dat beside this program, as the game finds it beside itself in the build directory.
+        std::error_code ignored;
+        z->places.archiveDirectory = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().string();
         game = z.get();
         Main(*z);
     } catch (const ProgramExit& exit) {

@@ -148,14 +148,17 @@ bool Presenter::Show(const uint8_t* pixels, int width, int height, const uint8_t
         Resized();
         return false;
     }
-    if (whole_ || width != shownWidth_ || !SameRect(picture, shownRect_)) changedRows = nullptr;
+    // The bars round the picture need drawing only when the picture has moved or the window's
+    // contents went; a new palette or mode draws the picture's rows, all of them, and no more.
+    const bool whole = whole_ || width != shownWidth_ || !SameRect(picture, shownRect_);
+    if (whole) changedRows = nullptr;
     MapColours(surface_ ? surface_->format->format : textureFormat_->format);
     PictureScaler& scaler = width == 320 ? graphicsScaler_ : textScaler_;
     bool exact = fit_ == Fit::WholeMultiple;
     if (!scaler.ConfiguredFor(width, height, picture.w, picture.h, exact))
         scaler.Configure(width, height, picture.w, picture.h, exact);
     bool shown = renderer_ ? ShowWithRenderer(pixels, scaler, picture, changedRows)
-                           : ShowOnSurface(pixels, scaler, picture, changedRows);
+                           : ShowOnSurface(pixels, scaler, picture, changedRows, whole);
     if (!shown) return false;
     whole_ = false;
     shownRect_ = picture;
@@ -168,10 +171,9 @@ constexpr int MaxRuns = 8;
 }
 
 bool Presenter::ShowOnSurface(const uint8_t* pixels, PictureScaler& scaler, const OutputRect& picture,
-                              const uint8_t* changedRows) {
+                              const uint8_t* changedRows, bool whole) {
     if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return false;
-    // The bars round the picture need black only when the picture has moved.
-    if (!changedRows) std::memset(surface_->pixels, 0, static_cast<size_t>(surface_->pitch) * surface_->h);
+    if (whole) std::memset(surface_->pixels, 0, static_cast<size_t>(surface_->pitch) * surface_->h);
     auto* at = static_cast<uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(picture.y) * surface_->pitch +
                static_cast<std::ptrdiff_t>(picture.x) * 4;
     PictureScaler::RowRun runs[MaxRuns];
@@ -185,7 +187,7 @@ bool Presenter::ShowOnSurface(const uint8_t* pixels, PictureScaler& scaler, cons
     SDL_Rect rects[MaxRuns];
     for (int i = 0; i < count; ++i) rects[i] = SDL_Rect{picture.x, picture.y + runs[i].first, picture.w, runs[i].count};
     int failed = 0;
-    if (!changedRows) failed = SDL_UpdateWindowSurface(window_);
+    if (whole) failed = SDL_UpdateWindowSurface(window_);
     else if (count > 0) failed = SDL_UpdateWindowSurfaceRects(window_, rects, count);
     if (failed) {
         // The surface went with a change of size not yet seen; the next retrace draws again.

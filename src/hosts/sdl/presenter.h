@@ -52,7 +52,7 @@ private:
     void MakeRenderer(int index);
     void MakeTexture(int width, int height);
     bool ShowOnSurface(const uint8_t* pixels, PictureScaler& scaler, const OutputRect& picture,
-                       const uint8_t* changedRows);
+                       const uint8_t* changedRows, bool whole);
     bool ShowWithRenderer(const uint8_t* pixels, PictureScaler& scaler, const OutputRect& picture,
                           const uint8_t* changedRows);
 
