@@ -111,14 +111,7 @@ std::vector<zulan::ScriptEvent> PlaceShots(std::vector<zulan::ScriptEvent> event
 
 std::unique_ptr<zulan::Host> MakeWindow(const zulan::CommandLineOptions& options) {
 #if ZULAN_HAVE_SDL
-    zulan::SdlOptions sdl;
-    sdl.scale = options.scale;
-    sdl.fullscreen = options.fullscreen;
-    sdl.mouse = !options.noMouse;
-    sdl.exactScale = options.integerScale;
-    sdl.gamepads = !options.noGamepad;
-    sdl.firstPadPlayer = options.padPlayer - 1;
-    return std::make_unique<zulan::SdlHost>(sdl);
+    return std::make_unique<zulan::SdlHost>(zulan::WindowOptions(options));
 #else
     (void)options;
     std::fprintf(stderr, "zulan: this build has no window; run it with --headless\n");

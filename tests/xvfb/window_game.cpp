@@ -205,9 +205,8 @@ struct Game {
 Places WindowPlaces;
 
 Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan, bool pausesOnFocusLoss = true) {
-    options.frameShown = [&plan] { plan.OnFrame(); };
     Game g;
-    g.machine = std::make_unique<SdlMachine>(options, nullptr, pausesOnFocusLoss);
+    g.machine = std::make_unique<SdlMachine>(options, [&plan] { plan.OnFrame(); }, pausesOnFocusLoss);
     g.z = MakeZulan(*g.machine);
     g.z->places = WindowPlaces;
     g.z->platform.random.Seed(99);
