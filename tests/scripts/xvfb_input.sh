@@ -11,7 +11,6 @@ command -v import >/dev/null 2>&1 || { echo "ImageMagick (import) is needed: scr
 [ -x "$probe" ] || { echo "missing $probe"; exit 1; }
 
 xvfb_start 1280x1024
-failures=0
 pixel() {
   convert "$1" -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" info:
 }
@@ -42,5 +41,4 @@ done
 status=0
 wait "$probe_pid" || status=$?
 [ "$status" -eq 0 ] || { echo "FAIL the probe ended with status $status"; failures=$((failures + 1)); }
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+xvfb_report
