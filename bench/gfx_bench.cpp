@@ -13,6 +13,7 @@
 #include "gfx/stars.h"
 #include "gfx/wave_table.h"
 #include "platform/machine_base.h"
+#include "gfx/speckles.h"
 #include "platform/timer.h"
 
 namespace zulan {

@@ -18,7 +18,8 @@
 #include "services/high_scores.h"
 #include "game/movement.h"
 #include "game/state_digest.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
+#include "files/places.h"
 #include "platform/command_line.h"
 #include "hosts/headless/headless_machine.h"
 #include "hosts/headless/script.h"
@@ -61,8 +62,8 @@ std::string ArchiveDirectory(const char* argv0) {
 }
 
 // The folder a game started from the desktop keeps its files in: zulan under the XDG data
-// directory, made on first start.
-bool EnterUserFolder() {
+// directory, made on first start. Empty when there is none to be had.
+std::string UserFolder() {
     fs::path base;
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && data[0] == '/') {
@@ -75,19 +76,19 @@ bool EnterUserFolder() {
         }
         if (!home || !*home) {
             std::fprintf(stderr, "zulan: no home folder to keep the game's files in\n");
-            return false;
+            return {};
         }
         base = fs::path(home) / ".local" / "share";
     }
     fs::path folder = base / "zulan";
     std::error_code error;
     fs::create_directories(folder, error);
-    if (!error) fs::current_path(folder, error);
+    if (!error && !fs::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);
     if (error) {
         std::fprintf(stderr, "zulan: cannot use the folder %s: %s\n", folder.c_str(), error.message().c_str());
-        return false;
+        return {};
     }
-    return true;
+    return folder.string();
 }
 
 // The game whose keys the game pads press, once it is made.
@@ -104,18 +105,18 @@ std::vector<zulan::ScriptEvent> LoadScriptOrExit(const std::string& path) {
     return events;
 }
 
+// The script's shots are files the run writes, so they go where the player's files go.
+std::vector<zulan::ScriptEvent> PlaceShots(std::vector<zulan::ScriptEvent> events, const zulan::Places& places) {
+    for (zulan::ScriptEvent& event : events)
+        if (event.kind == zulan::ScriptEvent::Kind::Shot) event.file = places.PathOf(event.file);
+    return events;
+}
+
 std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& options, std::string commandLine,
                                                std::FILE* textEcho = stdout) {
 #if ZULAN_HAVE_SDL
-    zulan::SdlOptions sdl;
+    zulan::SdlOptions sdl = zulan::WindowOptions(options);
     sdl.textEcho = textEcho;
-    sdl.scale = options.scale;
-    sdl.fullscreen = options.fullscreen;
-    sdl.mouse = !options.noMouse;
-    sdl.exactScale = options.integerScale;
-    sdl.gamepads = !options.noGamepad;
-    sdl.firstPadPlayer = options.padPlayer - 1;
-    sdl.pauseOnFocusLoss = !options.noFocusPause;
     // The pads press the players' keys as the game holds them now, assigned keys included.
     sdl.playerKey = [](int player, int direction) -> int {
         return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;
@@ -128,16 +129,43 @@ std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& 
 #endif
 }
 
-std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options) {
+std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options,
+                                                const zulan::Places& places) {
     if (options.headless) {
         zulan::HeadlessOptions headless;
-        headless.script = LoadScriptOrExit(options.script);
+        headless.script = PlaceShots(LoadScriptOrExit(options.script), places);
         headless.maxMs = options.maxMs;
         headless.mouse = options.mouse;
         headless.commandLine = options.gameWords;
         return std::make_unique<zulan::HeadlessMachine>(std::move(headless));
     }
     return MakeWindow(options, options.gameWords);
+}
+
+// The computer steers the worms the command line gives it, for this run only.
+void ApplyPlayers(zulan::Zulan& z, const std::array<int8_t, 2>& players) {
+    for (size_t p = 0; p < players.size(); ++p)
+        if (players[p] >= 0) z.computers.kind[p] = static_cast<zulan::PlayerKind>(players[p]);
+}
+
+// A replay starts with the same players: the words that give them, for its command line.
+std::string PlayerWords(const std::array<int8_t, 2>& players) {
+    std::string words;
+    for (size_t p = 0; p < players.size(); ++p)
+        if (players[p] >= 0)
+            words += " --computer " + std::to_string(p + 1) + "=" + zulan::PlayerKindWords[players[p]];
+    return words;
+}
+
+// The players a replay's command line gives.
+std::array<int8_t, 2> PlayersOfReplay(const std::string& commandLine) {
+    std::vector<std::string> words;
+    std::istringstream in(commandLine);
+    for (std::string word; in >> word;) words.push_back(word);
+    zulan::CommandLineOptions recorded;
+    std::string error;
+    if (!zulan::ParseCommandLine(words, recorded, error)) return {-1, -1};
+    return recorded.players;
 }
 
 // Runs the game to its end; the program's exit status.
@@ -166,23 +194,27 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     return bytes.str();
 }
 
-// The archive the game will open, and its size and digest (both 0 when there is none).
-void DigestArchive(std::string& path, uint64_t& size, uint64_t& digest) {
+// The archive the game will open (its path on the disk), and its size and digest (both 0 when
+// there is none).
+void DigestArchive(const zulan::Places& places, std::string& path, uint64_t& size, uint64_t& digest) {
     size = digest = 0;
-    path = zulan::FindArchive(ArchiveName);
+    path = zulan::FindArchive(places, ArchiveName);
+    if (!path.empty()) path = places.PathOf(path);
     if (path.empty() || !zulan::replay::DigestFile(path, size, digest)) size = digest = 0;
 }
 
-int Record(const zulan::CommandLineOptions& options) {
+int Record(const zulan::CommandLineOptions& options, const zulan::Places& places) {
     zulan::replay::ReplayHeader header;
     header.program = zulan::VersionText;
     std::string archive;
-    DigestArchive(archive, header.archiveSize, header.archiveDigest);
+    DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
     header.seed = options.seed;
     header.window = !options.headless;
-    header.commandLine = options.gameWords;
-    header.config = ReadWholeFile(zulan::ConfigFileName);
-    header.highScores = ReadWholeFile(zulan::HighScoreFileName);
+    // (Each of the player words begins with a blank.)
+    const std::string players = PlayerWords(options.players);
+    header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
+    header.config = ReadWholeFile(places.PathOf(zulan::ConfigFileName));
+    header.highScores = ReadWholeFile(places.PathOf(zulan::HighScoreFileName));
     for (const auto* file : {&header.config, &header.highScores}) {
         if (*file && (*file)->size() > zulan::replay::MaxStartFileBytes) {
             std::fprintf(stderr, "zulan: cannot record: %s is larger than any the game writes\n",
@@ -191,7 +223,7 @@ int Record(const zulan::CommandLineOptions& options) {
         }
     }
 
-    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options);
+    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
     zulan::replay::RecordingMachine recorder(*machine, options.record);
     std::string error;
     if (!recorder.Start(header, error)) {
@@ -199,7 +231,9 @@ int Record(const zulan::CommandLineOptions& options) {
         return ExitFailure;
     }
     auto z = zulan::MakeZulan(recorder);
+    z->places = places;
     PadGame = z.get();
+    ApplyPlayers(*z, options.players);
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -214,15 +248,11 @@ int Record(const zulan::CommandLineOptions& options) {
     return status;
 }
 
-// The directory a replay runs in, filled with the recorded start-up files and left where it was
-// found when the run is over; the player's own directory is never touched.
+// The directory a replay's files go to, filled with the recorded start-up files and removed at
+// the end when it was made for the run alone; the player's own directory is never touched.
 class ReplayDirectory {
 public:
     ~ReplayDirectory() {
-        if (!home_.empty()) {
-            std::error_code error;
-            fs::current_path(home_, error);
-        }
         if (scratch_) {
             std::error_code error;
             fs::remove_all(path_, error);
@@ -231,7 +261,6 @@ public:
 
     bool Enter(const std::string& given, const zulan::replay::ReplayHeader& header, std::string& error) {
         std::error_code e;
-        home_ = fs::current_path(e).string();
         if (given.empty()) {
             std::string pattern = (fs::temp_directory_path(e) / "zulan-replay.XXXXXX").string();
             if (!::mkdtemp(pattern.data())) {
@@ -248,16 +277,10 @@ public:
                 return false;
             }
         }
-        if (!Put(zulan::ConfigFileName, header.config, error) ||
-            !Put(zulan::HighScoreFileName, header.highScores, error))
-            return false;
-        fs::current_path(path_, e);
-        if (e) {
-            error = "cannot enter " + path_;
-            return false;
-        }
-        return true;
+        return Put(zulan::ConfigFileName, header.config, error) &&
+               Put(zulan::HighScoreFileName, header.highScores, error);
     }
+    const std::string& Path() const { return path_; }
 
 private:
     bool Put(const char* name, const std::optional<std::string>& bytes, std::string& error) {
@@ -271,11 +294,11 @@ private:
         return true;
     }
 
-    std::string home_, path_;
+    std::string path_;
     bool scratch_ = false;
 };
 
-int Replay(const zulan::CommandLineOptions& options) {
+int Replay(const zulan::CommandLineOptions& options, const zulan::Places& playerPlaces) {
     const std::string& name = options.replay;
     zulan::replay::ReplayFile file;
     std::string error;
@@ -291,27 +314,29 @@ int Replay(const zulan::CommandLineOptions& options) {
     }
     std::string archive;
     uint64_t archiveSize = 0, archiveDigest = 0;
-    DigestArchive(archive, archiveSize, archiveDigest);
+    DigestArchive(playerPlaces, archive, archiveSize, archiveDigest);
     if (archiveSize != header.archiveSize || archiveDigest != header.archiveDigest) {
         std::fprintf(stderr, "zulan: %s was recorded with another %s than the one here\n", name.c_str(), ArchiveName);
         return ExitFailure;
     }
     std::vector<zulan::ScriptEvent> script = LoadScriptOrExit(options.script);
 
-    // The archive stays where it is; the game finds it from the replay's directory.
-    std::error_code e;
-    if (!archive.empty()) zulan::SetArchiveFallbackDirectory(fs::absolute(archive, e).parent_path().string());
     ReplayDirectory directory;
     if (!directory.Enter(options.replayDir, header, error)) {
         std::fprintf(stderr, "zulan: %s\n", error.c_str());
         return ExitFailure;
     }
+    // The replay's files go to its own directory; the archive stays where it is.
+    zulan::Places places;
+    places.playerDirectory = directory.Path();
+    std::error_code e;
+    if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
 
     std::unique_ptr<zulan::MachineBase> machine;
     zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
     if (options.headless) {
         zulan::HeadlessOptions headless;
-        headless.script = std::move(script);
+        headless.script = PlaceShots(std::move(script), places);
         headless.maxMs = NoTimeLimitMs;
         headless.commandLine = header.commandLine;
         headless.textEcho = nullptr;
@@ -323,7 +348,9 @@ int Replay(const zulan::CommandLineOptions& options) {
     zulan::replay::ReplayMachine replay(*machine, file, pace);
     replay.SkipTo(options.replayFromMs * 1000000);
     auto z = zulan::MakeZulan(replay);
+    z->places = places;
     PadGame = z.get();
+    ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;
     replay.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -374,15 +401,21 @@ int main(int argc, char** argv) {
         std::printf("Zulan v%s %s\n", zulan::VersionText, zulan::CreditLine);
         return ExitNormal;
     }
-    zulan::SetArchiveFallbackDirectory(ArchiveDirectory(argc > 0 ? argv[0] : nullptr));
-    if (options.userDir && !EnterUserFolder()) return ExitFailure;
+    zulan::Places places;
+    places.archiveDirectory = ArchiveDirectory(argc > 0 ? argv[0] : nullptr);
+    if (options.userDir) {
+        places.playerDirectory = UserFolder();
+        if (places.playerDirectory.empty()) return ExitFailure;
+    }
 
     try {
-        if (!options.replay.empty()) return Replay(options);
-        if (!options.record.empty()) return Record(options);
-        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options);
+        if (!options.replay.empty()) return Replay(options, places);
+        if (!options.record.empty()) return Record(options, places);
+        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
         auto z = zulan::MakeZulan(*machine);
+        z->places = places;
         PadGame = z.get();
+        ApplyPlayers(*z, options.players);
         if (options.seed) z->platform.random.Seed(*options.seed);
         int status = RunGame(*z);
         PadGame = nullptr;

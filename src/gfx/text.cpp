@@ -34,13 +34,13 @@ bool ReadSettingLines(LineReader& reader, Match match) {
     // each section.
     std::string read;
     for (;;) {
-        int16_t result = ReadLine(read, reader, 0);
-        if (result != 0 && result != 2 && result != LineTooLong) return false;
+        int16_t result = ReadNextLine(read, reader);
+        if (result != LineRead && result != LastLine && result != LineTooLong) return false;
         const std::string_view line = WithoutLeadingSpaces(read);
         if (!line.empty() && line[0] != ';') {
             if (std::optional<bool> found = match(line)) return *found;
         }
-        if (result == 2) return false;
+        if (result == LastLine) return false;
     }
 }
 

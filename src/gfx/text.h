@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/resource.h"
+#include "files/line_reader.h"
 #include "platform/keyboard.h"
 
 namespace zulan {

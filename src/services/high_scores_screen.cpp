@@ -81,13 +81,13 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     Mouse& mouse = z.platform.mouse;
 
     FillBytes(z.machine.DisplayPage(), 0, 0);
-    const HighScoreLoad loaded = LoadHighScores(table, HighScoreFileName);
+    const HighScoreLoad loaded = LoadHighScores(z.places, table, HighScoreFileName);
     if (loaded == HighScoreLoad::Foreign) flags = static_cast<int16_t>(flags | HighScoreFlags::Save);
     // A file that could not be read is never written over: it may hold a table worth more than
     // the defaults shown in its place.
     auto save = [&] {
         if ((flags & HighScoreFlags::Save) && loaded != HighScoreLoad::Unreadable)
-            SaveHighScores(table, HighScoreFileName);
+            SaveHighScores(z.places, table, HighScoreFileName);
     };
     for (int i = 0; i < HighScoreRows; ++i) table.rows[i].newMark = static_cast<uint16_t>(table.rows[i].newMark & ~3u);
     if (flags & HighScoreFlags::EnterResults) EnterResults(z, results);

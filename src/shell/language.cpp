@@ -1,7 +1,7 @@
 #include "shell/language.h"
 
 #include "gfx/font.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "gfx/text.h"
 #include "platform/game_error.h"
 #include "shell/console_log.h"
@@ -40,7 +40,7 @@ struct LanguageReader {
     // The one line that says what is wrong with the file, on a line of its own.
     void Problem(const std::string& what, const std::string& file) {
         if (lineOpen) LogEnd();
-        ReportResourceProblem(z.machine, file, what);
+        ReportResourceProblem(z.places, z.machine, file, what);
     }
     void Problem(const std::string& what) { Problem(what, resource); }
     void LogCount(int count) {
@@ -50,11 +50,10 @@ struct LanguageReader {
     bool Open(int16_t n) {
         std::string name = LanguageFileName(n);
         resource = name;
-        return ReadLine(name, reader, 0) == 0;
+        return OpenLines(z.places, name, reader);
     }
     void Close() {
-        std::string ignored;
-        ReadLine(ignored, reader, -1);
+        CloseLines(reader);
     }
     void Rewind() { reader.position = start; }
     // A missing key or section ends the program, with the line that names it.
@@ -211,7 +210,7 @@ void LoadLanguage(Zulan& z) {
 
     lr.Require(lr.FindKey("font"), "font= line");
     std::string font = lr.value;
-    int16_t result = LoadFont(z.machine, z.gfx.font, z.shell.fontData, font + ArchiveSuffix);
+    int16_t result = LoadFont(z.places, z.machine, z.gfx.font, z.shell.fontData, font + ArchiveSuffix);
     if (result < 0) {
         lr.Close();
         lr.Problem("a font of fewer than " + std::to_string(FontGlyphBytes) + " bytes", font + ArchiveSuffix);

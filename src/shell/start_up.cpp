@@ -15,7 +15,7 @@
 #include "gfx/font.h"
 #include "gfx/palette_effects.h"
 #include "gfx/pcx.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "gfx/stars.h"
 #include "gfx/text.h"
 #include "platform/time_stamps.h"
@@ -37,20 +37,18 @@ constexpr int32_t LogWaitUnits = 9000;  // about 1.93 seconds for reading the lo
 
 // The archive lies in the current directory or beside the executable; when it is in neither place
 // no resource can load, and the player is told where it was looked for. False when it was found.
-bool ReportMissingArchive(Machine& machine, const std::string& archive) {
-    std::string beside = ArchiveFallbackDirectory();
-    if (FileExists(archive)) return false;
-    if (!beside.empty()) {
-        std::string path = beside + (beside.back() == '/' ? "" : "/") + archive;
-        if (FileExists(path)) return false;
-    }
-    LogProblem(machine, "Cannot find " + archive + " in the current directory" +
-                            (beside.empty() ? std::string() : " nor in " + beside) + ".");
+bool ReportMissingArchive(const Places& places, Machine& machine, const std::string& archive) {
+    const std::string& beside = places.archiveDirectory;
+    if (!FindArchive(places, archive).empty()) return false;
+    const std::string here =
+        places.playerDirectory.empty() ? std::string("the current directory") : places.playerDirectory;
+    LogProblem(machine,
+               "Cannot find " + archive + " in " + here + (beside.empty() ? std::string() : " nor in " + beside) + ".");
     return true;
 }
 
 [[noreturn]] void FailResource(Zulan& z, const std::string& resource, const std::string& what) {
-    ReportResourceProblem(z.machine, resource, what);
+    ReportResourceProblem(z.places, z.machine, resource, what);
     FailStartUp(z);
 }
 
@@ -93,7 +91,7 @@ void InitMouse(Zulan& z) {
     // The cursor passes through the sheet page, which is scratch until the tiles are cut.
     Palette unused{};
     uint8_t* sheet = z.SheetPage.data();
-    int16_t result = LoadPcx(z.machine, Resource("cursor.pcx"), sheet, 0, unused, LoadFlags::Block);
+    int16_t result = LoadPcx(z.places, z.machine, Resource("cursor.pcx"), sheet, 0, unused, LoadFlags::Block);
     if (result < 0) FailResource(z, Resource("cursor.pcx"), PcxProblem(result));
     size_t bytes = ImageHeaderBytes + size_t{ImageWidth(sheet)} * ImageHeight(sheet);
     if (bytes > z.shared.CursorImage.size())
@@ -129,7 +127,7 @@ void LoadLensTable(Zulan& z) {
     LogLine(z.machine, "Lenz table...");
     const std::string resource = Resource("lenz.dat");
     int16_t side = 0;
-    LensLoad load = ReadLensTable(resource, z.WorkPage.data(), side);
+    LensLoad load = ReadLensTable(z.places, resource, z.WorkPage.data(), side);
     if (!load.Opened()) {
         LogLine(z.machine, "No lens data file!");
         FailResource(z, resource, "cannot be read");
@@ -147,7 +145,7 @@ void LoadItemPictures(Zulan& z) {
     for (int16_t i = 0; i <= 8; ++i) {
         std::string name = Resource("stuf" + PadNumber(i, 2) + ".pcx");
         auto offset = static_cast<uint16_t>(110 * i);
-        int16_t result = LoadPcx(z.machine, name, sheet, offset, unused, LoadFlags::Block);
+        int16_t result = LoadPcx(z.places, z.machine, name, sheet, offset, unused, LoadFlags::Block);
         if (result != 0) {
             LogLine(z.machine, "Cannot load " + name);
             FailResource(z, name, PcxProblem(result));
@@ -163,7 +161,7 @@ void LoadWormTiles(Zulan& z) {
     uint8_t* work = z.WorkPage.data();
     uint8_t* sheet = z.SheetPage.data();
     int16_t result =
-        LoadPcx(z.machine, Resource("wormz.pcx"), work, 0, z.shared.ReferencePalette, LoadFlags::ReturnPalette);
+        LoadPcx(z.places, z.machine, Resource("wormz.pcx"), work, 0, z.shared.ReferencePalette, LoadFlags::ReturnPalette);
     if (result != 0) FailResource(z, Resource("wormz.pcx"), PcxProblem(result));
     // Eight 5 x 5 tiles per worm. The second worm's set starts as a copy of the first; the picture's
     // colours 25..32 then become the first worm's ramp 150..157 and the second's 159..166.
@@ -184,7 +182,7 @@ void LoadWormTiles(Zulan& z) {
 
 void LoadReadyPicture(Zulan& z) {
     Palette unused{};
-    int16_t result = LoadPcx(z.machine, Resource("ready.pcx"), z.WorkPage.data(), 0, unused, LoadFlags::Block);
+    int16_t result = LoadPcx(z.places, z.machine, Resource("ready.pcx"), z.WorkPage.data(), 0, unused, LoadFlags::Block);
     if (result != 0) FailResource(z, Resource("ready.pcx"), PcxProblem(result));
     z.platform.store.SaveSlot(Slot::ReadyPicture, z.WorkPage.data());
 }
@@ -260,7 +258,7 @@ void BuildStatusBar(Zulan& z) {
     uint8_t* work = z.WorkPage.data();
     FillBytes(work, 0, 0);
     Palette unused{};
-    int16_t result = LoadPcx(z.machine, Resource("zuln.pcx"), work, 0, unused, 0);
+    int16_t result = LoadPcx(z.places, z.machine, Resource("zuln.pcx"), work, 0, unused, 0);
     if (result != 0) FailResource(z, Resource("zuln.pcx"), PcxProblem(result));
     const ClipRect& clip = z.gfx.clip;
     // The line under the bar: brightest at the centre, darkening towards both edges.
@@ -279,22 +277,23 @@ void BuildStatusBar(Zulan& z) {
 
 }  // namespace
 
-void ReportResourceProblem(Machine& machine, const std::string& resource, const std::string& what) {
+void ReportResourceProblem(const Places& places, Machine& machine, const std::string& resource,
+                           const std::string& what) {
     ResourceFile file;
     int32_t size = 0;
-    int32_t opened = OpenResource(resource, file, size);
+    int32_t opened = OpenResource(places, resource, file, size);
     file.Close();
     size_t bar = resource.find('|');
-    if (opened == ResourceMissing && bar != std::string::npos && ReportMissingArchive(machine, resource.substr(bar + 1)))
+    if (opened == ResourceMissing && bar != std::string::npos && ReportMissingArchive(places, machine, resource.substr(bar + 1)))
         return;
-    LogProblem(machine, ResourcePlace(resource) + ": " + (opened < 0 ? ResourceErrorText(opened) : what));
+    LogProblem(machine, ResourcePlace(places, resource) + ": " + (opened < 0 ? ResourceErrorText(opened) : what));
 }
 
-LensLoad ReadLensTable(const std::string& resource, uint8_t* page, int16_t& side) {
+LensLoad ReadLensTable(const Places& places, const std::string& resource, uint8_t* page, int16_t& side) {
     LensLoad load;
     ResourceFile file;
     int32_t size = 0;
-    load.opened = OpenResource(resource, file, size);
+    load.opened = OpenResource(places, resource, file, size);
     if (!load.Opened()) return load;
     uint8_t head[4] = {};
     if (size < 4 || file.ReadAt(load.opened, head, 4) < 4) {

@@ -28,7 +28,11 @@ std::string Font() {
 
 struct Session {
     fuzz::FuzzMachine machine;
-    std::unique_ptr<Zulan> z = MakeZulan(machine);
+    std::unique_ptr<Zulan> z = [this] {
+        auto made = MakeZulan(machine);
+        made->places = fuzz::InMemory();
+        return made;
+    }();
     void OpenStore() {
         ImageStore& store = z->platform.store;
         // The game takes 256 KB of texts; 72 KB hold every text section and cost little to take

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/machine_base.h"
-#include "platform/memory_files.h"
+#include "files/memory_files.h"
+#include "files/places.h"
 #include "support/files.h"
 
 namespace zulan::fuzz {
@@ -20,10 +21,12 @@ inline void Check(bool holds, const char* what) {
     if (!holds) Violated(what);
 }
 
-inline void SetFile(std::string_view name, const uint8_t* data, size_t size) { SetMemoryFile(name, data, size); }
-inline void SetFile(std::string_view name, std::string_view bytes) {
-    SetMemoryFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
+// The memory files every target reads from, and the places that hold only them: whatever names
+// the input leads a loader to, it finds them in memory or not at all.
+MemoryFiles& Files();
+const Places& InMemory();
+inline void SetFile(std::string_view name, const uint8_t* data, size_t size) { Files().Set(name, data, size); }
+inline void SetFile(std::string_view name, std::string_view bytes) { Files().Set(name, bytes); }
 inline std::string_view Bytes(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 // The line a failed start-up ends on: the archive and member with what is wrong, or the archive

@@ -30,13 +30,9 @@ const char* const LanguageFile =
 class ReadSettingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = dir.Write("zulnlng.00", LanguageFile);
-        ASSERT_EQ(ReadLine(name, reader, 0), 0);
+        ASSERT_TRUE(OpenLines(CurrentDirectory(), dir.Write("zulnlng.00", LanguageFile), reader));
     }
-    void TearDown() override {
-        std::string unused;
-        ReadLine(unused, reader, -1);
-    }
+    void TearDown() override { CloseLines(reader); }
     bool Section(const std::string& section) { return ReadSection(section, reader); }
     bool Setting(const std::string& key) { return ReadSettingValue(key, value, reader); }
     bool Entry() { return ReadSectionEntry(value, reader); }
@@ -107,8 +103,8 @@ TEST(ReadSetting, NothingOpenFindsNothing) {
 TEST(ReadSetting, OverLongLineCountsAsItsFirstCharacters) {
     test::ScratchDir dir;
     LineReader reader;
-    std::string name = dir.Write("long.txt", "[info]\r\n" + std::string(700, 'x') + "\r\nshort\r\n");
-    ASSERT_EQ(ReadLine(name, reader, 0), 0);
+    ASSERT_TRUE(
+        OpenLines(CurrentDirectory(), dir.Write("long.txt", "[info]\r\n" + std::string(700, 'x') + "\r\nshort\r\n"), reader));
     std::string value;
     EXPECT_TRUE(ReadSection("[info]", reader));
     EXPECT_TRUE(ReadSectionEntry(value, reader));
@@ -116,7 +112,7 @@ TEST(ReadSetting, OverLongLineCountsAsItsFirstCharacters) {
     EXPECT_TRUE(ReadSectionEntry(value, reader));
     EXPECT_EQ(value, "short");
     EXPECT_FALSE(ReadSectionEntry(value, reader));
-    ReadLine(name, reader, -1);
+    CloseLines(reader);
 }
 
 struct ReplaceCase {

@@ -6,7 +6,7 @@
 
 #include "gfx/page.h"
 #include "gfx/pcx.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/shutdown.h"
@@ -493,7 +493,7 @@ TEST(StartUpWithTheGameDataTest, PaletteAndLog) {
     }
     Palette worms{};
     ScreenPage scratch{};
-    ASSERT_EQ(LoadPcx(machine, std::string("wormz.pcx") + ArchiveSuffix, scratch.data(), 0, worms,
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, std::string("wormz.pcx") + ArchiveSuffix, scratch.data(), 0, worms,
                       LoadFlags::ReturnPalette),
               0);
     uint8_t r, g, b;

@@ -1,4 +1,4 @@
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/memory_files.h"
+#include "files/memory_files.h"
 
 namespace zulan {
 
@@ -108,11 +108,15 @@ std::string SaveTarget(const std::string& name) {
     return {};
 }
 
-bool WriteFileSafely(const std::string& name, const uint8_t* data, size_t size) {
-    if (FindMemoryFile(name) || FilesOnlyInMemory()) {
-        SetMemoryFile(name, data, size);
+bool SaveFile(const Places& places, const std::string& name, const uint8_t* data, size_t size) {
+    if (places.memory && (places.InMemory(name) || places.OnlyInMemory())) {
+        places.memory->Set(name, data, size);
         return true;
     }
+    return WriteFileSafely(places.PathOf(name), data, size);
+}
+
+bool WriteFileSafely(const std::string& name, const uint8_t* data, size_t size) {
     Save save{name};
     const std::string target = SaveTarget(name);
     if (target.empty()) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/places.h"
+
 namespace zulan {
 
 // True when `name` now holds exactly the `size` bytes. A name that is a symbolic link is saved
@@ -14,6 +16,10 @@ namespace zulan {
 // behind by a run killed half-way is taken over by the next save. On failure the old file is
 // untouched, the temporary file is removed and the reason is written to standard error.
 bool WriteFileSafely(const std::string& name, const uint8_t* data, size_t size);
+
+// Saves a file the game names in its places: a memory file when the places hold one of that name
+// (or keep every file in memory), else WriteFileSafely in the player's folder.
+bool SaveFile(const Places& places, const std::string& name, const uint8_t* data, size_t size);
 
 // The file a save of `name` writes: `name` with every symbolic link on its last component
 // followed. Empty for a loop of links.
