@@ -115,15 +115,8 @@ std::vector<zulan::ScriptEvent> PlaceShots(std::vector<zulan::ScriptEvent> event
 std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& options, std::string commandLine,
                                                std::FILE* textEcho = stdout) {
 #if ZULAN_HAVE_SDL
-    zulan::SdlOptions sdl;
+    zulan::SdlOptions sdl = zulan::WindowOptions(options);
     sdl.textEcho = textEcho;
-    sdl.scale = options.scale;
-    sdl.fullscreen = options.fullscreen;
-    sdl.mouse = !options.noMouse;
-    sdl.exactScale = options.integerScale;
-    sdl.gamepads = !options.noGamepad;
-    sdl.firstPadPlayer = options.padPlayer - 1;
-    sdl.pauseOnFocusLoss = !options.noFocusPause;
     // The pads press the players' keys as the game holds them now, assigned keys included.
     sdl.playerKey = [](int player, int direction) -> int {
         return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;

@@ -114,6 +114,8 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
                 return false;
             }
             options.padPlayer = v[0] - '0';
+        } else if (word == "--renderer") {
+            if (!value(options.renderer)) return false;
         } else if (word == "--no-focus-pause") {
             options.noFocusPause = true;
         } else if (word == "--user-dir") {
@@ -201,6 +203,8 @@ std::string UsageText() {
            "  --no-gamepad     leave game pads alone\n"
            "  --pad-player N   the first game pad steers player N (1 or 2; default 1), a second pad the other\n"
            "  --no-focus-pause keep a round running when the window loses the keyboard\n"
+           "  --renderer NAME  draw the window with SDL's renderer NAME (opengl, software, ...) instead of\n"
+           "                   the window's own pixels (surface, the default)\n"
            "  --user-dir       keep zulan.cfg, zulan.hi and screenshots in $XDG_DATA_HOME/zulan\n"
            "                   (~/.local/share/zulan), made on first use, instead of the current directory\n"
            "  --computer N=LEVEL the computer steers worm N (1 or 2) for this run: LEVEL easy, normal (also\n"

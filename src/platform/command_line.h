@@ -32,6 +32,7 @@ struct CommandLineOptions {
     bool noGamepad = false;
     int padPlayer = 1;           // the player (1 or 2) the first game pad steers
     bool noFocusPause = false;   // losing the window's focus in a round does not pause it
+    std::string renderer;        // how the picture reaches the window: "" the window's own pixels
     bool userDir = false;        // run in the per-user folder (the desktop entry's way)
     bool mouse = false;          // headless: a mouse is present
     std::string record;          // write a replay of the run to this file

@@ -45,7 +45,7 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.replayFromMs, 61000u);
 
     ASSERT_TRUE(ParseCommandLine({"--integer-scale", "--no-gamepad", "--pad-player", "2", "--no-focus-pause",
-                                  "--user-dir"},
+                                  "--user-dir", "--renderer", "opengl"},
                                  o, error))
         << error;
     EXPECT_TRUE(o.integerScale);
@@ -53,6 +53,7 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.padPlayer, 2);
     EXPECT_TRUE(o.noFocusPause);
     EXPECT_TRUE(o.userDir);
+    EXPECT_EQ(o.renderer, "opengl");
 
     // Who steers the worms for this run; the last word for a worm counts, and a worm without a
     // level gets the normal one.
@@ -69,6 +70,7 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.players[1], -1);
     EXPECT_FALSE(o.integerScale || o.noGamepad || o.noFocusPause || o.userDir);
     EXPECT_EQ(o.padPlayer, 1);
+    EXPECT_EQ(o.renderer, "");
     EXPECT_EQ(o.scale, 3);
     EXPECT_EQ(o.maxMs, 600000u);
     EXPECT_FALSE(o.seed.has_value());
