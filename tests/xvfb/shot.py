@@ -8,6 +8,8 @@
   shot.py changed A B       pixels below the status bar's rows that differ between two shots
   shot.py screen FILE       which of the game's screens the shot shows: text intro menu setup
                             scores help other
+  shot.py rows FILE         a digest of each worm's "Player:" row on the new-game screen: the
+                            green of the text that says who plays (it changes with the choice)
   shot.py menu FILE         a digest of what the menu shows apart from its stars and its water:
                             the title, the highlight, the boxes and the texts in them (it changes
                             when the menu has taken a key)
@@ -109,6 +111,21 @@ def menu(img):
     return digest.hexdigest()[:12]
 
 
+def rows(img):
+    px = game_pixels(img)
+    answer = []
+    # The texts stand right of the "Player:" labels, inside each worm's panel.
+    for x1, x2 in ((58, 148), (218, 308)):
+        digest = hashlib.sha1()
+        for y in range(70, 79):
+            for x in range(x1, x2 + 1):
+                r, g, b = px[x, y]
+                if r < 40 and b < 40 and g > 90:
+                    digest.update(bytes((x >> 8, x & 255, y)))
+        answer.append(digest.hexdigest()[:12])
+    return answer
+
+
 def screen(img):
     px = game_pixels(img)
 
@@ -148,6 +165,8 @@ def answer_for(argv):
         answer = kinds(load(argv[2]))
     elif len(argv) == 3 and argv[1] == "menu":
         answer = [menu(load(argv[2]))]
+    elif len(argv) == 3 and argv[1] == "rows":
+        answer = rows(load(argv[2]))
     elif len(argv) == 3 and argv[1] == "screen":
         answer = [screen(load(argv[2]))]
     elif len(argv) == 4 and argv[1] == "changed":
