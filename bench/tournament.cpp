@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using zulan::PlayerKind;
 
 // A round that neither worm ends in this much play is a draw: both kept going.
-constexpr int RoundFrameLimit = 70 * 60 * 4;
+constexpr int RoundFrameLimit = 70 * 60 * 12;
 constexpr int16_t Lives = 3;
 
 bool KindOf(const std::string& word, PlayerKind& kind) {
