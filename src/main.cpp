@@ -27,20 +27,20 @@
 #include "files/archive.h"
 #include "files/places.h"
 #include "platform/command_line.h"
-#include "hosts/headless/headless_machine.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
 #include "net/host_session.h"
 #include "net/join_session.h"
-#include "net/net_machines.h"
+#include "net/net_hosts.h"
 #include "replay/checkpoint.h"
-#include "replay/recording_machine.h"
-#include "replay/replay_machine.h"
+#include "replay/recording_host.h"
+#include "replay/replay_host.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "version.h"
 #if ZULAN_HAVE_SDL
-#include "hosts/sdl/sdl_machine.h"
+#include "hosts/sdl/sdl_host.h"
 #endif
 
 namespace {
@@ -100,9 +100,6 @@ std::string UserFolder() {
     return folder.string();
 }
 
-// The game whose keys the game pads press, once it is made.
-zulan::Zulan* PadGame = nullptr;
-
 std::vector<zulan::ScriptEvent> LoadScriptOrExit(const std::string& path) {
     std::vector<zulan::ScriptEvent> events;
     if (path.empty()) return events;
@@ -121,57 +118,61 @@ std::vector<zulan::ScriptEvent> PlaceShots(std::vector<zulan::ScriptEvent> event
     return events;
 }
 
-std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& options, std::string commandLine,
-                                               std::FILE* textEcho = stdout) {
+std::unique_ptr<zulan::Host> MakeWindow(const zulan::CommandLineOptions& options) {
 #if ZULAN_HAVE_SDL
-    zulan::SdlOptions sdl;
-    sdl.textEcho = textEcho;
-    sdl.scale = options.scale;
-    sdl.fullscreen = options.fullscreen;
-    sdl.mouse = !options.noMouse;
-    sdl.exactScale = options.integerScale;
-    sdl.gamepads = !options.noGamepad;
-    sdl.firstPadPlayer = options.padPlayer - 1;
-    sdl.pauseOnFocusLoss = !options.noFocusPause;
-    // The pads press the players' keys as the game holds them now, assigned keys included.
-    sdl.playerKey = [](int player, int direction) -> int {
-        return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;
-    };
-    sdl.commandLine = std::move(commandLine);
-    return std::make_unique<zulan::SdlMachine>(sdl);
+    return std::make_unique<zulan::SdlHost>(zulan::WindowOptions(options));
 #else
+    (void)options;
     std::fprintf(stderr, "zulan: this build has no window; run it with --headless\n");
     throw zulan::ProgramExit{zulan::ExitBadCommandLine};
 #endif
 }
 
-std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options,
-                                                const zulan::Places& places) {
+std::unique_ptr<zulan::Host> MakeHost(const zulan::CommandLineOptions& options, const zulan::Places& places) {
     if (options.headless) {
         zulan::HeadlessOptions headless;
         headless.script = PlaceShots(LoadScriptOrExit(options.script), places);
         headless.maxMs = options.maxMs;
-        headless.mouse = options.mouse;
-        headless.commandLine = options.gameWords;
-        return std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+        return std::make_unique<zulan::HeadlessHost>(std::move(headless));
     }
-    return MakeWindow(options, options.gameWords);
+    return MakeWindow(options);
 }
 
-// Runs the game to its end; the program's exit status.
-int RunGame(zulan::Zulan& z) {
-    try {
-        zulan::Main(z);
-    } catch (const zulan::ProgramExit& exit) {
-        return exit.status;
-    } catch (const zulan::QuitRequest&) {
-        // Main turns a closed window into the normal shutdown; one arriving here found nothing to save.
-        return ExitNormal;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zulan: %s\n", e.what());
-        return ExitFailure;
-    }
-    return ExitNormal;
+// The PC the game runs on, as the command line asks for it.
+zulan::MachineOptions PcFor(const zulan::CommandLineOptions& options, std::string commandLine,
+                            std::FILE* textEcho = stdout) {
+    zulan::MachineOptions pc;
+    pc.commandLine = std::move(commandLine);
+    pc.textEcho = textEcho;
+    pc.mouse = options.headless ? options.mouse : !options.noMouse;
+    pc.pauseOnFocusLoss = !options.noFocusPause;
+    return pc;
+}
+
+// The computer steers the worms the command line gives it, for this run only.
+void ApplyPlayers(zulan::Zulan& z, const std::array<int8_t, 2>& players) {
+    for (size_t p = 0; p < players.size(); ++p)
+        if (players[p] >= 0) z.computers.kind[p] = static_cast<zulan::PlayerKind>(players[p]);
+}
+
+// A replay starts with the same players: the words that give them, for its command line.
+std::string PlayerWords(const std::array<int8_t, 2>& players) {
+    std::string words;
+    for (size_t p = 0; p < players.size(); ++p)
+        if (players[p] >= 0)
+            words += " --computer " + std::to_string(p + 1) + "=" + zulan::PlayerKindWords[players[p]];
+    return words;
+}
+
+// The players a replay's command line gives.
+std::array<int8_t, 2> PlayersOfReplay(const std::string& commandLine) {
+    std::vector<std::string> words;
+    std::istringstream in(commandLine);
+    for (std::string word; in >> word;) words.push_back(word);
+    zulan::CommandLineOptions recorded;
+    std::string error;
+    if (!zulan::ParseCommandLine(words, recorded, error)) return {-1, -1};
+    return recorded.players;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -201,7 +202,11 @@ bool RecordingHeader(const zulan::CommandLineOptions& options, const zulan::Plac
     DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
     header.seed = options.seed;
     header.window = !options.headless;
-    header.commandLine = options.gameWords;
+    header.mouse = options.headless ? options.mouse : !options.noMouse;
+    header.pauseOnFocusLoss = !options.noFocusPause;
+    // (Each of the player words begins with a blank.)
+    const std::string players = PlayerWords(options.players);
+    header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
     header.config = ReadWholeFile(places.PathOf(zulan::ConfigFileName));
     header.highScores = ReadWholeFile(places.PathOf(zulan::HighScoreFileName));
     for (const auto* file : {&header.config, &header.highScores}) {
@@ -281,22 +286,24 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
                    ": join with --join ADDRESS:" + port + ", watch with --watch ADDRESS:" + port);
     }
 
-    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
-    zulan::Machine* below = machine.get();
-    std::unique_ptr<zulan::net::HostInputMachine> input;
+    std::unique_ptr<zulan::Host> host = MakeHost(options, places);
+    zulan::Host* below = host.get();
+    zulan::Zulan* game = nullptr;
+    std::unique_ptr<zulan::net::HostInputHost> input;
     if (session) {
         zulan::net::HostInputOptions in;
         in.lockstep = options.headless;
         in.inputDelayNanos = uint64_t{options.inputDelayMs.value_or(0)} * 1000000;
         in.autoDelay = options.inputDelayAuto;
-        in.playerTwoKey = [](uint8_t control) -> int {
-            return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm + control] : 0;
+        // Player 2's keys as the host's game holds them now, assigned keys included.
+        in.playerTwoKey = [&game](uint8_t control) -> int {
+            return game ? game->game.settings.keys[zulan::ControlKeysPerWorm + control] : 0;
         };
         in.lines = SayNetLine;
-        input = std::make_unique<zulan::net::HostInputMachine>(*machine, *session, std::move(in));
+        input = std::make_unique<zulan::net::HostInputHost>(*host, *session, std::move(in));
         below = input.get();
     }
-    zulan::replay::RecordingMachine recorder(*below, options.record);
+    zulan::replay::RecordingHost recorder(*below, options.record);
     if (session) {
         // One frame a block: a peer plays each frame as soon as it has come.
         recorder.SetStream([&session](const uint8_t* data, size_t size) { session->AppendStream(data, size); }, 1);
@@ -306,19 +313,21 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
         std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
         return ExitFailure;
     }
-    auto z = zulan::MakeZulan(recorder);
+    zulan::Machine machine(recorder, PcFor(options, options.gameWords));
+    auto z = zulan::MakeZulan(machine);
     z->places = places;
-    PadGame = z.get();
+    game = z.get();
+    ApplyPlayers(*z, options.players);
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
-    int status = RunGame(*z);
+    int status = zulan::RunGame(*z);
     bool saved = recorder.Finish(error);
-    PadGame = nullptr;
+    game = nullptr;
     if (session) {
         SayNetLine("the game ended at frame " + std::to_string(recorder.Frames()) + ", final checkpoint " +
                    CheckpointText(recorder.LastCheckpoint()) + "; " + std::to_string(session->StreamBytes()) +
-                   " bytes of stream");
+                   " bytes of stream, " + std::to_string(session->BytesSent()) + " bytes sent");
         session->Close();
     }
     if (!saved) {
@@ -416,24 +425,27 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     std::error_code e;
     if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
 
-    std::unique_ptr<zulan::MachineBase> machine;
+    std::unique_ptr<zulan::Host> host;
     zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
     if (options.headless) {
         zulan::HeadlessOptions headless;
         headless.script = PlaceShots(std::move(script), places);
         headless.maxMs = NoTimeLimitMs;
-        headless.commandLine = header.commandLine;
-        headless.textEcho = nullptr;
-        machine = std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+        host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
     } else {
-        machine = MakeWindow(options, header.commandLine, nullptr);
+        host = MakeWindow(options);
         pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
     }
-    zulan::replay::ReplayMachine replay(*machine, file, pace);
+    zulan::replay::ReplayHost replay(*host, file, pace);
     replay.SkipTo(options.replayFromMs * 1000000);
-    auto z = zulan::MakeZulan(replay);
+    // The recorded run's own PC: its command line, its mouse and its pause on a lost keyboard.
+    zulan::MachineOptions pc = PcFor(options, header.commandLine, nullptr);
+    pc.mouse = header.mouse;
+    pc.pauseOnFocusLoss = header.pauseOnFocusLoss;
+    zulan::Machine machine(replay, pc);
+    auto z = zulan::MakeZulan(machine);
     z->places = places;
-    PadGame = z.get();
+    ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;
     replay.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -441,7 +453,7 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     auto start = std::chrono::steady_clock::now();
     try {
         try {
-            RunGame(*z);
+            zulan::RunGame(*z);
         } catch (const zulan::QuitRequest&) {
         }
         replay.Finish();
@@ -469,9 +481,10 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
 // The keys that steer player 1 in this machine's own zulan.cfg (the defaults without one): a
 // joining player steers player 2 with the keys it knows.
 std::array<int, zulan::net::PlayerControls> OwnPlayerKeys(const zulan::Places& places) {
-    zulan::HeadlessOptions quiet;
-    quiet.textEcho = nullptr;
-    zulan::HeadlessMachine machine(std::move(quiet));
+    zulan::HeadlessHost quiet(zulan::HeadlessOptions{});
+    zulan::MachineOptions pc;
+    pc.textEcho = nullptr;
+    zulan::Machine machine(quiet, pc);
     auto z = zulan::MakeZulan(machine);
     zulan::SetDefaultConfiguration(*z);
     if (auto bytes = ReadWholeFile(places.PathOf(zulan::ConfigFileName)))
@@ -514,8 +527,9 @@ public:
             line += text;
         }
         char text[96];
-        std::snprintf(text, sizeof text, "; %llu stalls over %.2f s, %.1f a minute", static_cast<unsigned long long>(stalls_),
-                      StallSeconds, minutes > 0 ? static_cast<double>(stalls_) / minutes : 0.0);
+        std::snprintf(text, sizeof text, "; %llu stalls over %.2f s, %.1f a minute",
+                      static_cast<unsigned long long>(stalls_), StallSeconds,
+                      minutes > 0 ? static_cast<double>(stalls_) / minutes : 0.0);
         return line + text;
     }
 
@@ -530,7 +544,7 @@ private:
     Clock::time_point start_ = Clock::now();
 };
 
-// Hands a round's end to every machine that compares the run.
+// Hands a round's end to every host that compares the run.
 struct BothObservers final : zulan::RunObserver {
     zulan::RunObserver* first = nullptr;
     zulan::RunObserver* second = nullptr;
@@ -580,13 +594,14 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     SayNetLine(std::string(role == zulan::net::Role::Player ? "joined" : "watching") + " the game hosted at " +
                session.HostAddress());
     size_t taken = file.bytes.size();
+    const zulan::replay::ReplayHeader& header = file.header;
 
     std::string archive;
     uint64_t archiveSize = 0, archiveDigest = 0;
     DigestArchive(playerPlaces, archive, archiveSize, archiveDigest);
     // The host's start-up files, in a directory of their own: this machine's own are never written.
     ReplayDirectory directory;
-    if (!directory.Enter("", file.header, error)) {
+    if (!directory.Enter("", header, error)) {
         std::fprintf(stderr, "zulan: %s\n", error.c_str());
         return ExitFailure;
     }
@@ -595,21 +610,19 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     std::error_code e;
     if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
 
-    std::unique_ptr<zulan::MachineBase> machine;
+    std::unique_ptr<zulan::Host> host;
     zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
     if (options.headless) {
         zulan::HeadlessOptions headless;
         headless.script = PlaceShots(std::move(script), playerPlaces);
         headless.maxMs = NoTimeLimitMs;
-        headless.commandLine = file.header.commandLine;
-        headless.textEcho = nullptr;
-        machine = std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+        host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
     } else {
-        machine = MakeWindow(options, file.header.commandLine, nullptr);
+        host = MakeWindow(options);
         pace = zulan::replay::Pace::Recorded;
     }
-    zulan::net::JoinKeysMachine keys(*machine, ownKeys);
-    zulan::replay::ReplayMachine replay(keys, file, pace);
+    zulan::net::JoinKeysHost keys(*host, ownKeys);
+    zulan::replay::ReplayHost replay(keys, file, pace);
     LinkFigures figures;
     replay.SetLive([&]() -> bool {
         const auto waitStart = std::chrono::steady_clock::now();
@@ -635,12 +648,19 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
                 waited();
                 throw zulan::replay::ReplayStopped{0, session.EndLine()};
             }
-            if (!options.headless) keys.Pump();
+            if (!options.headless) {
+                // The window stays alive while it waits: its own keys are gathered, Esc or the
+                // close button leave.
+                keys.Poll();
+                zulan::HostEvent event;
+                while (keys.NextEvent(event))
+                    if (event.kind == zulan::HostEvent::Kind::Closed) throw zulan::replay::ReplayStopped{0, "left the host's game"};
+            }
             session.Poll(5);
         }
     });
-    // The keys pressed while a frame was shown are for the host's next frame; every frame gets a
-    // message, so that a host in lock step knows when it has them all.
+    // The keys pressed while a frame was shown are for the host's frame that many ahead; every
+    // frame gets a message, so that a host in lock step knows when it has them all.
     auto sendKeys = [&](uint64_t frames) {
         if (role != zulan::net::Role::Player) return;
         zulan::net::KeyMessage message;
@@ -650,27 +670,32 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         session.Flush();
     };
     replay.SetFrameHook(sendKeys);
-    // The host's first frames have no keys from this player but these.
-    for (uint64_t frame = 0; frame <= session.LeadFrames(); ++frame) {
+    // The host's first frames have no keys from this player.
+    for (uint64_t frame = 0; role == zulan::net::Role::Player && frame <= session.LeadFrames(); ++frame) {
         zulan::net::KeyMessage none;
         none.frame = frame + 1;
-        if (role == zulan::net::Role::Player) session.SendKeys(none);
+        session.SendKeys(none);
     }
 
-    std::unique_ptr<zulan::replay::RecordingMachine> recorder;
-    zulan::Machine* top = &replay;
+    std::unique_ptr<zulan::replay::RecordingHost> recorder;
+    zulan::Host* top = &replay;
     if (!options.record.empty()) {
-        recorder = std::make_unique<zulan::replay::RecordingMachine>(replay, playerPlaces.PathOf(options.record));
-        if (!recorder->Start(file.header, error)) {
+        recorder = std::make_unique<zulan::replay::RecordingHost>(replay, playerPlaces.PathOf(options.record));
+        if (!recorder->Start(header, error)) {
             std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
             return ExitFailure;
         }
         top = recorder.get();
     }
-    auto z = zulan::MakeZulan(*top);
+    // The host's own PC: its command line, its mouse and its pause on a lost keyboard.
+    zulan::MachineOptions pc = PcFor(options, header.commandLine, nullptr);
+    pc.mouse = header.mouse;
+    pc.pauseOnFocusLoss = header.pauseOnFocusLoss;
+    zulan::Machine machine(*top, pc);
+    auto z = zulan::MakeZulan(machine);
     z->places = places;
-    PadGame = z.get();
-    if (file.header.seed) z->platform.random.Seed(*file.header.seed);
+    ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
+    if (header.seed) z->platform.random.Seed(*header.seed);
     BothObservers observers;
     observers.first = &replay;
     observers.second = recorder.get();
@@ -681,7 +706,7 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     int status = ExitNormal;
     try {
         try {
-            RunGame(*z);
+            zulan::RunGame(*z);
         } catch (const zulan::QuitRequest&) {
         }
         replay.Finish();
@@ -696,7 +721,6 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
         status = ExitFailure;
     }
-    PadGame = nullptr;
     if (role == zulan::net::Role::Player) SayNetLine(figures.Line());
     session.Leave();
     return status;
@@ -732,14 +756,13 @@ int main(int argc, char** argv) {
         if (!options.join.empty()) return JoinGame(options, places, options.join, zulan::net::Role::Player);
         if (!options.watch.empty()) return JoinGame(options, places, options.watch, zulan::net::Role::Watcher);
         if (!options.record.empty() || options.hostPort) return RecordOrHost(options, places);
-        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
-        auto z = zulan::MakeZulan(*machine);
+        std::unique_ptr<zulan::Host> host = MakeHost(options, places);
+        zulan::Machine machine(*host, PcFor(options, options.gameWords));
+        auto z = zulan::MakeZulan(machine);
         z->places = places;
-        PadGame = z.get();
+        ApplyPlayers(*z, options.players);
         if (options.seed) z->platform.random.Seed(*options.seed);
-        int status = RunGame(*z);
-        PadGame = nullptr;
-        return status;
+        return zulan::RunGame(*z);
     } catch (const zulan::ProgramExit& exit) {
         return exit.status;
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/computer_player.h"
 #include "game/crashes.h"
 #include "game/drawing.h"
 #include "game/effects.h"
@@ -131,13 +132,16 @@ void BeginRound(Game& z, RoundState& round) {
     round = RoundState{};
     round.roundStart = z.platform.ReadTimeStamp();
     BeginHold(z);
+    BeginComputerRound(z);
 }
 
 void PlayFrame(Game& z, RoundState& round) {
     RoundOutcome& outcome = round.outcome;
     FillBytes(z.WorkPage.data(), 0, 0);
     HotKeys(z, outcome);
+    ComputerKeysDown(z);
     SteerWorms(z);
+    ComputerKeysUp(z);
     if (round.running) StepWorms(z);
     CountFrame(z, round.rate);
     DrawStars(z, z.shared.Stars, 0);
@@ -173,7 +177,14 @@ namespace {
 // The round is in play from its first frame to its last, however it is left.
 class InPlay {
 public:
-    explicit InPlay(Machine& machine) : machine_(machine) { machine_.RoundInPlay(true); }
+    // The pads steer with the players' direction keys as the settings hold them now.
+    explicit InPlay(Game& z) : machine_(z.machine) {
+        std::array<std::array<int16_t, 4>, 2> keys{};
+        for (int player = 0; player < 2; ++player)
+            for (int direction = 0; direction < 4; ++direction)
+                keys[player][direction] = z.game.settings.keys[ControlKeysPerWorm * player + direction];
+        machine_.RoundInPlay(true, keys);
+    }
     ~InPlay() { machine_.RoundInPlay(false); }
     InPlay(const InPlay&) = delete;
     InPlay& operator=(const InPlay&) = delete;
@@ -187,7 +198,7 @@ private:
 int16_t RunRound(Game& z) {
     RoundState round;
     {
-        InPlay inPlay(z.machine);
+        InPlay inPlay(z);
         BeginRound(z, round);
         do {
             PlayFrame(z, round);

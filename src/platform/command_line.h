@@ -1,6 +1,7 @@
 #pragma once
 // The program's command line: the options that choose and shape the machine, and the words left
 // over, which the game itself looks at (the "-MORE" memory report).
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +16,11 @@ constexpr uint64_t MaxVirtualMs = 9223372036854ull;
 
 // The UDP port a game over the network is hosted on unless one is given.
 constexpr uint16_t DefaultGamePort = 7462;
+// Who may steer a worm, by the words the command line and the settings file use for them: a
+// person, or the computer at one of three strengths.
+inline constexpr const char* PlayerKindWords[] = {"human", "easy", "normal", "hard"};
+// The index of the word in PlayerKindWords, or -1.
+int PlayerKindFromWord(const std::string& word);
 
 struct CommandLineOptions {
     bool headless = false;
@@ -28,6 +34,7 @@ struct CommandLineOptions {
     bool noGamepad = false;
     int padPlayer = 1;           // the player (1 or 2) the first game pad steers
     bool noFocusPause = false;   // losing the window's focus in a round does not pause it
+    std::string renderer;        // how the picture reaches the window: "" the window's own pixels
     bool userDir = false;        // run in the per-user folder (the desktop entry's way)
     bool mouse = false;          // headless: a mouse is present
     std::string record;          // write a replay of the run to this file
@@ -42,6 +49,9 @@ struct CommandLineOptions {
     std::string joinWord;        // the word a host asks of its peers, and a peer gives
     std::optional<uint32_t> inputDelayMs;  // the host's own keys held back this long
     bool inputDelayAuto = false; // ... by half the round trip to the joining player
+    // --computer N[=LEVEL]: who steers worm N for this run (an index of PlayerKindWords; -1: as
+    // the settings say).
+    std::array<int8_t, 2> players{-1, -1};
     bool help = false;
     bool version = false;
     std::string gameWords;       // the other words, joined by blanks

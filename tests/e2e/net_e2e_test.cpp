@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "game/state.h"
-#include "hosts/headless/headless_machine.h"
+#include "hosts/headless/headless_host.h"
+#include "platform/machine.h"
 #include "services/high_scores.h"
 #include "shell/configuration.h"
 #include "shell/zulan.h"
@@ -245,9 +246,10 @@ protected:
 
 // The joining machine's own zulan.cfg with other keys for player 1: the letters instead of the arrows.
 std::string LetterKeysConfig() {
-    HeadlessOptions quiet;
-    quiet.textEcho = nullptr;
-    HeadlessMachine machine(std::move(quiet));
+    HeadlessHost quiet(HeadlessOptions{});
+    MachineOptions pc;
+    pc.textEcho = nullptr;
+    Machine machine(quiet, pc);
     auto z = MakeZulan(machine);
     SetDefaultConfiguration(*z);
     for (int c = 0; c < 6; ++c) z->game.settings.keys[c] = DefaultKeys[6 + c];

@@ -1,4 +1,4 @@
-#include "replay/recording_machine.h"
+#include "replay/recording_host.h"
 
 #include <unistd.h>
 
@@ -6,22 +6,19 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/machine.h"
 #include "replay/checkpoint.h"
 
 namespace zulan::replay {
 
-RecordingMachine::RecordingMachine(Machine& inner, std::string path) : CountingMachine(inner), path_(std::move(path)) {
-    inner_.SetScanByteSink(this);
-    event_.bytes.reserve(64);
-}
+RecordingHost::RecordingHost(Host& inner, std::string path) : CountingHost(inner), path_(std::move(path)) {}
 
-RecordingMachine::~RecordingMachine() {
+RecordingHost::~RecordingHost() {
     // Not finished: a crash on the way out. The temporary file keeps the whole blocks so far.
     if (file_) std::fclose(file_);
-    inner_.SetScanByteSink(nullptr);
 }
 
-bool RecordingMachine::Start(const ReplayHeader& header, std::string& error) {
+bool RecordingHost::Start(const ReplayHeader& header, std::string& error) {
     if (!path_.empty()) temporary_ = path_ + ".part";
     if (!path_.empty() && !(file_ = std::fopen(temporary_.c_str(), "wb"))) {
         error = "cannot create " + temporary_ + ": " + std::strerror(errno);
@@ -37,7 +34,7 @@ bool RecordingMachine::Start(const ReplayHeader& header, std::string& error) {
     return true;
 }
 
-void RecordingMachine::WriteOut(const std::vector<uint8_t>& bytes) {
+void RecordingHost::WriteOut(const std::vector<uint8_t>& bytes) {
     if (stream_) stream_(bytes.data(), bytes.size());
     if (!file_ || writeFailed_) return;
     // Each block reaches the file at once, so a recording cut off by a crash keeps it.
@@ -46,73 +43,51 @@ void RecordingMachine::WriteOut(const std::vector<uint8_t>& bytes) {
     written_ += bytes.size();
 }
 
-void RecordingMachine::OnScanByte(uint8_t byte) {
-    if (!recording_) {
-        if (sink_) sink_->OnScanByte(byte);
-        return;
-    }
-    // Bytes reach the game only during a call it made, so a replay can hand them over at the same call.
-    if (!inCall_) {
-        early_.push_back(byte);
-        return;
-    }
-    if (!sink_) return;
-    event_.bytes.push_back(byte);
-    sink_->OnScanByte(byte);
-}
-
 template <typename F>
-void RecordingMachine::Forward(Call call, F&& innerCall) {
+void RecordingHost::Forward(Call call, F&& innerCall) {
     if (!recording_) {
         innerCall();
         return;
     }
     ++calls_;
-    event_.bytes.clear();
-    event_.thrown = CallEvent::Thrown::None;
-    if (!early_.empty()) {
-        if (sink_) {
-            for (uint8_t b : early_) {
-                event_.bytes.push_back(b);
-                sink_->OnScanByte(b);
-            }
-        }
-        early_.clear();
-    }
-    inCall_ = true;
+    CallEnd end;
     try {
         innerCall();
-    } catch (const QuitRequest&) {
-        inCall_ = false;
-        event_.thrown = CallEvent::Thrown::Quit;
-        coding_.CodeEvent(encoder_, call, event_);
-        throw;
     } catch (const ProgramExit& exit) {
-        inCall_ = false;
-        event_.thrown = CallEvent::Thrown::Exit;
-        event_.exitStatus = exit.status;
-        coding_.CodeEvent(encoder_, call, event_);
+        end.exited = true;
+        end.exitStatus = exit.status;
+        coding_.CodeEnd(encoder_, call, end);
         throw;
     }
-    inCall_ = false;
-    coding_.CodeEvent(encoder_, call, event_);
+    coding_.CodeEnd(encoder_, call, end);
 }
 
-void RecordingMachine::Pump() {
-    Forward(Call::Pump, [&] { inner_.Pump(); });
+uint64_t RecordingHost::MonotonicNanos() {
+    uint64_t nanos = 0;
+    Forward(Call::Clock, [&] { nanos = inner_.MonotonicNanos(); });
+    if (!recording_) return nanos;
+    uint64_t given = coding_.CodeClock(encoder_, nanos);
+    clockLag_ = nanos - given;
+    return given;
 }
 
-void RecordingMachine::WaitRetrace() {
+TimeOfDay RecordingHost::GetTimeOfDay() {
+    TimeOfDay time;
+    Forward(Call::TimeOfDay, [&] { time = inner_.GetTimeOfDay(); });
+    return recording_ ? coding_.CodeTimeOfDay(encoder_, time) : time;
+}
+
+void RecordingHost::SleepUntil(uint64_t nanos) {
+    Forward(Call::SleepUntil, [&] { inner_.SleepUntil(nanos + clockLag_); });
+    coding_.NoteWait();
+}
+
+void RecordingHost::WaitRetrace() {
     Forward(Call::WaitRetrace, [&] { inner_.WaitRetrace(); });
     coding_.NoteWait();
 }
 
-void RecordingMachine::SleepNanos(uint64_t nanos) {
-    Forward(Call::SleepNanos, [&] { inner_.SleepNanos(nanos); });
-    coding_.NoteWait();
-}
-
-void RecordingMachine::FrameShown() {
+void RecordingHost::FrameShown() {
     Forward(Call::FrameShown, [&] { inner_.FrameShown(); });
     if (!recording_) return;
     ++frames_;
@@ -123,52 +98,43 @@ void RecordingMachine::FrameShown() {
         EndBlock(BlockEnd::Periodic);
 }
 
-uint64_t RecordingMachine::MonotonicNanos() {
-    uint64_t nanos = 0;
-    Forward(Call::Clock, [&] { nanos = inner_.MonotonicNanos(); });
-    return recording_ ? coding_.CodeClock(encoder_, nanos) : nanos;
+void RecordingHost::Poll() {
+    Forward(Call::Poll, [&] { inner_.Poll(); });
 }
 
-TimeOfDay RecordingMachine::GetTimeOfDay() {
-    TimeOfDay time;
-    Forward(Call::TimeOfDay, [&] { time = inner_.GetTimeOfDay(); });
-    return recording_ ? coding_.CodeTimeOfDay(encoder_, time) : time;
+bool RecordingHost::NextEvent(HostEvent& event) {
+    bool any = false;
+    Forward(Call::NextEvent, [&] { any = inner_.NextEvent(event); });
+    if (recording_) coding_.CodeEvent(encoder_, any, event);
+    return any;
 }
 
-uint8_t RecordingMachine::LockLights() {
+uint8_t RecordingHost::LockLights() {
     uint8_t lights = 0;
     Forward(Call::LockLights, [&] { lights = inner_.LockLights(); });
     return recording_ ? coding_.CodeLockLights(encoder_, lights) : lights;
 }
 
-void RecordingMachine::MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
-    MouseRegisters in{ax, bx, cx, dx};
-    Forward(Call::Mouse, [&] { inner_.MouseCall(ax, bx, cx, dx); });
-    if (!recording_) return;
-    coding_.CodeMouse(encoder_, in, MouseRegisters{ax, bx, cx, dx});
-}
-
-void RecordingMachine::RoundEnded() {
+void RecordingHost::RoundEnded() {
     if (recording_) EndBlock(BlockEnd::RoundEnd);
 }
 
-void RecordingMachine::EndBlock(BlockEnd kind) {
+void RecordingHost::EndBlock(BlockEnd kind) {
     Checkpoint check;
     check.stateDigest = stateDigest_ ? stateDigest_() : 0;
-    check.pictureDigest = PictureDigest(inner_);
+    check.pictureDigest = screen_ ? PictureDigest(*screen_) : 0;
     check.calls = calls_ - blockCallsStart_;
     check.units = coding_.ClockUnits();
     encoder_.Finish();
     WriteOut(BlockBytes(kind, blockFrames_, encoder_.Bytes(), check));
     lastCheck_ = check;
-    ++blocks_;
     encoder_.Start();
     blockCallsStart_ = calls_;
     blockFrames_ = 0;
     blockStartUnits_ = coding_.ClockUnits();
 }
 
-bool RecordingMachine::Finish(std::string& error) {
+bool RecordingHost::Finish(std::string& error) {
     if (!recording_) {
         error = "the recording was not started";
         return false;
