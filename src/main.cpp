@@ -27,6 +27,7 @@
 #include "files/archive.h"
 #include "files/places.h"
 #include "platform/command_line.h"
+#include "platform/key_translation.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
 #include "net/host_session.h"
@@ -494,24 +495,23 @@ std::array<int, zulan::net::PlayerControls> OwnPlayerKeys(const zulan::Places& p
     return keys;
 }
 
-// What a joining player saw of the link: how long its keys took to come back as a picture, and
-// how often the host's stream stalled.
+// What a joining player saw of the link: how long its keys took to come back in the host's game
+// (the frame that shows them is drawn as soon as it has come), and how often the host's stream
+// stalled: a wait for it longer, by a quarter of a second, than the game's clock moved meanwhile.
 class LinkFigures {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr double StallSeconds = 0.25;
 
-    void KeysSent(uint64_t frame) { pending_.push_back({frame, Clock::now()}); }
-    // The host's stream now holds frames up to `frames`.
-    void FramesCame(uint64_t frames) {
-        const auto now = Clock::now();
-        while (!pending_.empty() && pending_.front().frame <= frames) {
-            latenciesMs_.push_back(std::chrono::duration<double, std::milli>(now - pending_.front().sent).count());
-            pending_.erase(pending_.begin());
-        }
+    void KeysSent(int keys) { pending_.push_back({keys, Clock::now()}); }
+    // One of this player's keys came back as the host pressed it for player 2.
+    void KeyCame() {
+        if (pending_.empty() || --pending_.front().keys > 0) return;
+        latenciesMs_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - pending_.front().sent).count());
+        pending_.erase(pending_.begin());
     }
-    void Waited(double seconds) {
-        if (seconds > StallSeconds) ++stalls_;
+    void Waited(double seconds, double gameSeconds) {
+        if (seconds - gameSeconds > StallSeconds) ++stalls_;
     }
     std::string Line() const {
         const double minutes = std::chrono::duration<double>(Clock::now() - start_).count() / 60;
@@ -522,7 +522,7 @@ public:
             std::vector<double> sorted = latenciesMs_;
             std::sort(sorted.begin(), sorted.end());
             char text[160];
-            std::snprintf(text, sizeof text, "%zu key frames from key to picture in %.0f ms (median), %.0f ms (95th)",
+            std::snprintf(text, sizeof text, "%zu key presses from key to picture in %.0f ms (median), %.0f ms (95th)",
                           sorted.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 95 / 100]);
             line += text;
         }
@@ -535,7 +535,7 @@ public:
 
 private:
     struct Sent {
-        uint64_t frame;
+        int keys;
         Clock::time_point sent;
     };
     std::vector<Sent> pending_;
@@ -624,10 +624,16 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     zulan::net::JoinKeysHost keys(*host, ownKeys);
     zulan::replay::ReplayHost replay(keys, file, pace);
     LinkFigures figures;
+    auto gameSeconds = [&] {
+        return file.blocks.empty() ? 0.0
+                                   : static_cast<double>(file.blocks.back().check.units) * 256 / zulan::TimerClockHz;
+    };
     replay.SetLive([&]() -> bool {
         const auto waitStart = std::chrono::steady_clock::now();
+        const double gameStart = gameSeconds();
         auto waited = [&] {
-            figures.Waited(std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count());
+            figures.Waited(std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count(),
+                           gameSeconds() - gameStart);
         };
         for (;;) {
             const std::vector<uint8_t>& stream = session.Stream();
@@ -639,7 +645,6 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
                 if (!zulan::replay::ReadMoreBlocks(file, damaged))
                     throw zulan::replay::ReplayStopped{1, "the host's stream is damaged: " + damaged};
                 if (file.blocks.size() > before) {
-                    figures.FramesCame(file.blocks.back().firstFrame + file.blocks.back().frames);
                     waited();
                     return true;
                 }
@@ -665,7 +670,7 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         if (role != zulan::net::Role::Player) return;
         zulan::net::KeyMessage message;
         keys.TakeKeys(frames + 1 + session.LeadFrames(), message);
-        if (message.count > 0) figures.KeysSent(message.frame);
+        if (message.count > 0) figures.KeysSent(message.count);
         session.SendKeys(message);
         session.Flush();
     };
@@ -677,10 +682,41 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         session.SendKeys(none);
     }
 
+    // The host's keys for player 2, from the zulan.cfg its game started with: when the game is
+    // handed one of them, a key of this player's has come back.
+    std::array<int, zulan::net::PlayerControls> echoKeys{};
+    {
+        zulan::HeadlessHost quiet(zulan::HeadlessOptions{});
+        zulan::MachineOptions quietPc;
+        quietPc.textEcho = nullptr;
+        zulan::Machine quietMachine(quiet, quietPc);
+        auto hostSettings = zulan::MakeZulan(quietMachine);
+        zulan::SetDefaultConfiguration(*hostSettings);
+        if (header.config)
+            zulan::ParseConfiguration(*hostSettings, reinterpret_cast<const uint8_t*>(header.config->data()),
+                                      header.config->size());
+        for (size_t c = 0; c < echoKeys.size(); ++c)
+            echoKeys[c] = zulan::KeyPositionForCode(hostSettings->game.settings.keys[zulan::ControlKeysPerWorm + c]);
+    }
+    struct EchoHost final : zulan::net::ForwardingHost {
+        using ForwardingHost::ForwardingHost;
+        std::function<void(const zulan::HostEvent&)> seen;
+        bool NextEvent(zulan::HostEvent& event) override {
+            bool any = inner_.NextEvent(event);
+            if (any) seen(event);
+            return any;
+        }
+    } echo(replay);
+    echo.seen = [&](const zulan::HostEvent& event) {
+        if (event.kind != zulan::HostEvent::Kind::KeyDown && event.kind != zulan::HostEvent::Kind::KeyUp) return;
+        for (int position : echoKeys)
+            if (position >= 0 && event.code == position) figures.KeyCame();
+    };
+
     std::unique_ptr<zulan::replay::RecordingHost> recorder;
-    zulan::Host* top = &replay;
+    zulan::Host* top = role == zulan::net::Role::Player ? static_cast<zulan::Host*>(&echo) : &replay;
     if (!options.record.empty()) {
-        recorder = std::make_unique<zulan::replay::RecordingHost>(replay, playerPlaces.PathOf(options.record));
+        recorder = std::make_unique<zulan::replay::RecordingHost>(*top, playerPlaces.PathOf(options.record));
         if (!recorder->Start(header, error)) {
             std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
             return ExitFailure;
