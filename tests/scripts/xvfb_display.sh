@@ -17,7 +17,6 @@ fi
 
 xvfb_start 1280x1024
 shots=${ZULAN_XVFB_SHOTS:-$xvfb_work}
-failures=0
 
 # Colour of a root-window pixel as "r,g,b" (0..255).
 pixel() {
@@ -103,8 +102,4 @@ for renderer in surface software opengl; do
   fi
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+xvfb_report
