@@ -27,6 +27,7 @@
 #include "replay/recording_machine.h"
 #include "replay/replay_machine.h"
 #include "shell/configuration.h"
+#include "shell/kept_settings.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "version.h"
@@ -112,18 +113,53 @@ std::vector<zulan::ScriptEvent> PlaceShots(std::vector<zulan::ScriptEvent> event
     return events;
 }
 
-std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& options, std::string commandLine,
+// The window settings the player keeps in zulan.settings: read at the start of a window run (a
+// missing file is written with the usual ones, for the player to find), with the command line's
+// for this run on top; a switch to or from full screen the player made in the game is kept.
+class KeptWindow {
+public:
+    // `keeps`: the run may write the file (a replay never writes the player's files).
+    KeptWindow(const zulan::Places& places, const zulan::CommandLineOptions& options, bool keeps) : places_(places) {
+        const zulan::SettingsFile::Loaded loaded = file_.Load(places_, zulan::SettingsFileName);
+        keeps_ = keeps && loaded != zulan::SettingsFile::Loaded::Unreadable;
+        if (keeps_ && loaded == zulan::SettingsFile::Loaded::Missing) Save();
+        run_ = zulan::WindowSettingsForRun(zulan::WindowSettingsOf(file_), options);
+    }
+    const zulan::WindowSettings& Run() const { return run_; }
+
+    void RunEnded(const zulan::MachineBase& machine) {
+#if ZULAN_HAVE_SDL
+        const auto* window = dynamic_cast<const zulan::SdlMachine*>(&machine);
+        if (!keeps_ || !window || window->Fullscreen() == run_.fullscreen) return;
+        zulan::WindowSettings kept = zulan::WindowSettingsOf(file_);
+        kept.fullscreen = window->Fullscreen();
+        zulan::KeepWindowSettings(file_, kept);
+        Save();
+#endif
+    }
+
+private:
+    void Save() { file_.Save(places_, zulan::SettingsFileName, zulan::KeptSettingsHeading()); }
+
+    zulan::Places places_;
+    zulan::SettingsFile file_{zulan::KeptSettingKeys()};
+    bool keeps_ = false;
+    zulan::WindowSettings run_;
+};
+
+std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& options,
+                                               const zulan::WindowSettings& settings, std::string commandLine,
                                                std::FILE* textEcho = stdout) {
 #if ZULAN_HAVE_SDL
     zulan::SdlOptions sdl;
     sdl.textEcho = textEcho;
-    sdl.scale = options.scale;
-    sdl.fullscreen = options.fullscreen;
+    sdl.scale = settings.scale;
+    sdl.fullscreen = settings.fullscreen;
     sdl.mouse = !options.noMouse;
-    sdl.exactScale = options.integerScale;
+    sdl.exactScale = settings.integerScale;
     sdl.gamepads = !options.noGamepad;
-    sdl.firstPadPlayer = options.padPlayer - 1;
-    sdl.pauseOnFocusLoss = !options.noFocusPause;
+    sdl.firstPadPlayer = settings.padPlayer - 1;
+    sdl.pauseOnFocusLoss = settings.focusPause;
     // The pads press the players' keys as the game holds them now, assigned keys included.
     sdl.playerKey = [](int player, int direction) -> int {
         return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;
@@ -137,7 +173,7 @@ std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& 
 }
 
 std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options,
-                                                const zulan::Places& places) {
+                                                const zulan::Places& places, const KeptWindow* window) {
     if (options.headless) {
         zulan::HeadlessOptions headless;
         headless.script = PlaceShots(LoadScriptOrExit(options.script), places);
@@ -146,7 +182,7 @@ std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions&
         headless.commandLine = options.gameWords;
         return std::make_unique<zulan::HeadlessMachine>(std::move(headless));
     }
-    return MakeWindow(options, options.gameWords);
+    return MakeWindow(options, window->Run(), options.gameWords);
 }
 
 // Runs the game to its end; the program's exit status.
@@ -202,7 +238,9 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
         }
     }
 
-    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
+    std::optional<KeptWindow> window;
+    if (!options.headless) window.emplace(places, options, true);
+    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places, window ? &*window : nullptr);
     zulan::replay::RecordingMachine recorder(*machine, options.record);
     std::string error;
     if (!recorder.Start(header, error)) {
@@ -216,6 +254,7 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
     int status = RunGame(*z);
+    if (window) window->RunEnded(*machine);
     if (!recorder.Finish(error)) {
         std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
         return ExitFailure;
@@ -320,7 +359,8 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
         headless.textEcho = nullptr;
         machine = std::make_unique<zulan::HeadlessMachine>(std::move(headless));
     } else {
-        machine = MakeWindow(options, header.commandLine, nullptr);
+        // The player's window settings, for watching; a replay writes none of the player's files.
+        machine = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run(), header.commandLine, nullptr);
         pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
     }
     zulan::replay::ReplayMachine replay(*machine, file, pace);
@@ -388,13 +428,16 @@ int main(int argc, char** argv) {
     try {
         if (!options.replay.empty()) return Replay(options, places);
         if (!options.record.empty()) return Record(options, places);
-        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
+        std::optional<KeptWindow> window;
+        if (!options.headless) window.emplace(places, options, true);
+        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places, window ? &*window : nullptr);
         auto z = zulan::MakeZulan(*machine);
         z->places = places;
         PadGame = z.get();
         if (options.seed) z->platform.random.Seed(*options.seed);
         int status = RunGame(*z);
         PadGame = nullptr;
+        if (window) window->RunEnded(*machine);
         return status;
     } catch (const zulan::ProgramExit& exit) {
         return exit.status;

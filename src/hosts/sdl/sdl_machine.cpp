@@ -401,6 +401,8 @@ void SdlMachine::PointerAt(int windowX, int windowY) {
     MouseMovedTo(sx * 2, sy);
 }
 
+bool SdlMachine::Fullscreen() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0; }
+
 void SdlMachine::ToggleFullscreen() {
     lastToggleNanos_ = Now();
     bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;

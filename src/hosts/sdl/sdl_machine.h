@@ -53,6 +53,8 @@ public:
     // Opens the window; throws std::runtime_error when SDL cannot.
     explicit SdlMachine(const SdlOptions& options);
     ~SdlMachine() override;
+    // Whether the window is in full screen now (the player may have switched with Alt+Enter).
+    bool Fullscreen() const;
     SdlMachine(const SdlMachine&) = delete;
     SdlMachine& operator=(const SdlMachine&) = delete;
 
