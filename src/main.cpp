@@ -185,6 +185,32 @@ std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions&
     return MakeWindow(options, window->Run(), options.gameWords);
 }
 
+// The computer steers the worms the command line gives it, for this run only.
+void ApplyPlayers(zulan::Zulan& z, const std::array<int8_t, 2>& players) {
+    for (size_t p = 0; p < players.size(); ++p)
+        if (players[p] >= 0) z.computers.kind[p] = static_cast<zulan::PlayerKind>(players[p]);
+}
+
+// A replay starts with the same players: the words that give them, for its command line.
+std::string PlayerWords(const std::array<int8_t, 2>& players) {
+    std::string words;
+    for (size_t p = 0; p < players.size(); ++p)
+        if (players[p] >= 0)
+            words += " --computer " + std::to_string(p + 1) + "=" + zulan::PlayerKindWords[players[p]];
+    return words;
+}
+
+// The players a replay's command line gives.
+std::array<int8_t, 2> PlayersOfReplay(const std::string& commandLine) {
+    std::vector<std::string> words;
+    std::istringstream in(commandLine);
+    for (std::string word; in >> word;) words.push_back(word);
+    zulan::CommandLineOptions recorded;
+    std::string error;
+    if (!zulan::ParseCommandLine(words, recorded, error)) return {-1, -1};
+    return recorded.players;
+}
+
 // Runs the game to its end; the program's exit status.
 int RunGame(zulan::Zulan& z) {
     try {
@@ -227,7 +253,9 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
     header.seed = options.seed;
     header.window = !options.headless;
-    header.commandLine = options.gameWords;
+    // (Each of the player words begins with a blank.)
+    const std::string players = PlayerWords(options.players);
+    header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
     header.config = ReadWholeFile(places.PathOf(zulan::ConfigFileName));
     header.highScores = ReadWholeFile(places.PathOf(zulan::HighScoreFileName));
     for (const auto* file : {&header.config, &header.highScores}) {
@@ -250,6 +278,7 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     auto z = zulan::MakeZulan(recorder);
     z->places = places;
     PadGame = z.get();
+    ApplyPlayers(*z, options.players);
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -368,6 +397,7 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     auto z = zulan::MakeZulan(replay);
     z->places = places;
     PadGame = z.get();
+    ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;
     replay.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -434,6 +464,7 @@ int main(int argc, char** argv) {
         auto z = zulan::MakeZulan(*machine);
         z->places = places;
         PadGame = z.get();
+        ApplyPlayers(*z, options.players);
         if (options.seed) z->platform.random.Seed(*options.seed);
         int status = RunGame(*z);
         PadGame = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <string>
 
 namespace zulan {
@@ -38,6 +39,20 @@ bool NonEmpty(const std::string& value, std::string& into, const char* option, c
         return false;
     }
     into = value;
+    return true;
+}
+
+// "N" or "N=LEVEL": worm N (1 or 2) steered by the computer, at the normal level unless named.
+bool ParseComputer(const std::string& value, CommandLineOptions& options, std::string& error) {
+    const size_t equals = value.find('=');
+    const std::string worm = value.substr(0, equals);
+    const int kind = equals == std::string::npos ? PlayerKindFromWord("normal") : PlayerKindFromWord(value.substr(equals + 1));
+    if ((worm != "1" && worm != "2") || kind < 0) {
+        error = "--computer needs a worm 1 or 2 and maybe a level (human, easy, normal or hard), as 2=hard, not \"" +
+                value + "\"";
+        return false;
+    }
+    options.players[static_cast<size_t>(worm[0] - '1')] = static_cast<int8_t>(kind);
     return true;
 }
 
@@ -97,6 +112,12 @@ constexpr std::array Options{
         "Keep the game's files in `$XDG_DATA_HOME/zulan` (by default `~/.local/share/zulan`), made on first use, "
         "instead of the current directory.\nThe desktop menu entry starts the game this way.",
         false, [](Parse& p, const std::string&, std::string&) { return p.options.userDir = true; }},
+    CommandLineOption{"--computer", "", "N=LEVEL",
+        "the computer steers worm N (1 or 2) for this run: LEVEL easy, normal (also\n"
+        "without =LEVEL) or hard, or human to give the worm back to its player",
+        "The computer steers worm N (1 or 2) for this run, at LEVEL *easy*, *normal* (also without =LEVEL) or "
+        "*hard*; *human* gives the worm back to its player.",
+        true, [](Parse& p, const std::string& v, std::string& error) { return ParseComputer(v, p.options, error); }},
     CommandLineOption{"--seed", "", "N",
         "fix the random generator instead of seeding it from the time of day",
         "Fix the random generator instead of seeding it from the time of day.",
@@ -250,6 +271,12 @@ std::string Troff(std::string_view text) {
 }
 
 }  // namespace
+
+int PlayerKindFromWord(const std::string& word) {
+    for (size_t i = 0; i < std::size(PlayerKindWords); ++i)
+        if (word == PlayerKindWords[i]) return static_cast<int>(i);
+    return -1;
+}
 
 std::span<const CommandLineOption> CommandLineOptionTable() { return Options; }
 

@@ -2,6 +2,7 @@
 // The program's command line: the options that choose and shape the machine, and the words left
 // over, which the game itself looks at (the "-MORE" memory report). Every option is one entry of
 // one table, from which the parser, --help and the manual page's OPTIONS section all come.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,6 +16,12 @@ namespace zulan {
 // times of a script) must stay below 2^63 nanoseconds, about 292 years, so that nothing added to
 // them can wrap around.
 constexpr uint64_t MaxVirtualMs = 9223372036854ull;
+
+// Who may steer a worm, by the words the command line and the settings file use for them: a
+// person, or the computer at one of three strengths.
+inline constexpr const char* PlayerKindWords[] = {"human", "easy", "normal", "hard"};
+// The index of the word in PlayerKindWords, or -1.
+int PlayerKindFromWord(const std::string& word);
 
 struct CommandLineOptions {
     bool headless = false;
@@ -37,6 +44,9 @@ struct CommandLineOptions {
     std::string replayDir;       // the replay's files go here instead of nowhere
     bool timedemo = false;       // with --replay: as fast as the machine goes, then the figures
     uint64_t replayFromMs = 0;   // with --replay in the window: as fast as it goes up to here
+    // --computer N[=LEVEL]: who steers worm N for this run (an index of PlayerKindWords; -1: as
+    // the settings say).
+    std::array<int8_t, 2> players{-1, -1};
     bool help = false;
     bool version = false;
     std::string gameWords;       // the other words, joined by blanks

@@ -54,7 +54,19 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_TRUE(o.noFocusPause);
     EXPECT_TRUE(o.userDir);
 
+    // Who steers the worms for this run; the last word for a worm counts, and a worm without a
+    // level gets the normal one.
+    ASSERT_TRUE(ParseCommandLine({"--computer", "2=hard", "--computer", "1", "--computer", "2=easy"}, o, error))
+        << error;
+    EXPECT_EQ(o.players[0], PlayerKindFromWord("normal"));
+    EXPECT_EQ(o.players[1], PlayerKindFromWord("easy"));
+    ASSERT_TRUE(ParseCommandLine({"--computer", "1=human"}, o, error)) << error;
+    EXPECT_EQ(o.players[0], 0);
+    EXPECT_EQ(o.players[1], -1);
+
     ASSERT_TRUE(ParseCommandLine({}, o, error));
+    EXPECT_EQ(o.players[0], -1);
+    EXPECT_EQ(o.players[1], -1);
     EXPECT_FALSE(o.integerScale || o.noGamepad || o.noFocusPause || o.userDir);
     // The window's settings the command line does not give come from the kept settings.
     EXPECT_FALSE(o.padPlayer.has_value());
@@ -100,6 +112,13 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--replay", "a.zrp", "--headless", "--mouse"}, "--mouse does not go with --replay"},
         {{"--replay", "a.zrp", "--no-mouse"}, "--no-mouse does not go with --replay"},
         {{"--replay", "a.zrp", "-more"}, "-more does not go with --replay"},
+        {{"--replay", "a.zrp", "--computer", "1"}, "--computer does not go with --replay"},
+        {{"--computer"}, "needs a value"},
+        {{"--computer", "3=hard"}, "worm 1 or 2"},
+        {{"--computer", "1=expert"}, "human, easy, normal or hard"},
+        {{"--computer", "1="}, "worm 1 or 2"},
+        {{"--computer", "=hard"}, "worm 1 or 2"},
+        {{"--computer", "12"}, "worm 1 or 2"},
         {{"--pad-player"}, "needs a value"},
         {{"--pad-player", "3"}, "1 or 2"},
         {{"--pad-player", "0"}, "1 or 2"},
