@@ -151,15 +151,8 @@ std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& 
                                                const zulan::WindowSettings& settings, std::string commandLine,
                                                std::FILE* textEcho = stdout) {
 #if ZULAN_HAVE_SDL
-    zulan::SdlOptions sdl;
+    zulan::SdlOptions sdl = zulan::WindowOptions(options, settings);
     sdl.textEcho = textEcho;
-    sdl.scale = settings.scale;
-    sdl.fullscreen = settings.fullscreen;
-    sdl.mouse = !options.noMouse;
-    sdl.exactScale = settings.integerScale;
-    sdl.gamepads = !options.noGamepad;
-    sdl.firstPadPlayer = settings.padPlayer - 1;
-    sdl.pauseOnFocusLoss = settings.focusPause;
     // The pads press the players' keys as the game holds them now, assigned keys included.
     sdl.playerKey = [](int player, int direction) -> int {
         return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;

@@ -106,6 +106,14 @@ constexpr std::array Options{
         "Keep a round running when the window loses the keyboard.\n"
         "By default the game pauses, as if *Pause* had been pressed.",
         false, [](Parse& p, const std::string&, std::string&) { return p.options.noFocusPause = true; }},
+    CommandLineOption{"--renderer", "", "NAME",
+        "draw the window with SDL's renderer NAME (opengl, software, ...) instead of\n"
+        "the window's own pixels (surface, the default)",
+        "Draw the window with the SDL renderer NAME (*opengl*, *opengles2*, *software*, ...) instead of "
+        "putting the picture into the window's own pixels (*surface*, the default).",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            return NonEmpty(v, p.options.renderer, "--renderer", "a renderer's name", error);
+        }},
     CommandLineOption{"--user-dir", "", "",
         "keep zulan.cfg, zulan.hi and screenshots in $XDG_DATA_HOME/zulan\n"
         "(~/.local/share/zulan), made on first use, instead of the current directory",

@@ -35,6 +35,7 @@ struct CommandLineOptions {
     bool integerScale = false;   // whole multiples of the game's pixels, no 4:3 correction
     std::optional<int> padPlayer;  // the player (1 or 2) the first game pad steers
     bool noFocusPause = false;   // losing the window's focus in a round does not pause it
+    std::string renderer;        // how the picture reaches the window; empty: as the settings say
     bool noMouse = false;
     bool noGamepad = false;
     bool userDir = false;        // run in the per-user folder (the desktop entry's way)
@@ -50,6 +51,18 @@ struct CommandLineOptions {
     bool help = false;
     bool version = false;
     std::string gameWords;       // the other words, joined by blanks
+};
+
+// The window as one run has it: the player's kept settings with the command line's on top.
+struct WindowSettings {
+    int scale = 3;               // a window of 320 * scale x 240 * scale
+    bool integerScale = false;   // whole multiples of the game's pixels, no 4:3 correction
+    bool fullscreen = false;
+    bool focusPause = true;      // losing the window's focus in a round pauses it
+    int padPlayer = 1;           // the player (1 or 2) the first game pad steers
+    // How the picture reaches the window: "auto" (or "surface") the window's own pixels, else the
+    // SDL renderer of that name.
+    std::string renderer = "auto";
 };
 
 // What the parser keeps while it reads the words: the options, and which ones the relations

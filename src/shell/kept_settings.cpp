@@ -20,6 +20,9 @@ constexpr std::array Keys{
                "yes: a round pauses when the window loses the keyboard."},
     SettingKey{"pad-player", Kind::Number, "1", 1, 2,
                "The player (1 or 2) the first game pad steers; a second pad steers the other."},
+    SettingKey{"renderer", Kind::Word, "auto", 0, 0,
+               "auto or surface: the picture goes into the window's own pixels; else the SDL renderer to draw with "
+               "(opengl, opengles2, software, ...)."},
 };
 // clang-format on
 
@@ -39,6 +42,7 @@ WindowSettings WindowSettingsOf(const SettingsFile& file) {
     settings.fullscreen = file.YesNo("fullscreen");
     settings.focusPause = file.YesNo("focus-pause");
     settings.padPlayer = file.Number("pad-player");
+    settings.renderer = file.Word("renderer");
     return settings;
 }
 
@@ -48,11 +52,13 @@ void KeepWindowSettings(SettingsFile& file, const WindowSettings& settings) {
     file.SetYesNo("fullscreen", settings.fullscreen);
     file.SetYesNo("focus-pause", settings.focusPause);
     file.SetNumber("pad-player", settings.padPlayer);
+    file.SetWord("renderer", settings.renderer);
 }
 
 WindowSettings WindowSettingsForRun(WindowSettings kept, const CommandLineOptions& options) {
     if (options.scale) kept.scale = *options.scale;
     if (options.padPlayer) kept.padPlayer = *options.padPlayer;
+    if (!options.renderer.empty()) kept.renderer = options.renderer;
     kept.integerScale = kept.integerScale || options.integerScale;
     kept.fullscreen = kept.fullscreen || options.fullscreen;
     kept.focusPause = kept.focusPause && !options.noFocusPause;

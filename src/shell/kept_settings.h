@@ -1,6 +1,6 @@
 #pragma once
 // The port's own settings that a player keeps from run to run (the window's size and shape, full
-// screen, the pause on losing the focus, the pads), in "zulan.settings" beside zulan.cfg, which
+// screen, the pause on losing the focus, the pads, the renderer), in "zulan.settings" beside zulan.cfg, which
 // holds only what the game itself keeps. The command line changes them for one run; the file holds
 // what the player chose: its own lines, and what the player changed in the game (Alt+Enter).
 #include <span>
@@ -16,14 +16,6 @@ constexpr const char* SettingsFileName = "zulan.settings";
 // Every key the file knows, and the lines a new file starts with.
 std::span<const SettingKey> KeptSettingKeys();
 std::string_view KeptSettingsHeading();
-
-struct WindowSettings {
-    int scale = 3;               // a window of 320 * scale x 240 * scale
-    bool integerScale = false;   // whole multiples of the game's pixels, no 4:3 correction
-    bool fullscreen = false;
-    bool focusPause = true;      // losing the window's focus in a round pauses it
-    int padPlayer = 1;           // the player (1 or 2) the first game pad steers
-};
 
 WindowSettings WindowSettingsOf(const SettingsFile& file);
 void KeepWindowSettings(SettingsFile& file, const WindowSettings& settings);

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const WindowSettings again = WindowSettingsOf(back);
     fuzz::Check(again.fullscreen == read.fullscreen && again.scale == read.scale &&
                     again.integerScale == read.integerScale && again.focusPause == read.focusPause &&
-                    again.padPlayer == read.padPlayer,
+                    again.padPlayer == read.padPlayer && again.renderer == read.renderer,
                 "the saved file reads back otherwise");
     return 0;
 }

@@ -45,7 +45,7 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.replayFromMs, 61000u);
 
     ASSERT_TRUE(ParseCommandLine({"--integer-scale", "--no-gamepad", "--pad-player", "2", "--no-focus-pause",
-                                  "--user-dir"},
+                                  "--user-dir", "--renderer", "opengl"},
                                  o, error))
         << error;
     EXPECT_TRUE(o.integerScale);
@@ -53,6 +53,7 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.padPlayer, 2);
     EXPECT_TRUE(o.noFocusPause);
     EXPECT_TRUE(o.userDir);
+    EXPECT_EQ(o.renderer, "opengl");
 
     // Who steers the worms for this run; the last word for a worm counts, and a worm without a
     // level gets the normal one.
@@ -72,6 +73,7 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_FALSE(o.padPlayer.has_value());
     EXPECT_FALSE(o.scale.has_value());
     EXPECT_FALSE(o.fullscreen);
+    EXPECT_EQ(o.renderer, "");
     EXPECT_EQ(o.maxMs, 600000u);
     EXPECT_FALSE(o.seed.has_value());
     EXPECT_EQ(o.gameWords, "");

@@ -19,20 +19,22 @@ WindowSettings RunWith(const std::string& text, const std::vector<std::string>& 
 }
 
 TEST(KeptSettings, TheCommandLineChangesTheKeptSettingsForItsRun) {
-    const std::string kept = "scale = 2\ninteger-scale = yes\nfullscreen = yes\nfocus-pause = no\npad-player = 2\n";
+    const std::string kept =
+        "scale = 2\ninteger-scale = yes\nfullscreen = yes\nfocus-pause = no\npad-player = 2\nrenderer = software\n";
     struct Case {
         std::string text;
         std::vector<std::string> words;
         int scale;
         bool integerScale, fullscreen, focusPause;
         int padPlayer;
+        std::string renderer;
     };
     const Case cases[] = {
-        {"", {}, 3, false, false, true, 1},
-        {kept, {}, 2, true, true, false, 2},
-        {kept, {"--scale", "5", "--pad-player", "1"}, 5, true, true, false, 1},
-        {"", {"--fullscreen", "--integer-scale", "--no-focus-pause"}, 3, true, true, false, 1},
-        {"scale = 4\n", {"--pad-player", "2"}, 4, false, false, true, 2},
+        {"", {}, 3, false, false, true, 1, "auto"},
+        {kept, {}, 2, true, true, false, 2, "software"},
+        {kept, {"--scale", "5", "--pad-player", "1", "--renderer", "opengl"}, 5, true, true, false, 1, "opengl"},
+        {"", {"--fullscreen", "--integer-scale", "--no-focus-pause"}, 3, true, true, false, 1, "auto"},
+        {"scale = 4\n", {"--pad-player", "2"}, 4, false, false, true, 2, "auto"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + (c.words.empty() ? "" : c.words[0]));
@@ -42,6 +44,7 @@ TEST(KeptSettings, TheCommandLineChangesTheKeptSettingsForItsRun) {
         EXPECT_EQ(run.fullscreen, c.fullscreen);
         EXPECT_EQ(run.focusPause, c.focusPause);
         EXPECT_EQ(run.padPlayer, c.padPlayer);
+        EXPECT_EQ(run.renderer, c.renderer);
     }
 }
 
@@ -53,6 +56,7 @@ TEST(KeptSettings, ANewFileReadsBackAsTheSettingsItWasWrittenWith) {
     chosen.fullscreen = true;
     chosen.focusPause = false;
     chosen.padPlayer = 2;
+    chosen.renderer = "opengl";
     KeepWindowSettings(file, chosen);
     const std::string text = file.Text(KeptSettingsHeading());
     EXPECT_EQ(text.rfind(std::string(KeptSettingsHeading()), 0), 0u);
@@ -68,6 +72,7 @@ TEST(KeptSettings, ANewFileReadsBackAsTheSettingsItWasWrittenWith) {
     EXPECT_TRUE(read.fullscreen);
     EXPECT_FALSE(read.focusPause);
     EXPECT_EQ(read.padPlayer, 2);
+    EXPECT_EQ(read.renderer, "opengl");
 }
 
 }  // namespace
