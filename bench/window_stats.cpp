@@ -13,6 +13,7 @@
 #include "game/movement.h"
 #include "hosts/sdl/sdl_machine.h"
 #include "platform/command_line.h"
+#include "shell/kept_settings.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 
@@ -73,7 +74,8 @@ int main(int argc, char** argv) {
     }
     try {
         Zulan* game = nullptr;
-        SdlOptions sdl = WindowOptions(options);
+        // The window as the command line gives it; the player's kept settings play no part here.
+        SdlOptions sdl = WindowOptions(options, WindowSettingsForRun({}, options));
         sdl.commandLine = options.gameWords;
         sdl.playerKey = [&game](int player, int direction) {
             return game ? game->game.settings.keys[ControlKeysPerWorm * player + direction] : 0;
