@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "bench_support.h"
-#include "hosts/headless/headless_machine.h"
+#include "hosts/headless/headless_host.h"
 #include "platform/command_line.h"
 #include "shell/main_flow.h"
 #include "game/computer_player.h"
@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 using zulan::PlayerKind;
 
 // A round that neither worm ends in this much play is a draw: both kept going.
-constexpr int RoundFrameLimit = 70 * 60 * 4;
+constexpr int RoundFrameLimit = 70 * 60 * 12;
 constexpr int16_t Lives = 3;
 
 bool KindOf(const std::string& word, PlayerKind& kind) {
@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     // The headless machine's clock moves one display refresh per frame shown.
     zulan::HeadlessOptions options;
     options.maxMs = zulan::MaxVirtualMs / 2;
-    options.textEcho = nullptr;
-    zulan::HeadlessMachine machine(std::move(options));
+    zulan::HeadlessHost host(std::move(options));
+    zulan::Machine machine(host, zulan::MachineOptions{"", nullptr, false, true});
     auto zp = zulan::MakeZulan(machine);
     zulan::Zulan& z = *zp;
     // The data archive is built beside the program; the files start-up writes go to a scratch

@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
 # Headless games between every pair of Hard, Normal, Easy and a plain baseline (it turns only when
 # the cell ahead is taken, else heads for the nearest food): fixed seeds, 3 lives each, each kind on
-# either side in turn, a round that lasts four minutes of play counted as a draw. Prints per pair
+# either side in turn, a round still going after twelve minutes of play counted as a draw. Prints per pair
 # the games, wins, draws, the first kind's win share with its 95 % interval (Wilson), and the
 # computer's time per decision (median and worst, microseconds).
 # Usage: bench/tournament.sh [BUILD_DIR]   (default build; zulan_tournament must be built)
-#        GAMES=N sets the games per pair (default 40); JOBS=N the pairs played at once (default: cores).
+#        GAMES=N sets the games per pair (default 30); JOBS=N the pairs played at once (default: cores).
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 player="$build/zulan_tournament"
 [ -x "$player" ] || { echo "missing $player: build it first (ZULAN_BENCH=ON)"; exit 1; }
-games=${GAMES:-40}
+games=${GAMES:-30}
 jobs=${JOBS:-$(nproc)}
 work=$(mktemp -d "${TMPDIR:-/tmp}/zulan-tournament.XXXXXX")
 trap 'rm -rf "$work"' EXIT

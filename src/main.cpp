@@ -21,18 +21,18 @@
 #include "files/archive.h"
 #include "files/places.h"
 #include "platform/command_line.h"
-#include "hosts/headless/headless_machine.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
 #include "replay/checkpoint.h"
-#include "replay/recording_machine.h"
-#include "replay/replay_machine.h"
+#include "replay/recording_host.h"
+#include "replay/replay_host.h"
 #include "shell/configuration.h"
 #include "shell/kept_settings.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "version.h"
 #if ZULAN_HAVE_SDL
-#include "hosts/sdl/sdl_machine.h"
+#include "hosts/sdl/sdl_host.h"
 #endif
 
 namespace {
@@ -92,9 +92,6 @@ std::string UserFolder() {
     return folder.string();
 }
 
-// The game whose keys the game pads press, once it is made.
-zulan::Zulan* PadGame = nullptr;
-
 std::vector<zulan::ScriptEvent> LoadScriptOrExit(const std::string& path) {
     std::vector<zulan::ScriptEvent> events;
     if (path.empty()) return events;
@@ -127,14 +124,16 @@ public:
     }
     const zulan::WindowSettings& Run() const { return run_; }
 
-    void RunEnded(const zulan::MachineBase& machine) {
+    void RunEnded(const zulan::Host& host) {
 #if ZULAN_HAVE_SDL
-        const auto* window = dynamic_cast<const zulan::SdlMachine*>(&machine);
+        const auto* window = dynamic_cast<const zulan::SdlHost*>(&host);
         if (!keeps_ || !window || window->Fullscreen() == run_.fullscreen) return;
         zulan::WindowSettings kept = zulan::WindowSettingsOf(file_);
         kept.fullscreen = window->Fullscreen();
         zulan::KeepWindowSettings(file_, kept);
         Save();
+#else
+        (void)host;
 #endif
     }
 
@@ -147,35 +146,38 @@ private:
     zulan::WindowSettings run_;
 };
 
-std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& options,
-                                               const zulan::WindowSettings& settings, std::string commandLine,
-                                               std::FILE* textEcho = stdout) {
+std::unique_ptr<zulan::Host> MakeWindow(const zulan::CommandLineOptions& options,
+                                        const zulan::WindowSettings& settings) {
 #if ZULAN_HAVE_SDL
-    zulan::SdlOptions sdl = zulan::WindowOptions(options, settings);
-    sdl.textEcho = textEcho;
-    // The pads press the players' keys as the game holds them now, assigned keys included.
-    sdl.playerKey = [](int player, int direction) -> int {
-        return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;
-    };
-    sdl.commandLine = std::move(commandLine);
-    return std::make_unique<zulan::SdlMachine>(sdl);
+    return std::make_unique<zulan::SdlHost>(zulan::WindowOptions(options, settings));
 #else
+    (void)options;
+    (void)settings;
     std::fprintf(stderr, "zulan: this build has no window; run it with --headless\n");
     throw zulan::ProgramExit{zulan::ExitBadCommandLine};
 #endif
 }
 
-std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options,
-                                                const zulan::Places& places, const KeptWindow* window) {
+std::unique_ptr<zulan::Host> MakeHost(const zulan::CommandLineOptions& options, const zulan::Places& places,
+                                      const KeptWindow* window) {
     if (options.headless) {
         zulan::HeadlessOptions headless;
         headless.script = PlaceShots(LoadScriptOrExit(options.script), places);
         headless.maxMs = options.maxMs;
-        headless.mouse = options.mouse;
-        headless.commandLine = options.gameWords;
-        return std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+        return std::make_unique<zulan::HeadlessHost>(std::move(headless));
     }
-    return MakeWindow(options, window->Run(), options.gameWords);
+    return MakeWindow(options, window->Run());
+}
+
+// The PC the game runs on, as the command line (and in a window the kept settings) ask for it.
+zulan::MachineOptions PcFor(const zulan::CommandLineOptions& options, const KeptWindow* window,
+                            std::string commandLine, std::FILE* textEcho = stdout) {
+    zulan::MachineOptions pc;
+    pc.commandLine = std::move(commandLine);
+    pc.textEcho = textEcho;
+    pc.mouse = options.headless ? options.mouse : !options.noMouse;
+    pc.pauseOnFocusLoss = window ? window->Run().focusPause : !options.noFocusPause;
+    return pc;
 }
 
 // The computer steers the worms the command line gives it, for this run only.
@@ -204,22 +206,6 @@ std::array<int8_t, 2> PlayersOfReplay(const std::string& commandLine) {
     return recorded.players;
 }
 
-// Runs the game to its end; the program's exit status.
-int RunGame(zulan::Zulan& z) {
-    try {
-        zulan::Main(z);
-    } catch (const zulan::ProgramExit& exit) {
-        return exit.status;
-    } catch (const zulan::QuitRequest&) {
-        // Main turns a closed window into the normal shutdown; one arriving here found nothing to save.
-        return ExitNormal;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zulan: %s\n", e.what());
-        return ExitFailure;
-    }
-    return ExitNormal;
-}
-
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return std::nullopt;
@@ -244,8 +230,13 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     header.program = zulan::VersionText;
     std::string archive;
     DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
+    std::optional<KeptWindow> window;
+    if (!options.headless) window.emplace(places, options, true);
+    const zulan::MachineOptions pc = PcFor(options, window ? &*window : nullptr, options.gameWords);
     header.seed = options.seed;
     header.window = !options.headless;
+    header.mouse = pc.mouse;
+    header.pauseOnFocusLoss = pc.pauseOnFocusLoss;
     // (Each of the player words begins with a blank.)
     const std::string players = PlayerWords(options.players);
     header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
@@ -259,24 +250,22 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
         }
     }
 
-    std::optional<KeptWindow> window;
-    if (!options.headless) window.emplace(places, options, true);
-    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places, window ? &*window : nullptr);
-    zulan::replay::RecordingMachine recorder(*machine, options.record);
+    std::unique_ptr<zulan::Host> host = MakeHost(options, places, window ? &*window : nullptr);
+    zulan::replay::RecordingHost recorder(*host, options.record);
     std::string error;
     if (!recorder.Start(header, error)) {
         std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
         return ExitFailure;
     }
-    auto z = zulan::MakeZulan(recorder);
+    zulan::Machine machine(recorder, pc);
+    auto z = zulan::MakeZulan(machine);
     z->places = places;
-    PadGame = z.get();
     ApplyPlayers(*z, options.players);
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
-    int status = RunGame(*z);
-    if (window) window->RunEnded(*machine);
+    int status = zulan::RunGame(*z);
+    if (window) window->RunEnded(*host);
     if (!recorder.Finish(error)) {
         std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
         return ExitFailure;
@@ -371,25 +360,27 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     std::error_code e;
     if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
 
-    std::unique_ptr<zulan::MachineBase> machine;
+    std::unique_ptr<zulan::Host> host;
     zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
     if (options.headless) {
         zulan::HeadlessOptions headless;
         headless.script = PlaceShots(std::move(script), places);
         headless.maxMs = NoTimeLimitMs;
-        headless.commandLine = header.commandLine;
-        headless.textEcho = nullptr;
-        machine = std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+        host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
     } else {
         // The player's window settings, for watching; a replay writes none of the player's files.
-        machine = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run(), header.commandLine, nullptr);
+        host = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run());
         pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
     }
-    zulan::replay::ReplayMachine replay(*machine, file, pace);
+    zulan::replay::ReplayHost replay(*host, file, pace);
     replay.SkipTo(options.replayFromMs * 1000000);
-    auto z = zulan::MakeZulan(replay);
+    // The recorded run's own PC: its command line, its mouse and its pause on a lost keyboard.
+    zulan::MachineOptions pc = PcFor(options, nullptr, header.commandLine, nullptr);
+    pc.mouse = header.mouse;
+    pc.pauseOnFocusLoss = header.pauseOnFocusLoss;
+    zulan::Machine machine(replay, pc);
+    auto z = zulan::MakeZulan(machine);
     z->places = places;
-    PadGame = z.get();
     ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;
@@ -398,7 +389,7 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     auto start = std::chrono::steady_clock::now();
     try {
         try {
-            RunGame(*z);
+            zulan::RunGame(*z);
         } catch (const zulan::QuitRequest&) {
         }
         replay.Finish();
@@ -453,15 +444,14 @@ int main(int argc, char** argv) {
         if (!options.record.empty()) return Record(options, places);
         std::optional<KeptWindow> window;
         if (!options.headless) window.emplace(places, options, true);
-        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places, window ? &*window : nullptr);
-        auto z = zulan::MakeZulan(*machine);
+        std::unique_ptr<zulan::Host> host = MakeHost(options, places, window ? &*window : nullptr);
+        zulan::Machine machine(*host, PcFor(options, window ? &*window : nullptr, options.gameWords));
+        auto z = zulan::MakeZulan(machine);
         z->places = places;
-        PadGame = z.get();
         ApplyPlayers(*z, options.players);
         if (options.seed) z->platform.random.Seed(*options.seed);
-        int status = RunGame(*z);
-        PadGame = nullptr;
-        if (window) window->RunEnded(*machine);
+        const int status = zulan::RunGame(*z);
+        if (window) window->RunEnded(*host);
         return status;
     } catch (const zulan::ProgramExit& exit) {
         return exit.status;

@@ -109,8 +109,10 @@ constexpr std::array Options{
     CommandLineOption{"--renderer", "", "NAME",
         "draw the window with SDL's renderer NAME (opengl, software, ...) instead of\n"
         "the window's own pixels (surface, the default)",
-        "Draw the window with the SDL renderer NAME (*opengl*, *opengles2*, *software*, ...) instead of "
-        "putting the picture into the window's own pixels (*surface*, the default).",
+        "Draw the window through SDL's renderer NAME (*opengl*, *opengles2*, *software*, ...) instead of the "
+        "window's own pixels (*surface*, the default).\n"
+        "The game enlarges its picture itself either way.\n"
+        "An unknown NAME is named on standard error with the renderers there are, and the game ends with status 1.",
         false, [](Parse& p, const std::string& v, std::string& error) {
             return NonEmpty(v, p.options.renderer, "--renderer", "a renderer's name", error);
         }},
@@ -123,8 +125,10 @@ constexpr std::array Options{
     CommandLineOption{"--computer", "", "N=LEVEL",
         "the computer steers worm N (1 or 2) for this run: LEVEL easy, normal (also\n"
         "without =LEVEL) or hard, or human to give the worm back to its player",
-        "The computer steers worm N (1 or 2) for this run, at LEVEL *easy*, *normal* (also without =LEVEL) or "
-        "*hard*; *human* gives the worm back to its player.",
+        "For this run the computer steers worm N (1 or 2) at LEVEL *easy*, *normal* (the default) or *hard*; "
+        "*human* gives the worm back to its player.\n"
+        "May be given for both worms.\n"
+        "What the new-game screen keeps is not changed.",
         true, [](Parse& p, const std::string& v, std::string& error) { return ParseComputer(v, p.options, error); }},
     CommandLineOption{"--seed", "", "N",
         "fix the random generator instead of seeding it from the time of day",

@@ -31,12 +31,11 @@
 #include "gfx/bmp.h"
 #include "files/places.h"
 #include "platform/keyboard.h"
-#include "hosts/sdl/sdl_machine.h"
+#include "window_pc.h"
 #include "shell/intro.h"
 #include "shell/main_flow.h"
 #include "shell/main_menu.h"
 #include "shell/zulan.h"
-#include "watched_window.h"
 #include "window_driving.h"
 
 namespace {
@@ -205,13 +204,9 @@ struct Game {
 // The archive is the build directory's; the game's files go to the current directory.
 Places WindowPlaces;
 
-Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan) {
-    options.textEcho = nullptr;
-    options.playerKey = [&zulan](int player, int direction) {
-        return zulan ? zulan->game.settings.keys[ControlKeysPerWorm * player + direction] : 0;
-    };
+Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan, bool pausesOnFocusLoss = true) {
     Game g;
-    g.machine = std::make_unique<windowdriving::WatchedWindow>(options, [&plan] { plan.OnFrame(); });
+    g.machine = std::make_unique<SdlMachine>(options, [&plan] { plan.OnFrame(); }, pausesOnFocusLoss);
     g.z = MakeZulan(*g.machine);
     g.z->places = WindowPlaces;
     g.z->platform.random.Seed(99);
@@ -367,8 +362,7 @@ int Focus(bool pauses, bool retrace) {
     Zulan* zulan = nullptr;
     SdlOptions options;
     options.gamepads = false;
-    options.pauseOnFocusLoss = pauses;
-    Game g = MakeGame(options, plan, zulan);
+    Game g = MakeGame(options, plan, zulan, pauses);
     Zulan& z = *g.z;
     Trail trail;
     Tapper enter([](bool down) { PushKey(SDL_SCANCODE_RETURN, down); });

@@ -1,22 +1,22 @@
 #pragma once
-// The real machine: an SDL2 window that shows the display page (or the text screen) through the
-// live palette, the keyboard and game pads as set-1 bytes, the mouse, and a clock that sleeps
-// between retraces. SDL's own types stay inside the .cpp files, so including this header brings
-// no SDL header along.
+// The host of the desktop game: an SDL2 window that shows the PC's screen (the display page or
+// the text screen) through the live palette, SDL's clock, the keyboard by its keys' places, the
+// pointer and the game pads as they come, and waits that sleep between retraces. SDL's own types
+// stay inside the .cpp files, so including this header brings no SDL header along.
 #include <array>
 #include <chrono>
-#include <cstdio>
-#include <functional>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/command_line.h"
-#include "platform/machine_base.h"
-#include "platform/shown_picture.h"
-#include "platform/retrace_timeline.h"
 #include "hosts/sdl/letterbox.h"
 #include "hosts/sdl/sdl_handles.h"
+#include "platform/command_line.h"
+#include "platform/host.h"
+#include "platform/pacing.h"
+#include "platform/shown_picture.h"
 #include "platform/text_glyphs.h"
 
 union SDL_Event;
@@ -34,41 +34,33 @@ struct SdlOptions {
     bool exactScale = false;
     bool gamepads = true;
     int firstPadPlayer = 0;  // the player (0 or 1) the first pad steers; the second pad the other
-    // Losing the focus in a round presses Pause.
-    bool pauseOnFocusLoss = true;
-    // The key code of a player's direction (0 up, 1 left, 2 down, 3 right), asked each time a pad
-    // presses it, so the pads follow the keys as the players assign them. 0: no key.
-    std::function<int(int player, int direction)> playerKey;
     // How the picture reaches the window: "" (or "auto", "surface") the window's own pixels, else
     // the SDL renderer of that name; SDL_RENDER_DRIVER names one when this does not.
     std::string renderer;
-    std::string commandLine;
-    std::FILE* textEcho = stdout;
 };
 
-// The window's settings for a run, with what the command line says of the mouse and the pads (the
-// pads' keys and the echo aside).
+// The window's settings for a run, with what the command line says of the pads.
 SdlOptions WindowOptions(const CommandLineOptions& options, const WindowSettings& settings);
 
-// Tests and benchmarks may stand around it (frames counted, a plan driven from each frame).
-class SdlMachine : public MachineBase {
+class SdlHost final : public Host, private Pacing::Hooks {
 public:
     // Opens the window; throws std::runtime_error when SDL cannot.
-    explicit SdlMachine(const SdlOptions& options);
-    ~SdlMachine() override;
+    explicit SdlHost(const SdlOptions& options);
+    ~SdlHost() override;
+    SdlHost(const SdlHost&) = delete;
+    SdlHost& operator=(const SdlHost&) = delete;
     // Whether the window is in full screen now (the player may have switched with Alt+Enter).
     bool Fullscreen() const;
-    SdlMachine(const SdlMachine&) = delete;
-    SdlMachine& operator=(const SdlMachine&) = delete;
 
-    void WaitRetrace() override;
-    void FrameShown() override;
-    uint8_t LockLights() override;
-    void Pump() override;
-    uint64_t MonotonicNanos() override;
+    uint64_t MonotonicNanos() override { return Now(); }
     TimeOfDay GetTimeOfDay() override;
-    void SleepNanos(uint64_t nanos) override;
-    void RoundInPlay(bool inPlay) override { roundInPlay_ = inPlay; }
+    void SleepUntil(uint64_t nanos) override { pacing_.SleepUntil(nanos); }
+    void WaitRetrace() override { pacing_.WaitRetrace(); }
+    void FrameShown() override;
+    void Poll() override { pacing_.Poll(); }
+    bool NextEvent(HostEvent& event) override;
+    uint8_t LockLights() override;
+    void Show(const Screen& screen) override;
 
     // Where the window and the picture in it are, and how many pictures went to the window.
     struct Geometry {
@@ -79,41 +71,40 @@ public:
     };
     Geometry GetGeometry();
     uint64_t Presents() const { return presents_; }
-    uint64_t FramesBuilt() const { return framesBuilt_; }
+    uint64_t FramesBuilt() const { return pacing_.FramesBuilt(); }
     // The player each open game pad steers, in the order the pads came.
     std::vector<int> GamepadPlayers() const;
     // How the picture reaches the window: "surface" (the window's own pixels) or the SDL
     // renderer's name ("opengl", "software", ...).
     const std::string& RendererName() const;
 
-    // Unpaced frames are built at most this many times a retrace, on a fixed rhythm: enough that
-    // the worms, whose steps are timed by the clock, step at even times, and no more, as only one
-    // frame a retrace can be shown.
+    // Unpaced frames are built at most this many times a retrace (see platform/pacing.h).
     static constexpr int FramesPerRetrace = 8;
 
 private:
-    uint64_t Now() const;
-    void SleepUntil(uint64_t nanos);
-    void HandleEvents();
+    // Pacing::Hooks: SDL's clock, a nap of the thread, and on waking the window's events and
+    // the picture if it is due.
+    uint64_t Now() override;
+    void Nap(uint64_t nanos) override;
+    void Service() override;
+
     void HandleEvent(const SDL_Event& event);
     void KeyEvent(int scancode, bool down, bool repeat, uint16_t modifiers);
-    void ReleaseHeldKeys();
     void FocusLost();
     void PointerAt(int windowX, int windowY);
+    void Queue(const HostEvent& event) { events_.push_back(event); }
     void MaybePresent();
     void Present(uint64_t tick);
     void UpdateLayout();
     void ToggleFullscreen();
-    uint64_t SlotAt(uint64_t nanos) const;
-    uint64_t SlotTime(uint64_t slot) const;
 
     SdlOptions options_;
     SdlVideo video_;
     WindowHandle window_;
     std::unique_ptr<Presenter> presenter_;
-
+    Pacing pacing_;
     std::chrono::steady_clock::time_point start_;
-    RetraceTimeline timeline_{0};
+    const Screen* screen_ = nullptr;
 
     // What the window shows, to tell when it needs a new picture.
     ShownPicture shown_;
@@ -122,22 +113,14 @@ private:
     bool layoutChanged_ = true;
     uint64_t presents_ = 0;
 
-    // Frames: how many were built, and the rhythm slot of the last one.
-    uint64_t framesBuilt_ = 0;
-    uint64_t lastFrameSlot_ = 0;
-    // A round in play (the game says so) pauses when the window loses the keyboard, unless the
-    // window itself has just gone to or from full screen.
-    bool roundInPlay_ = false;
+    // The window itself going to or from full screen may take the keyboard away for a moment.
     uint64_t lastToggleNanos_ = 0;
-
     uint64_t lastEventsNanos_ = 0;
-    uint64_t lastProgressNanos_ = 0;
-    int pollsSinceProgress_ = 0;
-    bool quitPending_ = false;
-    bool quitSent_ = false;
+    bool closed_ = false;
 
-    std::array<bool, 512> held_{};
+    // Keys that belong to the window (Alt+Enter's Enter), kept from the game until they go up.
     std::array<bool, 512> swallowed_{};
+    std::deque<HostEvent> events_;
     std::unique_ptr<Gamepads> pads_;
 };
 
