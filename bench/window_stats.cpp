@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/movement.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/machine.h"
 #include "platform/command_line.h"
+#include "shell/kept_settings.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 
@@ -81,23 +81,22 @@ int main(int argc, char** argv) {
         return ExitBadCommandLine;
     }
     try {
-        CountedWindow window(WindowOptions(options), stats);
+        // The window as the command line gives it; the player's kept settings play no part here.
+        const WindowSettings settings = WindowSettingsForRun({}, options);
+        CountedWindow window(WindowOptions(options, settings), stats);
         MachineOptions pc;
         pc.commandLine = options.gameWords;
         pc.mouse = !options.noMouse;
-        pc.pauseOnFocusLoss = !options.noFocusPause;
+        pc.pauseOnFocusLoss = settings.focusPause;
         Machine machine(window, pc);
         auto z = MakeZulan(machine);
         // zulan.dat beside this program, as the game finds it beside itself in the build directory.
         std::error_code ignored;
         z->places.archiveDirectory = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().string();
-        Main(*z);
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    } catch (const QuitRequest&) {
+        return RunGame(*z);
     } catch (const std::exception& e) {
+        // The window could not be opened.
         std::fprintf(stderr, "zulan_window_stats: %s\n", e.what());
         return ExitFailure;
     }
-    return ExitNormal;
 }
