@@ -437,6 +437,36 @@ private:
     bool scratch_ = false;
 };
 
+// Where a playback of a run recorded elsewhere (a replay, a game joined over the network) runs: a
+// directory of its own with the run's start-up files, the archive where it is, and the host it is
+// shown on: the headless one, or a window with the player's settings at `pace`. False when the
+// directory cannot be made (standard error says why).
+bool StartPlayback(const zulan::CommandLineOptions& options, const zulan::Places& playerPlaces,
+                   const zulan::replay::ReplayHeader& header, const std::string& archive,
+                   const std::string& directoryGiven, std::vector<zulan::ScriptEvent> script,
+                   ReplayDirectory& directory, zulan::Places& places, std::unique_ptr<zulan::Host>& host,
+                   zulan::replay::Pace& pace) {
+    std::string error;
+    if (!directory.Enter(directoryGiven, header, error)) {
+        std::fprintf(stderr, "zulan: %s\n", error.c_str());
+        return false;
+    }
+    places.playerDirectory = directory.Path();
+    std::error_code e;
+    if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
+    if (options.headless) {
+        zulan::HeadlessOptions headless;
+        headless.script = PlaceShots(std::move(script), places);
+        headless.maxMs = NoTimeLimitMs;
+        host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
+        pace = zulan::replay::Pace::Virtual;
+    } else {
+        // The player's window settings, for watching; a playback writes none of the player's files.
+        host = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run());
+    }
+    return true;
+}
+
 int Replay(const zulan::CommandLineOptions& options, const zulan::Places& playerPlaces) {
     const std::string& name = options.replay;
     zulan::replay::ReplayFile file;
@@ -461,28 +491,12 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     std::vector<zulan::ScriptEvent> script = LoadScriptOrExit(options.script);
 
     ReplayDirectory directory;
-    if (!directory.Enter(options.replayDir, header, error)) {
-        std::fprintf(stderr, "zulan: %s\n", error.c_str());
-        return ExitFailure;
-    }
-    // The replay's files go to its own directory; the archive stays where it is.
     zulan::Places places;
-    places.playerDirectory = directory.Path();
-    std::error_code e;
-    if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
-
     std::unique_ptr<zulan::Host> host;
-    zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
-    if (options.headless) {
-        zulan::HeadlessOptions headless;
-        headless.script = PlaceShots(std::move(script), places);
-        headless.maxMs = NoTimeLimitMs;
-        host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
-    } else {
-        // The player's window settings, for watching; a replay writes none of the player's files.
-        host = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run());
-        pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
-    }
+    zulan::replay::Pace pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
+    if (!StartPlayback(options, playerPlaces, header, archive, options.replayDir, std::move(script), directory, places,
+                       host, pace))
+        return ExitFailure;
     zulan::replay::ReplayHost replay(*host, file, pace);
     replay.SkipTo(options.replayFromMs * 1000000);
     // The recorded run's own PC: its command line, its mouse and its pause on a lost keyboard.
@@ -525,19 +539,24 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     return ExitNormal;
 }
 
-// The keys that steer player 1 in this machine's own zulan.cfg (the defaults without one): a
-// joining player steers player 2 with the keys it knows.
-std::array<int, zulan::net::PlayerControls> OwnPlayerKeys(const zulan::Places& places) {
+// The twelve control keys a zulan.cfg holds (the defaults when there is none, or it is not one).
+std::array<int16_t, 12> KeysOfConfiguration(const std::optional<std::string>& bytes) {
     zulan::HeadlessHost quiet(zulan::HeadlessOptions{});
     zulan::MachineOptions pc;
     pc.textEcho = nullptr;
     zulan::Machine machine(quiet, pc);
     auto z = zulan::MakeZulan(machine);
     zulan::SetDefaultConfiguration(*z);
-    if (auto bytes = ReadWholeFile(places.PathOf(zulan::ConfigFileName)))
-        zulan::ParseConfiguration(*z, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    if (bytes) zulan::ParseConfiguration(*z, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    return z->game.settings.keys;
+}
+
+// The keys that steer player 1 in this machine's own zulan.cfg: a joining player steers player 2
+// with the keys it knows.
+std::array<int, zulan::net::PlayerControls> OwnPlayerKeys(const zulan::Places& places) {
+    const auto all = KeysOfConfiguration(ReadWholeFile(places.PathOf(zulan::ConfigFileName)));
     std::array<int, zulan::net::PlayerControls> keys{};
-    for (size_t c = 0; c < keys.size(); ++c) keys[c] = z->game.settings.keys[c];
+    for (size_t c = 0; c < keys.size(); ++c) keys[c] = all[c];
     return keys;
 }
 
@@ -647,27 +666,11 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     DigestArchive(playerPlaces, archive, archiveSize, archiveDigest);
     // The host's start-up files, in a directory of their own: this machine's own are never written.
     ReplayDirectory directory;
-    if (!directory.Enter("", header, error)) {
-        std::fprintf(stderr, "zulan: %s\n", error.c_str());
-        return ExitFailure;
-    }
     zulan::Places places;
-    places.playerDirectory = directory.Path();
-    std::error_code e;
-    if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
-
     std::unique_ptr<zulan::Host> host;
-    zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
-    if (options.headless) {
-        zulan::HeadlessOptions headless;
-        headless.script = PlaceShots(std::move(script), playerPlaces);
-        headless.maxMs = NoTimeLimitMs;
-        host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
-    } else {
-        // The player's window settings; a game joined writes none of the player's files.
-        host = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run());
-        pace = zulan::replay::Pace::Recorded;
-    }
+    zulan::replay::Pace pace = zulan::replay::Pace::Recorded;
+    if (!StartPlayback(options, playerPlaces, header, archive, "", std::move(script), directory, places, host, pace))
+        return ExitFailure;
     zulan::net::JoinKeysHost keys(*host, ownKeys);
     zulan::replay::ReplayHost replay(keys, file, pace);
     LinkFigures figures;
@@ -732,19 +735,9 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     // The host's keys for player 2, from the zulan.cfg its game started with: when the game is
     // handed one of them, a key of this player's has come back.
     std::array<int, zulan::net::PlayerControls> echoKeys{};
-    {
-        zulan::HeadlessHost quiet(zulan::HeadlessOptions{});
-        zulan::MachineOptions quietPc;
-        quietPc.textEcho = nullptr;
-        zulan::Machine quietMachine(quiet, quietPc);
-        auto hostSettings = zulan::MakeZulan(quietMachine);
-        zulan::SetDefaultConfiguration(*hostSettings);
-        if (header.config)
-            zulan::ParseConfiguration(*hostSettings, reinterpret_cast<const uint8_t*>(header.config->data()),
-                                      header.config->size());
-        for (size_t c = 0; c < echoKeys.size(); ++c)
-            echoKeys[c] = zulan::KeyPositionForCode(hostSettings->game.settings.keys[zulan::ControlKeysPerWorm + c]);
-    }
+    const auto hostKeys = KeysOfConfiguration(header.config);
+    for (size_t c = 0; c < echoKeys.size(); ++c)
+        echoKeys[c] = zulan::KeyPositionForCode(hostKeys[zulan::ControlKeysPerWorm + c]);
     struct EchoHost final : zulan::net::ForwardingHost {
         using ForwardingHost::ForwardingHost;
         std::function<void(const zulan::HostEvent&)> seen;

@@ -26,6 +26,7 @@
 #include "shell/zulan.h"
 #include "support/files.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 
 namespace zulan {
 namespace {
@@ -34,7 +35,7 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::WriteBytes;
 
-const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
+const std::string Game = test::GameProgram();
 const std::string LinkScript = std::string(ZULAN_SOURCE_DIR) + "/tests/net/link.sh";
 
 // A process of the program, started in `dir`, its output in files there.
@@ -103,40 +104,8 @@ std::string FinalCheckpoint(const std::string& out) {
     return std::regex_search(out, m, line) ? m[1].str() + " " + m[2].str() : "";
 }
 
-// The host's players: "Anna" (worm 1, the host's keys) and "Bo" (worm 2, the joining player's),
-// two lives each; timed from the moment the new-game screen is up.
-const char* SetUpTwoPlayers = R"(0 down Left Shift
-10 tap A
-100 up Left Shift
-200 type nna
-600 tap Space
-720 tap Space
-840 tap Space
-960 tap Space
-1200 tap Down
-1400 tap Right
-1600 tap Down
-1800 tap Down
-2000 tap Down
-2200 down Left Shift
-2210 tap B
-2300 up Left Shift
-2400 type o
-2520 tap Space
-2640 tap Space
-2760 tap Space
-2880 tap Space
-3000 tap Space
-3120 tap Space
-3400 tap Down
-3600 tap Left
-3800 tap Down
-4000 tap Down
-4200 tap Down
-4400 tap Down
-4600 type 2
-5000 tap Return
-)";
+// The host's players, "Anna" (worm 1, the host's keys) and "Bo" (worm 2, the joining player's),
+// are those of menupath::SetUpTwoPlayers.
 
 // The joining player turns its worm about once a step, so it runs into its own body: two lives
 // spent in two rounds, which ends the game.
@@ -199,7 +168,7 @@ protected:
         fs::path h = Dir(name + "/host"), j = Dir(name + "/join"), w = Dir(name + "/watch");
         const std::string hostScript =
             menupath::ToNewGame() +
-            menupath::Later(std::string(SetUpTwoPlayers) + "13500 tap Space\n15500 close\n", menupath::SetupScreenMs);
+            menupath::Later(std::string(menupath::SetUpTwoPlayers) + "13500 tap Space\n15500 close\n", menupath::SetupScreenMs);
         WriteBytes((h / "host.txt").string(), hostScript);
         WriteBytes((j / "join.txt").string(), joinScript);
         if (!joinConfig.empty()) WriteBytes((j / "zulan.cfg").string(), joinConfig);
