@@ -21,9 +21,9 @@ struct Style {
     int16_t reactionSpread;  // plus up to this many less one
     int16_t lookAhead;       // steps it follows the room in front of it
     int16_t slipsPerMille;   // wrong turns into open cells, per thousand decisions
-    int16_t lapsesPerMille;  // moments it looks away for a step or two, per thousand looks
-    bool mindsOther;        // keeps away from the other head and claims the room the other wants
-    bool eatsShrink;        // takes the shrink item when it pays points
+    int16_t lapsesPerMille;  // moments it looks away for a step or two, per thousand of its steps
+    bool mindsOther;         // keeps away from the other head and claims the room the other wants
+    bool eatsShrink;         // takes the shrink item when it pays points
 };
 
 constexpr Style StyleOf(PlayerKind kind) {
