@@ -14,6 +14,7 @@
 #include "hosts/sdl/sdl_host.h"
 #include "platform/machine.h"
 #include "platform/command_line.h"
+#include "shell/kept_settings.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 
@@ -81,11 +82,13 @@ int main(int argc, char** argv) {
         return ExitBadCommandLine;
     }
     try {
-        CountedWindow window(WindowOptions(options), stats);
+        // The window as the command line gives it; the player's kept settings play no part here.
+        const WindowSettings settings = WindowSettingsForRun({}, options);
+        CountedWindow window(WindowOptions(options, settings), stats);
         MachineOptions pc;
         pc.commandLine = options.gameWords;
         pc.mouse = !options.noMouse;
-        pc.pauseOnFocusLoss = !options.noFocusPause;
+        pc.pauseOnFocusLoss = settings.focusPause;
         Machine machine(window, pc);
         auto z = MakeZulan(machine);
         // zulan.dat beside this program, as the game finds it beside itself in the build directory.

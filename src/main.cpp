@@ -27,6 +27,7 @@
 #include "replay/recording_host.h"
 #include "replay/replay_host.h"
 #include "shell/configuration.h"
+#include "shell/kept_settings.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "version.h"
@@ -109,34 +110,73 @@ std::vector<zulan::ScriptEvent> PlaceShots(std::vector<zulan::ScriptEvent> event
     return events;
 }
 
-std::unique_ptr<zulan::Host> MakeWindow(const zulan::CommandLineOptions& options) {
+// The window settings the player keeps in zulan.settings: read at the start of a window run (a
+// missing file is written with the usual ones, for the player to find), with the command line's
+// for this run on top; a switch to or from full screen the player made in the game is kept.
+class KeptWindow {
+public:
+    // `keeps`: the run may write the file (a replay never writes the player's files).
+    KeptWindow(const zulan::Places& places, const zulan::CommandLineOptions& options, bool keeps) : places_(places) {
+        const zulan::SettingsFile::Loaded loaded = file_.Load(places_, zulan::SettingsFileName);
+        keeps_ = keeps && loaded != zulan::SettingsFile::Loaded::Unreadable;
+        if (keeps_ && loaded == zulan::SettingsFile::Loaded::Missing) Save();
+        run_ = zulan::WindowSettingsForRun(zulan::WindowSettingsOf(file_), options);
+    }
+    const zulan::WindowSettings& Run() const { return run_; }
+
+    void RunEnded(const zulan::Host& host) {
 #if ZULAN_HAVE_SDL
-    return std::make_unique<zulan::SdlHost>(zulan::WindowOptions(options));
+        const auto* window = dynamic_cast<const zulan::SdlHost*>(&host);
+        if (!keeps_ || !window || window->Fullscreen() == run_.fullscreen) return;
+        zulan::WindowSettings kept = zulan::WindowSettingsOf(file_);
+        kept.fullscreen = window->Fullscreen();
+        zulan::KeepWindowSettings(file_, kept);
+        Save();
+#else
+        (void)host;
+#endif
+    }
+
+private:
+    void Save() { file_.Save(places_, zulan::SettingsFileName, zulan::KeptSettingsHeading()); }
+
+    zulan::Places places_;
+    zulan::SettingsFile file_{zulan::KeptSettingKeys()};
+    bool keeps_ = false;
+    zulan::WindowSettings run_;
+};
+
+std::unique_ptr<zulan::Host> MakeWindow(const zulan::CommandLineOptions& options,
+                                        const zulan::WindowSettings& settings) {
+#if ZULAN_HAVE_SDL
+    return std::make_unique<zulan::SdlHost>(zulan::WindowOptions(options, settings));
 #else
     (void)options;
+    (void)settings;
     std::fprintf(stderr, "zulan: this build has no window; run it with --headless\n");
     throw zulan::ProgramExit{zulan::ExitBadCommandLine};
 #endif
 }
 
-std::unique_ptr<zulan::Host> MakeHost(const zulan::CommandLineOptions& options, const zulan::Places& places) {
+std::unique_ptr<zulan::Host> MakeHost(const zulan::CommandLineOptions& options, const zulan::Places& places,
+                                      const KeptWindow* window) {
     if (options.headless) {
         zulan::HeadlessOptions headless;
         headless.script = PlaceShots(LoadScriptOrExit(options.script), places);
         headless.maxMs = options.maxMs;
         return std::make_unique<zulan::HeadlessHost>(std::move(headless));
     }
-    return MakeWindow(options);
+    return MakeWindow(options, window->Run());
 }
 
-// The PC the game runs on, as the command line asks for it.
-zulan::MachineOptions PcFor(const zulan::CommandLineOptions& options, std::string commandLine,
-                            std::FILE* textEcho = stdout) {
+// The PC the game runs on, as the command line (and in a window the kept settings) ask for it.
+zulan::MachineOptions PcFor(const zulan::CommandLineOptions& options, const KeptWindow* window,
+                            std::string commandLine, std::FILE* textEcho = stdout) {
     zulan::MachineOptions pc;
     pc.commandLine = std::move(commandLine);
     pc.textEcho = textEcho;
     pc.mouse = options.headless ? options.mouse : !options.noMouse;
-    pc.pauseOnFocusLoss = !options.noFocusPause;
+    pc.pauseOnFocusLoss = window ? window->Run().focusPause : !options.noFocusPause;
     return pc;
 }
 
@@ -190,10 +230,13 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     header.program = zulan::VersionText;
     std::string archive;
     DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
+    std::optional<KeptWindow> window;
+    if (!options.headless) window.emplace(places, options, true);
+    const zulan::MachineOptions pc = PcFor(options, window ? &*window : nullptr, options.gameWords);
     header.seed = options.seed;
     header.window = !options.headless;
-    header.mouse = options.headless ? options.mouse : !options.noMouse;
-    header.pauseOnFocusLoss = !options.noFocusPause;
+    header.mouse = pc.mouse;
+    header.pauseOnFocusLoss = pc.pauseOnFocusLoss;
     // (Each of the player words begins with a blank.)
     const std::string players = PlayerWords(options.players);
     header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
@@ -207,14 +250,14 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
         }
     }
 
-    std::unique_ptr<zulan::Host> host = MakeHost(options, places);
+    std::unique_ptr<zulan::Host> host = MakeHost(options, places, window ? &*window : nullptr);
     zulan::replay::RecordingHost recorder(*host, options.record);
     std::string error;
     if (!recorder.Start(header, error)) {
         std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
         return ExitFailure;
     }
-    zulan::Machine machine(recorder, PcFor(options, options.gameWords));
+    zulan::Machine machine(recorder, pc);
     auto z = zulan::MakeZulan(machine);
     z->places = places;
     ApplyPlayers(*z, options.players);
@@ -222,6 +265,7 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
     int status = zulan::RunGame(*z);
+    if (window) window->RunEnded(*host);
     if (!recorder.Finish(error)) {
         std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
         return ExitFailure;
@@ -324,13 +368,14 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
         headless.maxMs = NoTimeLimitMs;
         host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
     } else {
-        host = MakeWindow(options);
+        // The player's window settings, for watching; a replay writes none of the player's files.
+        host = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run());
         pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
     }
     zulan::replay::ReplayHost replay(*host, file, pace);
     replay.SkipTo(options.replayFromMs * 1000000);
     // The recorded run's own PC: its command line, its mouse and its pause on a lost keyboard.
-    zulan::MachineOptions pc = PcFor(options, header.commandLine, nullptr);
+    zulan::MachineOptions pc = PcFor(options, nullptr, header.commandLine, nullptr);
     pc.mouse = header.mouse;
     pc.pauseOnFocusLoss = header.pauseOnFocusLoss;
     zulan::Machine machine(replay, pc);
@@ -397,13 +442,17 @@ int main(int argc, char** argv) {
     try {
         if (!options.replay.empty()) return Replay(options, places);
         if (!options.record.empty()) return Record(options, places);
-        std::unique_ptr<zulan::Host> host = MakeHost(options, places);
-        zulan::Machine machine(*host, PcFor(options, options.gameWords));
+        std::optional<KeptWindow> window;
+        if (!options.headless) window.emplace(places, options, true);
+        std::unique_ptr<zulan::Host> host = MakeHost(options, places, window ? &*window : nullptr);
+        zulan::Machine machine(*host, PcFor(options, window ? &*window : nullptr, options.gameWords));
         auto z = zulan::MakeZulan(machine);
         z->places = places;
         ApplyPlayers(*z, options.players);
         if (options.seed) z->platform.random.Seed(*options.seed);
-        return zulan::RunGame(*z);
+        const int status = zulan::RunGame(*z);
+        if (window) window->RunEnded(*host);
+        return status;
     } catch (const zulan::ProgramExit& exit) {
         return exit.status;
     } catch (const std::exception& e) {

@@ -89,6 +89,16 @@ int Display() {
     Shot(m, "graphics");
     if (!WaitForScript(m)) return 1;
 
+    // A few rows change and the rest stay: only those are drawn again, and the rest still show.
+    static ScreenPage next{};
+    ClipRect clip;
+    DrawTestPicture(clip, next.data());
+    for (int16_t y = 40; y < 60; ++y) FillSpan(clip, next.data(), 40, y, 60, 3);
+    WaitRetrace(m, 1);
+    PresentFrame(m, next.data());
+    Shot(m, "rows");
+    if (!WaitForScript(m)) return 1;
+
     // No new copy of the page: the palette alone changes what is on screen.
     m.SetPaletteEntry(1, 0, 0, 63);
     m.SetPaletteEntry(3, 63, 32, 0);

@@ -30,15 +30,15 @@ Pacing::Rhythm WindowRhythm() {
 
 }  // namespace
 
-SdlOptions WindowOptions(const CommandLineOptions& options) {
+SdlOptions WindowOptions(const CommandLineOptions& options, const WindowSettings& settings) {
     SdlOptions sdl;
-    sdl.scale = options.scale;
-    sdl.fullscreen = options.fullscreen;
+    sdl.scale = settings.scale;
+    sdl.fullscreen = settings.fullscreen;
     sdl.mouse = !options.noMouse;
-    sdl.exactScale = options.integerScale;
+    sdl.exactScale = settings.integerScale;
     sdl.gamepads = !options.noGamepad;
-    sdl.firstPadPlayer = options.padPlayer - 1;
-    sdl.renderer = options.renderer;
+    sdl.firstPadPlayer = settings.padPlayer - 1;
+    sdl.renderer = settings.renderer;
     return sdl;
 }
 
@@ -262,6 +262,8 @@ void SdlHost::PointerAt(int windowX, int windowY) {
     e.y = static_cast<int16_t>(sy);
     Queue(e);
 }
+
+bool SdlHost::Fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void SdlHost::ToggleFullscreen() {
     lastToggleNanos_ = Now();

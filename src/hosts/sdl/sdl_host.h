@@ -39,8 +39,8 @@ struct SdlOptions {
     std::string renderer;
 };
 
-// The window's settings as the command line gives them.
-SdlOptions WindowOptions(const CommandLineOptions& options);
+// The window's settings for a run, with what the command line says of the pads.
+SdlOptions WindowOptions(const CommandLineOptions& options, const WindowSettings& settings);
 
 class SdlHost final : public Host, private Pacing::Hooks {
 public:
@@ -49,6 +49,8 @@ public:
     ~SdlHost() override;
     SdlHost(const SdlHost&) = delete;
     SdlHost& operator=(const SdlHost&) = delete;
+    // Whether the window is in full screen now (the player may have switched with Alt+Enter).
+    bool Fullscreen() const;
 
     uint64_t MonotonicNanos() override { return Now(); }
     TimeOfDay GetTimeOfDay() override;
