@@ -21,14 +21,18 @@ rows_shown() {
 }
 row_differs() { rows_shown && eval "[ \"\$row$1\" != \"$2\" ]"; }
 # The pointer over worm W's "Player:" label focuses the row and keeps clear of the text after it
-# (the window shows the game's 320 x 200 enlarged to 960 x 720); KEY held until the row shows
-# something else; its new digest in `now`. The mouse focuses a field only when it moved both ways
-# at once (the AND of its two motion counters), so the pointer comes in on a slant.
-point_at_row() {
-  local x=$(( (30 + 160 * $1) * 3 )) y=$(( 74 * 36 / 10 ))
+# (the window shows the game's 320 x 200 enlarged to 960 x 720). The mouse focuses a field only when
+# it moved both ways at once (the AND of its two motion counters), so the pointer comes in on a
+# slant, again until the focus mark stands round the row.
+focus_on_row() {
+  local x=$(( (30 + 160 * $1) * 3 )) y=$(( 74 * 36 / 10 )) shot="$shots/players_focus.png"
   xdotool mousemove --window "$window" $(( x - 90 )) $(( y - 108 ))
   xdotool mousemove --window "$window" "$x" "$y"
+  timeout 5 import -window "$window" "$shot" 2>/dev/null || return 1
+  [ "$(xvfb_shot focus "$shot")" = $(( 2 + 4 * $1 )) ]
 }
+point_at_row() { xvfb_wait 60 "the focus on worm $(( $1 + 1 ))'s Player row" focus_on_row "$1" || fail "no focus on the row"; }
+# KEY held until worm W's row shows something else; its new digest in `now`.
 step_row() {
   local worm=$1 key=$2 before
   rows_shown || return 1
