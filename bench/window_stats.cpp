@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "game/movement.h"
 #include "hosts/sdl/sdl_host.h"
 #include "platform/machine.h"
 #include "platform/command_line.h"
@@ -94,13 +93,10 @@ int main(int argc, char** argv) {
         // zulan.dat beside this program, as the game finds it beside itself in the build directory.
         std::error_code ignored;
         z->places.archiveDirectory = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().string();
-        Main(*z);
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    } catch (const QuitRequest&) {
+        return RunGame(*z);
     } catch (const std::exception& e) {
+        // The window could not be opened.
         std::fprintf(stderr, "zulan_window_stats: %s\n", e.what());
         return ExitFailure;
     }
-    return ExitNormal;
 }

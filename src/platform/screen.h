@@ -19,6 +19,17 @@ constexpr int DisplayWidth = 320;
 constexpr int DisplayHeight = 200;
 constexpr int DisplayBytes = DisplayWidth * DisplayHeight;
 
+// The DAC's six bits spread over eight, so 63 is full white.
+constexpr uint8_t DacLevel(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
+
+// The 256 colours of a DAC (768 six-bit levels) as a host's pixels: pack(red, green, blue) of
+// the 8-bit levels.
+template <typename Pack>
+void MapDac(const uint8_t* dac, uint32_t* colours, Pack pack) {
+    for (int i = 0; i < 256; ++i)
+        colours[i] = pack(DacLevel(dac[3 * i]), DacLevel(dac[3 * i + 1]), DacLevel(dac[3 * i + 2]));
+}
+
 class Screen {
 public:
     explicit Screen(std::FILE* textEcho) : text_(textEcho) {}

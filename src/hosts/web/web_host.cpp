@@ -19,8 +19,6 @@ constexpr uint64_t Millisecond = 1000000;
 // The figures under the canvas are brought up to date twice a second.
 constexpr uint64_t ReportEveryNanos = 500 * Millisecond;
 
-// The DAC's six bits spread over eight, so 63 is full white.
-constexpr uint32_t Expand(uint8_t c) { return static_cast<uint32_t>((c << 2) | (c >> 4)); }
 
 Pacing::Rhythm TabRhythm() {
     Pacing::Rhythm r;
@@ -412,9 +410,10 @@ void WebHost::ReleaseHeldKeys() {
 
 void WebHost::UpdateColourTable() {
     if (coloursVersion_ == screen_->DacVersion()) return;
-    const auto& dac = screen_->Dac();
-    for (int i = 0; i < 256; ++i)
-        colours_[i] = Expand(dac[3 * i]) | Expand(dac[3 * i + 1]) << 8 | Expand(dac[3 * i + 2]) << 16 | 0xFF000000u;
+    // The canvas's byte order: R, G, B, A.
+    MapDac(screen_->Dac().data(), colours_.data(), [](uint8_t r, uint8_t g, uint8_t b) {
+        return uint32_t{r} | uint32_t{g} << 8 | uint32_t{b} << 16 | 0xFF000000u;
+    });
     coloursVersion_ = screen_->DacVersion();
 }
 
