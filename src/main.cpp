@@ -132,20 +132,38 @@ public:
         keeps_ = keeps && loaded != zulan::SettingsFile::Loaded::Unreadable;
         if (keeps_ && loaded == zulan::SettingsFile::Loaded::Missing) Save();
         run_ = zulan::WindowSettingsForRun(zulan::WindowSettingsOf(file_), options);
+        players_ = zulan::KeptPlayers(file_);
+        for (size_t p = 0; p < players_.size(); ++p)
+            if (options.players[p] >= 0) players_[p] = options.players[p];
     }
     const zulan::WindowSettings& Run() const { return run_; }
+    // Who plays each worm as the run starts: the kept choice, or the command line's for this run.
+    const std::array<int8_t, 2>& Players() const { return players_; }
 
-    void RunEnded(const zulan::Host& host) {
+    // What the player changed in the game is kept: a switch to or from full screen, and who plays
+    // a worm as the new-game screen's row left it (not what the command line gave for this run).
+    void RunEnded(const zulan::Host& host, const zulan::Zulan& z) {
+        if (!keeps_) return;
+        bool changed = false;
 #if ZULAN_HAVE_SDL
         const auto* window = dynamic_cast<const zulan::SdlHost*>(&host);
-        if (!keeps_ || !window || window->Fullscreen() == run_.fullscreen) return;
-        zulan::WindowSettings kept = zulan::WindowSettingsOf(file_);
-        kept.fullscreen = window->Fullscreen();
-        zulan::KeepWindowSettings(file_, kept);
-        Save();
+        if (window && window->Fullscreen() != run_.fullscreen) {
+            zulan::WindowSettings kept = zulan::WindowSettingsOf(file_);
+            kept.fullscreen = window->Fullscreen();
+            zulan::KeepWindowSettings(file_, kept);
+            changed = true;
+        }
 #else
         (void)host;
 #endif
+        std::array<int8_t, 2> chosen{-1, -1};
+        for (size_t p = 0; p < chosen.size(); ++p) {
+            const auto now = static_cast<int8_t>(z.computers.kind[p]);
+            if (now != players_[p]) chosen[p] = now;
+            changed = changed || chosen[p] >= 0;
+        }
+        zulan::KeepPlayers(file_, chosen);
+        if (changed) Save();
     }
 
 private:
@@ -155,7 +173,14 @@ private:
     zulan::SettingsFile file_{zulan::KeptSettingKeys()};
     bool keeps_ = false;
     zulan::WindowSettings run_;
+    std::array<int8_t, 2> players_{};
 };
+
+// Who plays each worm as the run starts: in a window what zulan.settings keeps, the command line's
+// for this run on top; headless only the command line's.
+std::array<int8_t, 2> StartPlayers(const zulan::CommandLineOptions& options, const KeptWindow* window) {
+    return window ? window->Players() : options.players;
+}
 
 std::unique_ptr<zulan::Host> MakeWindow(const zulan::CommandLineOptions& options,
                                         const zulan::WindowSettings& settings) {
@@ -197,11 +222,12 @@ void ApplyPlayers(zulan::Zulan& z, const std::array<int8_t, 2>& players) {
         if (players[p] >= 0) z.computers.kind[p] = static_cast<zulan::PlayerKind>(players[p]);
 }
 
-// A replay starts with the same players: the words that give them, for its command line.
+// A replay starts with the same players: the words that give the computer's, for its command line
+// (a replay's worms are people's unless it says otherwise).
 std::string PlayerWords(const std::array<int8_t, 2>& players) {
     std::string words;
     for (size_t p = 0; p < players.size(); ++p)
-        if (players[p] >= 0)
+        if (players[p] > 0)
             words += " --computer " + std::to_string(p + 1) + "=" + zulan::PlayerKindWords[players[p]];
     return words;
 }
@@ -237,7 +263,7 @@ void DigestArchive(const zulan::Places& places, std::string& path, uint64_t& siz
 }
 
 // The header of a recording of this run on the PC `pc`, or false (standard error says why).
-bool RecordingHeader(const zulan::CommandLineOptions& options, const zulan::Places& places,
+bool RecordingHeader(const zulan::CommandLineOptions& options, const zulan::Places& places, const KeptWindow* window,
                      const zulan::MachineOptions& pc, zulan::replay::ReplayHeader& header) {
     header.program = zulan::VersionText;
     std::string archive;
@@ -247,7 +273,7 @@ bool RecordingHeader(const zulan::CommandLineOptions& options, const zulan::Plac
     header.mouse = pc.mouse;
     header.pauseOnFocusLoss = pc.pauseOnFocusLoss;
     // (Each of the player words begins with a blank.)
-    const std::string players = PlayerWords(options.players);
+    const std::string players = PlayerWords(StartPlayers(options, window));
     header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
     header.config = ReadWholeFile(places.PathOf(zulan::ConfigFileName));
     header.highScores = ReadWholeFile(places.PathOf(zulan::HighScoreFileName));
@@ -310,7 +336,7 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
     if (!options.headless) window.emplace(places, options, true);
     const zulan::MachineOptions pc = PcFor(options, window ? &*window : nullptr, options.gameWords);
     zulan::replay::ReplayHeader header;
-    if (!RecordingHeader(options, places, pc, header)) return ExitFailure;
+    if (!RecordingHeader(options, places, window ? &*window : nullptr, pc, header)) return ExitFailure;
 
     std::unique_ptr<zulan::net::HostSession> session;
     if (options.hostPort) {
@@ -362,12 +388,12 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
     auto z = zulan::MakeZulan(machine);
     z->places = places;
     game = z.get();
-    ApplyPlayers(*z, options.players);
+    ApplyPlayers(*z, StartPlayers(options, window ? &*window : nullptr));
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
     int status = zulan::RunGame(*z);
-    if (window) window->RunEnded(*host);
+    if (window) window->RunEnded(*host, *z);
     bool saved = recorder.Finish(error);
     game = nullptr;
     if (session) {
@@ -838,10 +864,10 @@ int main(int argc, char** argv) {
         zulan::Machine machine(*host, PcFor(options, window ? &*window : nullptr, options.gameWords));
         auto z = zulan::MakeZulan(machine);
         z->places = places;
-        ApplyPlayers(*z, options.players);
+        ApplyPlayers(*z, StartPlayers(options, window ? &*window : nullptr));
         if (options.seed) z->platform.random.Seed(*options.seed);
         const int status = zulan::RunGame(*z);
-        if (window) window->RunEnded(*host);
+        if (window) window->RunEnded(*host, *z);
         return status;
     } catch (const zulan::ProgramExit& exit) {
         return exit.status;
