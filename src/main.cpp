@@ -287,6 +287,16 @@ bool RecordingHeader(const zulan::CommandLineOptions& options, const zulan::Plac
     return true;
 }
 
+// The window's title, when the game has a window.
+void WindowTitle(zulan::Host& host, const std::string& title) {
+#if ZULAN_HAVE_SDL
+    if (auto* window = dynamic_cast<zulan::SdlHost*>(&host)) window->SetTitle(title);
+#else
+    (void)host;
+    (void)title;
+#endif
+}
+
 // This program and its archive, as a network peer shows them.
 zulan::net::Identity OwnIdentity(const zulan::Places& places) {
     zulan::net::Identity identity;
@@ -371,6 +381,11 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
             return game ? game->game.settings.keys[zulan::ControlKeysPerWorm + control] : 0;
         };
         in.lines = SayNetLine;
+        in.status = [&host, port = session->Port()](bool joined, uint32_t roundTripMs) {
+            WindowTitle(*host, "Zulan - hosting on UDP port " + std::to_string(port) +
+                                   (joined ? " - player 2 joined, round trip " + std::to_string(roundTripMs) + " ms"
+                                           : " - waiting for player 2"));
+        };
         input = std::make_unique<zulan::net::HostInputHost>(*host, *session, std::move(in));
         below = input.get();
     }
@@ -742,7 +757,14 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     });
     // The keys pressed while a frame was shown are for the host's frame that many ahead; every
     // frame gets a message, so that a host in lock step knows when it has them all.
+    auto titleShown = std::chrono::steady_clock::now() - std::chrono::seconds(2);
     auto sendKeys = [&](uint64_t frames) {
+        if (std::chrono::steady_clock::now() - titleShown >= std::chrono::seconds(1)) {
+            titleShown = std::chrono::steady_clock::now();
+            WindowTitle(*host, std::string("Zulan - ") + (role == zulan::net::Role::Player ? "playing" : "watching") +
+                                   " at " + session.HostAddress() + ", round trip " +
+                                   std::to_string(session.RoundTripMs()) + " ms");
+        }
         if (role != zulan::net::Role::Player) return;
         zulan::net::KeyMessage message;
         keys.TakeKeys(frames + 1 + session.LeadFrames(), message);

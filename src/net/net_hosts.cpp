@@ -134,6 +134,11 @@ void HostInputHost::FrameShown() {
     ++frame_;
     session_.Flush();
     WaitForPlayer();
+    const uint64_t now = inner_.MonotonicNanos();
+    if (options_.status && now - lastStatusNanos_ >= 1000000000ull) {
+        lastStatusNanos_ = now;
+        options_.status(session_.PlayerJoined(), session_.PlayerRoundTripMs());
+    }
 }
 
 JoinKeysHost::JoinKeysHost(Host& inner, const std::array<int, PlayerControls>& ownKeys)

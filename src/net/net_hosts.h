@@ -46,6 +46,9 @@ struct HostInputOptions {
     // The set-1 make code that steers player 2 with a control, as the host's game has it now.
     std::function<int(uint8_t control)> playerTwoKey;
     std::function<void(const std::string&)> lines;
+    // Told about once a second while the game goes on: whether a player has joined, and the round
+    // trip to it (for the window's title).
+    std::function<void(bool joined, uint32_t roundTripMs)> status;
 };
 
 class HostInputHost final : public ForwardingHost {
@@ -68,6 +71,7 @@ private:
     HostSession& session_;
     HostInputOptions options_;
     uint64_t frame_ = 0;
+    uint64_t lastStatusNanos_ = 0;
     bool playerEverJoined_ = false, aloneForGood_ = false;
     // The player's key messages not yet due, in a ring that never grows.
     std::vector<KeyMessage> due_;
