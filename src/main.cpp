@@ -719,6 +719,21 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         return file.blocks.empty() ? 0.0
                                    : static_cast<double>(file.blocks.back().check.units) * 256 / zulan::TimerClockHz;
     };
+    // What the host has sent since the last look: whole blocks are read into the file; true when
+    // there are new ones.
+    auto pull = [&](uint32_t waitMs) {
+        session.Poll(waitMs);
+        const std::vector<uint8_t>& stream = session.Stream();
+        if (stream.size() == taken) return false;
+        const size_t before = file.blocks.size();
+        file.bytes.insert(file.bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end());
+        taken = stream.size();
+        std::string damaged;
+        if (!zulan::replay::ReadMoreBlocks(file, damaged))
+            throw zulan::replay::ReplayStopped{1, "the host's stream is damaged: " + damaged};
+        return file.blocks.size() > before;
+    };
+    keys.SetService([&] { pull(0); });
     replay.SetLive([&]() -> bool {
         const auto waitStart = std::chrono::steady_clock::now();
         const double gameStart = gameSeconds();
@@ -726,33 +741,24 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
             figures.Waited(std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count(),
                            gameSeconds() - gameStart);
         };
-        for (;;) {
-            const std::vector<uint8_t>& stream = session.Stream();
-            if (stream.size() > taken) {
-                size_t before = file.blocks.size();
-                file.bytes.insert(file.bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end());
-                taken = stream.size();
-                std::string damaged;
-                if (!zulan::replay::ReadMoreBlocks(file, damaged))
-                    throw zulan::replay::ReplayStopped{1, "the host's stream is damaged: " + damaged};
-                if (file.blocks.size() > before) {
-                    waited();
-                    return true;
-                }
+        for (uint32_t wait = 0;; wait = 5) {
+            if (pull(wait)) {
+                waited();
+                return true;
             }
             if (session.GetState() == zulan::net::JoinSession::State::Ended) {
                 waited();
                 throw zulan::replay::ReplayStopped{0, session.EndLine()};
             }
             if (!options.headless) {
-                // The window stays alive while it waits: its own keys are gathered, Esc or the
-                // close button leave.
+                // The window stays alive while it waits: its own keys are gathered, the close
+                // button leaves.
                 keys.Poll();
                 zulan::HostEvent event;
                 while (keys.NextEvent(event))
-                    if (event.kind == zulan::HostEvent::Kind::Closed) throw zulan::replay::ReplayStopped{0, "left the host's game"};
+                    if (event.kind == zulan::HostEvent::Kind::Closed)
+                        throw zulan::replay::ReplayStopped{0, "left the host's game"};
             }
-            session.Poll(5);
         }
     });
     // The keys pressed while a frame was shown are for the host's frame that many ahead; every
@@ -834,7 +840,8 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         } catch (const zulan::QuitRequest&) {
         }
         replay.Finish();
-        SayNetLine("the host's game ended at frame " + std::to_string(replay.Frames()) + ", final checkpoint " +
+        SayNetLine("the host at " + session.HostAddress() + " has left: its game ended at frame " +
+                   std::to_string(replay.Frames()) + ", final checkpoint " +
                    CheckpointText(replay.LastCheckpoint()) + "; all " + std::to_string(replay.CheckpointsMatched()) +
                    " checkpoints matched");
     } catch (const zulan::replay::ReplayStopped& stop) {

@@ -171,6 +171,16 @@ bool JoinKeysHost::NextEvent(HostEvent& event) {
     return false;
 }
 
+void JoinKeysHost::Poll() {
+    if (service_) service_();
+    inner_.Poll();
+}
+
+void JoinKeysHost::SleepUntil(uint64_t nanos) {
+    if (service_) service_();
+    inner_.SleepUntil(nanos);
+}
+
 void JoinKeysHost::TakeKeys(uint64_t frame, KeyMessage& keys) {
     keys = gathered_;
     keys.frame = frame;

@@ -96,14 +96,20 @@ public:
     JoinKeysHost(Host& inner, const std::array<int, PlayerControls>& ownKeys);
 
     bool NextEvent(HostEvent& event) override;
+    void Poll() override;
+    void SleepUntil(uint64_t nanos) override;
     // The keys gathered since the last take, as a message for `frame`.
     void TakeKeys(uint64_t frame, KeyMessage& keys);
+    // Called whenever the game looks for input or waits: the link to the host is looked after
+    // then, however long the game goes without showing a frame.
+    void SetService(std::function<void()> service) { service_ = std::move(service); }
 
 private:
     void Add(uint8_t control, bool down);
 
     std::array<int, PlayerControls> ownKeys_;
     KeyMessage gathered_;
+    std::function<void()> service_;
 };
 
 }  // namespace zulan::net
