@@ -28,7 +28,8 @@ export function launchFlags(profile) {
 
 const Types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".dat": "application/octet-stream",
+  ".wasm": "application/wasm", ".dat": "application/octet-stream", ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
 // Serves `root` on 127.0.0.1 at a free port; resolves to { port, close }.

@@ -242,7 +242,7 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
   // The storage has taken every file written so far.
   const stored = () => page.evaluate(() => {
     const s = Module.zulanStorage;
-    return { ok: !!s && !s.busy && !s.again && s.synced > 0 && s.failed === 0, why: JSON.stringify(s) };
+    return { ok: !!s && s.saving === 0 && s.saved > 0 && s.failed === 0, why: JSON.stringify(s) };
   });
 
   try {

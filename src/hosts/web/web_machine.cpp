@@ -8,7 +8,9 @@
 #include <ctime>
 #include <sys/time.h>
 
+#include "platform/pad_input.h"
 #include "platform/text_glyphs.h"
+#include "platform/wide_unsigned.h"
 #include "hosts/web/key_codes.h"
 
 namespace zulan {
@@ -16,46 +18,96 @@ namespace zulan {
 namespace {
 
 constexpr uint64_t Millisecond = 1000000;
-// A loop that shows frames without waiting is held to about a thousand frames a second.
-constexpr uint64_t MinFrameNanos = Millisecond;
 // The game never keeps the tab to itself longer than this: a loop that neither waits nor shows
-// frames (a key poll) gives the browser a moment after this long.
+// frames (a key poll) gives the browser its turn after this long.
 constexpr uint64_t LongestRunNanos = 8 * Millisecond;
-// A loop that only polls, with no wait and no frame for this long and this many polls, naps
-// instead of spinning a core.
+// A loop that only polls, with no wait and no frame for this long and this many polls, sleeps
+// until the browser's next picture instead of spinning a core.
 constexpr int BusyPolls = 256;
 constexpr uint64_t BusyAfterNanos = 4 * Millisecond;
-constexpr uint64_t BusyNapNanos = Millisecond;
+// After a long stall (a slow machine, a debugger) the frames that waited for nothing are not made
+// up one by one beyond this many retraces' worth.
+constexpr uint64_t CatchUpRetraces = 7;
+// A long sleep in the text mode still wakes this often, for the cursor's blink.
+constexpr uint64_t TextWakeNanos = 50 * Millisecond;
+// A timer that fires this close to its moment has reached it.
+constexpr uint64_t TimerSlackNanos = Millisecond;
 // The figures under the canvas are brought up to date twice a second.
 constexpr uint64_t ReportEveryNanos = 500 * Millisecond;
 
+// The keys a pad's buttons press outside a round, and Enter, Esc and Pause (USB HID usages).
+constexpr int ArrowPositions[4] = {82, 80, 81, 79};  // up, left, down, right
+constexpr int EnterPosition = 40, EscapePosition = 41, PausePosition = 72;
+
 // The DAC's six bits spread over eight, so 63 is full white.
 constexpr uint32_t Expand(uint8_t c) { return static_cast<uint32_t>((c << 2) | (c >> 4)); }
+
+WebMachine* current = nullptr;
 
 }  // namespace
 
 }  // namespace zulan
 
-// Gives the tab back to the browser for `ms` milliseconds (0: just long enough for its pending
-// events). Timers shorter than 4 ms are stretched by the browser, so short waits go through a
-// message to the page itself, which comes back at once.
-EM_JS(void, zulan_web_yield, (double ms), {
+// The page's side of the machine: its clock, which stands still while the page is hidden, and
+// the game's sleeps, each ended by a timer, by the browser's next picture, or at once by a change
+// of the page (hidden, shown, the keyboard lost, the page left). A hidden page schedules nothing:
+// the page being shown again wakes the game.
+EM_JS(void, zulan_web_start, (), {
+    var p = Module.zulanPage = {
+        hiddenMs : 0,
+        hiddenSince : document.hidden ? performance.now() : -1,
+        wake : null,
+        timer : 0,
+        frame : 0,
+        scheduled : 0,
+        wakeUps : 0
+    };
+    p.now = function() {
+        var t = p.hiddenSince >= 0 ? p.hiddenSince : performance.now();
+        return t - p.hiddenMs;
+    };
+    p.wakeNow = function() {
+        var w = p.wake;
+        if (!w) return;
+        p.wake = null;
+        if (p.timer) clearTimeout(p.timer);
+        if (p.frame) cancelAnimationFrame(p.frame);
+        p.timer = p.frame = 0;
+        p.wakeUps++;
+        if (Module.zulanBeforeWake) Module.zulanBeforeWake();
+        w();
+    };
+    // 1: the keyboard went elsewhere; 2: the page is hidden; 3: the page is being left.
+    var changed = function(kind) {
+        Module._zulan_web_page_event(kind);
+        p.wakeNow();
+    };
+    document.addEventListener("visibilitychange", function() {
+        if (document.hidden) {
+            if (p.hiddenSince < 0) p.hiddenSince = performance.now();
+            changed(2);
+        } else {
+            if (p.hiddenSince >= 0) p.hiddenMs += performance.now() - p.hiddenSince;
+            p.hiddenSince = -1;
+            p.wakeNow();
+        }
+    });
+    window.addEventListener("blur", function() { changed(1); });
+    window.addEventListener("pagehide", function() { changed(3); });
+});
+
+EM_JS(double, zulan_web_now, (), { return Module.zulanPage.now(); });
+
+EM_JS(void, zulan_web_yield, (double ms, int frame), {
     Asyncify.handleSleep(function(wakeUp) {
-        if (ms >= 4) {
-            setTimeout(wakeUp, ms);
-            return;
-        }
-        var y = Module.zulanYield;
-        if (!y) {
-            y = Module.zulanYield = {channel : new MessageChannel(), wake : null};
-            y.channel.port1.onmessage = function() {
-                var w = y.wake;
-                y.wake = null;
-                if (w) w();
-            };
-        }
-        y.wake = wakeUp;
-        y.channel.port2.postMessage(0);
+        var p = Module.zulanPage;
+        p.wake = wakeUp;
+        if (document.hidden) return;
+        p.scheduled++;
+        if (frame)
+            p.frame = requestAnimationFrame(p.wakeNow);
+        else
+            p.timer = setTimeout(p.wakeNow, Math.ceil(ms));
     });
 });
 
@@ -77,55 +129,35 @@ EM_JS(void, zulan_web_draw, (const char* selector, const void* pixels, int w, in
     c.context.putImageData(image, 0, 0);
 });
 
-// The kept files: their last stamps, and bringing the storage up to date (one sync at a time;
-// a file written during a sync is sent by the next).
-EM_JS(int, zulan_web_check_files, (const char* keptList, const char* offered, int force), {
-    var s = Module.zulanStorage;
-    if (!s) {
-        s = Module.zulanStorage = {stamps : {}, busy : false, again : false, started : 0, synced : 0, failed : 0};
-        s.sync = function() {
-            if (s.busy) {
-                s.again = true;
-                return;
-            }
-            s.busy = true;
-            s.started++;
-            FS.syncfs(false, function(error) {
-                s.busy = false;
-                if (error) {
-                    s.failed++;
-                    console.warn("zulan: the browser's storage did not take the saved files: " + error);
-                } else {
-                    s.synced++;
-                }
-                if (s.again) {
-                    s.again = false;
-                    s.sync();
-                }
-            });
-        };
-    }
-    function stamp(name) {
+// The kept files: each one the game has written since the last look goes to the page, which
+// keeps it (Module.onZulanFileSaved); the offered one is offered for download.
+EM_JS(int, zulan_web_check_files, (const char* keptList, const char* offered), {
+    var k = Module.zulanKept || (Module.zulanKept = {stamps : {}});
+    k.stamp = function(name) {
         try {
             var st = FS.stat(name);
             return st.mtime.getTime() + ":" + st.size;
         } catch (e) {
             return "";
         }
-    }
-    var changed = false;
+    };
+    var saved = 0;
     var names = UTF8ToString(keptList).split("\n");
     for (var i = 0; i < names.length; i++) {
-        if (!names[i]) continue;
-        var now = stamp(names[i]);
-        if (s.stamps[names[i]] !== undefined && s.stamps[names[i]] != now) changed = true;
-        s.stamps[names[i]] = now;
+        var name = names[i];
+        if (!name) continue;
+        var now = k.stamp(name);
+        var before = k.stamps[name];
+        k.stamps[name] = now;
+        if (before === undefined || before == now || !now) continue;
+        saved++;
+        if (Module.onZulanFileSaved) Module.onZulanFileSaved(name, FS.readFile(name));
     }
     var offer = UTF8ToString(offered);
     if (offer) {
-        var now = stamp(offer);
-        var before = s.stamps["offer:" + offer];
-        s.stamps["offer:" + offer] = now;
+        var now = k.stamp(offer);
+        var before = k.stamps["offer:" + offer];
+        k.stamps["offer:" + offer] = now;
         if (before !== undefined && before != now && now && Module.onZulanFileOffered) {
             try {
                 Module.onZulanFileOffered(offer, FS.readFile(offer));
@@ -134,18 +166,16 @@ EM_JS(int, zulan_web_check_files, (const char* keptList, const char* offered, in
             }
         }
     }
-    if (changed || force) {
-        s.sync();
-        return 1;
-    }
-    return 0;
+    return saved;
 });
 
 EM_JS(void, zulan_web_report,
-      (double frames, double presents, double busyMs, double presentMs, double syncs, int heldKeys), {
+      (double frames, double presents, double wakeUps, double busyMs, double presentMs, double syncs, int heldKeys), {
     Module.zulanFigures = {
         frames : frames,
         presents : presents,
+        wakeUps : wakeUps,
+        scheduled : Module.zulanPage.scheduled,
         busyMs : busyMs,
         presentMs : presentMs,
         syncs : syncs,
@@ -154,20 +184,91 @@ EM_JS(void, zulan_web_report,
     if (Module.onZulanFigures) Module.onZulanFigures(Module.zulanFigures);
 });
 
+// Alt+Enter: the picture to or from full screen, as in the window.
+EM_JS(void, zulan_web_toggle_full_screen, (), {
+    var screen = document.getElementById("screen") || document.documentElement;
+    if (document.fullscreenElement)
+        document.exitFullscreen().catch(function() {});
+    else if (screen.requestFullscreen)
+        screen.requestFullscreen().catch(function() {});
+});
+
+// The page's controls and the browser's game pads reach the machine here.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void zulan_web_page_event(int kind) {
+    if (!zulan::current) return;
+    zulan::WebMachine::Event event{};
+    event.kind = kind == 1 ? zulan::WebMachine::Event::FocusLost : zulan::WebMachine::Event::Hidden;
+    zulan::current->Queue(event);
+}
+
+// Player 0 or 1, a PadButton, pressed or let go.
+EMSCRIPTEN_KEEPALIVE void zulan_web_pad(int player, int button, int down) {
+    if (!zulan::current || player < 0 || player > 1 || button < 0 || button >= zulan::WebMachine::PadButtons) return;
+    zulan::WebMachine::Event event{};
+    event.kind = down ? zulan::WebMachine::Event::PadDown : zulan::WebMachine::Event::PadUp;
+    event.player = static_cast<int16_t>(player);
+    event.position = static_cast<int16_t>(button);
+    zulan::current->Queue(event);
+}
+
+// A game pad of the browser's standard layout as read: bits 0..3 the D-pad (up, left, down,
+// right), 4 A, 5 B, 6 Start, 7 Back; the left stick from -32768 to 32767. Pad 0 steers the first
+// player, pad 1 the second; the stick and buttons mean what they mean to the window.
+EMSCRIPTEN_KEEPALIVE void zulan_web_gamepad(int pad, int bits, int stickX, int stickY) {
+    static zulan::PadWants wants[2];
+    if (pad < 0 || pad > 1) return;
+    zulan::PadReading r;
+    for (int d = 0; d < zulan::PadDirections; ++d) r.dpad[d] = (bits >> d) & 1;
+    r.a = (bits >> 4) & 1;
+    r.b = (bits >> 5) & 1;
+    r.start = (bits >> 6) & 1;
+    r.back = (bits >> 7) & 1;
+    r.stickX = static_cast<int16_t>(std::clamp(stickX, -32768, 32767));
+    r.stickY = static_cast<int16_t>(std::clamp(stickY, -32768, 32767));
+    const zulan::PadWants now = zulan::InterpretPad(r, wants[pad]);
+    const zulan::PadWants before = wants[pad];
+    wants[pad] = now;
+    for (int d = 0; d < zulan::PadDirections; ++d)
+        if (now.direction[d] != before.direction[d]) zulan_web_pad(pad, d, now.direction[d]);
+    if (now.enter != before.enter) zulan_web_pad(pad, zulan::WebMachine::PadEnter, now.enter);
+    if (now.escape != before.escape) zulan_web_pad(pad, zulan::WebMachine::PadEscape, now.escape);
+}
+
+}  // extern "C"
+
 namespace zulan {
 
 namespace {
 
+struct KeyState {
+    bool enterSwallowed = false;
+};
+KeyState keyState;
+
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
     int position = KeyPositionFromCode(e->code);
     if (position < 0 || !KeyTranslates(position)) return EM_FALSE;  // the browser may have it
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    // Alt+Enter belongs to the page, not to the game: its Enter never reaches the keyboard handler.
+    if (position == EnterPosition && (down ? e->altKey != 0 : keyState.enterSwallowed)) {
+        if (down && !e->repeat) zulan_web_toggle_full_screen();
+        keyState.enterSwallowed = down;
+        return EM_TRUE;
+    }
     WebMachine::Event event{};
-    event.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? WebMachine::Event::KeyDown : WebMachine::Event::KeyUp;
+    event.kind = down ? WebMachine::Event::KeyDown : WebMachine::Event::KeyUp;
     event.repeat = e->repeat != 0;
     event.position = static_cast<int16_t>(position);
     static_cast<WebMachine*>(user)->Queue(event);
-    // A key of the PC keyboard belongs to the game: no scrolling, no browser short-cut.
-    return EM_TRUE;
+    // The game hears every key, but the browser keeps its own short-cuts (with Ctrl, Alt or the
+    // Windows key: reload, the address bar, zoom, a new tab), full screen (F11) and moving the
+    // keyboard along the page (Tab). The other keys of the PC keyboard, F-keys included, are the
+    // game's: no scrolling, no reload on F5.
+    const bool browsers = e->ctrlKey || e->altKey || e->metaKey || std::strcmp(e->code, "F11") == 0 ||
+                          std::strcmp(e->code, "Tab") == 0;
+    return browsers ? EM_FALSE : EM_TRUE;
 }
 
 struct PointerPlace {
@@ -196,21 +297,6 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     return EM_TRUE;
 }
 
-EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
-    WebMachine::Event event{};
-    event.kind = WebMachine::Event::FocusLost;
-    static_cast<WebMachine*>(user)->Queue(event);
-    return EM_FALSE;
-}
-
-EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
-    if (!e->hidden) return EM_FALSE;
-    WebMachine::Event event{};
-    event.kind = WebMachine::Event::Hidden;
-    static_cast<WebMachine*>(user)->Queue(event);
-    return EM_FALSE;
-}
-
 PointerPlace pointerPlace;
 
 }  // namespace
@@ -223,14 +309,14 @@ WebMachine::WebMachine(const WebOptions& options)
           for (const std::string& n : options.keptFiles) joined += n + "\n";
           return joined;
       }()),
-      startMs_(emscripten_get_now()),
       textPixels_(TextPixelBytes),
       rgba_(TextPixelBytes) {
+    current = this;
+    zulan_web_start();
+    startMs_ = zulan_web_now();
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(window, this, EM_TRUE, OnKey);
     emscripten_set_keyup_callback(window, this, EM_TRUE, OnKey);
-    emscripten_set_blur_callback(window, this, EM_TRUE, OnBlur);
-    emscripten_set_visibilitychange_callback(this, EM_TRUE, OnVisibility);
     if (options_.mouse) {
         pointerPlace = PointerPlace{options_.canvas.c_str(), this};
         const char* canvas = options_.canvas.c_str();
@@ -239,7 +325,7 @@ WebMachine::WebMachine(const WebOptions& options)
         emscripten_set_mouseup_callback(canvas, &pointerPlace, EM_TRUE, OnMouse);
     }
     // The first look at the kept files only learns their stamps.
-    CheckKeptFiles(false);
+    CheckKeptFiles();
     runningSince_ = Now();
     MaybePresent();
 }
@@ -248,22 +334,24 @@ WebMachine::~WebMachine() {
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
-    emscripten_set_blur_callback(window, nullptr, EM_TRUE, nullptr);
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, nullptr);
     if (options_.mouse) {
         const char* canvas = options_.canvas.c_str();
         emscripten_set_mousemove_callback(canvas, nullptr, EM_TRUE, nullptr);
         emscripten_set_mousedown_callback(canvas, nullptr, EM_TRUE, nullptr);
         emscripten_set_mouseup_callback(canvas, nullptr, EM_TRUE, nullptr);
     }
+    if (current == this) current = nullptr;
 }
 
 uint64_t WebMachine::Now() const {
-    double ms = emscripten_get_now() - startMs_;
+    double ms = zulan_web_now() - startMs_;
     return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
 }
 
-uint64_t WebMachine::MonotonicNanos() { return Now(); }
+uint64_t WebMachine::MonotonicNanos() {
+    lastClock_ = std::max(lastClock_, frameClock_ != 0 ? frameClock_ : Now());
+    return lastClock_;
+}
 
 TimeOfDay WebMachine::GetTimeOfDay() {
     timeval now{};
@@ -285,66 +373,108 @@ void WebMachine::Queue(const Event& event) {
     ++eventsCount_;
 }
 
-void WebMachine::Yield(uint64_t nanos) {
+void WebMachine::Yield(uint64_t nanos, bool frame) {
+    // The browser shows the canvas once it has the tab back: the picture as it stands now.
+    MaybePresent();
+    CheckKeptFiles();
     uint64_t before = Now();
+    if (before - lastReportNanos_ >= ReportEveryNanos) Report();
     figures_.busyMs += static_cast<double>(before - runningSince_) / 1e6;
-    zulan_web_yield(static_cast<double>(nanos) / 1e6);
+    zulan_web_yield(static_cast<double>(nanos) / 1e6, frame ? 1 : 0);
+    ++figures_.wakeUps;
     lastYieldNanos_ = runningSince_ = Now();
+    HandleEvents();
 }
 
 void WebMachine::SleepUntil(uint64_t target) {
+    HandleEvents();
     for (;;) {
-        HandleEvents();
-        MaybePresent();
         uint64_t now = Now();
-        if (now >= target) {
-            // A wait that was already over still lets the browser in now and then.
-            if (now - lastYieldNanos_ > LongestRunNanos) Yield(0);
-            return;
-        }
-        // Wake at each retrace on the way, so a palette change during a long delay shows.
-        uint64_t wake = std::min(target, timeline_.NextTickAfter(now));
-        Yield(wake - now);
+        if (now + TimerSlackNanos >= target) break;
+        uint64_t wake = target;
+        if (VideoMode() == TextMode) wake = std::min(wake, now + TextWakeNanos);
+        Yield(wake - now, false);
     }
-}
-
-void WebMachine::WaitRetrace() {
-    SleepUntil(timeline_.NextTickAfter(Now()));
+    // A wait that was already over still lets the browser in now and then.
+    if (Now() - lastYieldNanos_ > LongestRunNanos) Yield(0, true);
+    frameClock_ = 0;
     lastProgressNanos_ = Now();
     pollsSinceProgress_ = 0;
 }
 
-void WebMachine::SleepNanos(uint64_t nanos) {
-    SleepUntil(Now() + nanos);
-    lastProgressNanos_ = Now();
-    pollsSinceProgress_ = 0;
+void WebMachine::WaitRetrace() { SleepUntil(timeline_.NextTickAfter(Now())); }
+
+void WebMachine::SleepNanos(uint64_t nanos) { SleepUntil(Now() + nanos); }
+
+namespace {
+
+// The rhythm of frames that wait for nothing: FramesPerRetrace slots to a retrace.
+uint64_t SlotAt(uint64_t nanos, uint64_t perRetrace) {
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos) * RetraceTimeline::MilliHertz * perRetrace) /
+                                 1000000000000ull);
 }
+
+uint64_t SlotTime(uint64_t slot, uint64_t perRetrace) {
+    const uint64_t perSecond = RetraceTimeline::MilliHertz * perRetrace;
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
+}
+
+}  // namespace
 
 void WebMachine::FrameShown() {
     ++figures_.frames;
-    SleepUntil(std::max(Now(), lastFrameNanos_ + MinFrameNanos));
-    lastFrameNanos_ = Now();
     shown_.FrameHint();
-    MaybePresent();
-    lastProgressNanos_ = lastFrameNanos_;
+    HandleEvents();
+    // The next slot of the rhythm, never before the moment the game has already seen.
+    uint64_t slot = std::max(lastFrameSlot_ + 1, SlotAt(lastClock_, FramesPerRetrace));
+    uint64_t now = Now();
+    if (slot > SlotAt(now, FramesPerRetrace) || now - lastYieldNanos_ > LongestRunNanos) {
+        // All frames due are built: the rest waits for the browser's next picture.
+        Yield(0, true);
+        now = Now();
+        const uint64_t reached = SlotAt(now, FramesPerRetrace);
+        const uint64_t catchUp = CatchUpRetraces * FramesPerRetrace;
+        if (reached > catchUp) slot = std::max(slot, reached - catchUp);
+        slot = std::min(slot, reached);
+    }
+    lastFrameSlot_ = slot;
+    frameClock_ = std::max<uint64_t>(1, std::min(SlotTime(slot, FramesPerRetrace), now));
+    lastProgressNanos_ = now;
     pollsSinceProgress_ = 0;
 }
 
 void WebMachine::Pump() {
     uint64_t now = Now();
-    if (++pollsSinceProgress_ > BusyPolls && now - lastProgressNanos_ > BusyAfterNanos)
-        Yield(BusyNapNanos);
-    else if (now - lastYieldNanos_ > LongestRunNanos)
-        Yield(0);
+    if ((++pollsSinceProgress_ > BusyPolls && now - lastProgressNanos_ > BusyAfterNanos) ||
+        now - lastYieldNanos_ > LongestRunNanos) {
+        Yield(0, true);
+        frameClock_ = 0;
+        lastProgressNanos_ = Now();
+        pollsSinceProgress_ = 0;
+        return;
+    }
     HandleEvents();
-    MaybePresent();
+}
+
+void WebMachine::MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
+    const int16_t function = ax;
+    MachineBase::MouseCall(ax, bx, cx, dx);
+    if (function != 3) return;
+    // The game has seen the buttons as they are: a release that waited for that comes now.
+    for (int b = 0; b < 2; ++b) {
+        pressSeen_[b] = true;
+        if (releaseWaits_[b]) {
+            releaseWaits_[b] = false;
+            MouseButton(b, false);
+        }
+    }
 }
 
 void WebMachine::Finish() {
     HandleEvents();
     shown_.Forget();
     MaybePresent();
-    CheckKeptFiles(false);
+    CheckKeptFiles();
     Report();
 }
 
@@ -359,42 +489,66 @@ void WebMachine::HandleEvents() {
                 KeyEvent(event.position, event.kind == Event::KeyDown, event.repeat);
                 break;
             case Event::MouseMove:
-            case Event::MouseDown:
-            case Event::MouseUp:
                 MouseMovedTo(event.x * 2, event.y);
-                if (event.kind != Event::MouseMove) MouseButton(event.position, event.kind == Event::MouseDown);
+                break;
+            case Event::MouseDown:
+            case Event::MouseUp: {
+                MouseMovedTo(event.x * 2, event.y);
+                const int b = event.position;
+                if (b < 0 || b > 1) break;
+                if (event.kind == Event::MouseDown) {
+                    // A second click before the game saw the first one's release.
+                    if (releaseWaits_[b]) MouseButton(b, false);
+                    releaseWaits_[b] = false;
+                    pressSeen_[b] = false;
+                    MouseButton(b, true);
+                } else if (pressSeen_[b]) {
+                    MouseButton(b, false);
+                } else {
+                    // A click shorter than the game's look at the buttons: held until it looks.
+                    releaseWaits_[b] = true;
+                }
+                break;
+            }
+            case Event::PadDown:
+            case Event::PadUp:
+                PadEvent(event.player, event.position, event.kind == Event::PadDown);
                 break;
             case Event::FocusLost:
-                ReleaseHeldKeys();
+                Leaving(false);
                 break;
             case Event::Hidden:
-                ReleaseHeldKeys();
-                // Saved here, on the program's own way through its waits, not in the browser's
-                // event: the game is suspended there, and a save (which waits for the storage)
-                // must not start a second wait beside it.
-                if (leaveHandler_) leaveHandler_();
-                CheckKeptFiles(false);
+                Leaving(true);
                 break;
         }
     }
-    uint64_t tick = timeline_.TickAt(Now());
-    if (tick != lastFilesTick_) {
-        lastFilesTick_ = tick;
-        CheckKeptFiles(false);
-    }
-    if (Now() - lastReportNanos_ >= ReportEveryNanos) Report();
 }
 
-bool WebMachine::CheckKeptFiles(bool force) {
-    if (zulan_web_check_files(keptList_.c_str(), options_.offeredFile.c_str(), force ? 1 : 0) == 0) return false;
-    ++figures_.syncs;
-    return true;
+void WebMachine::Leaving(bool hidden) {
+    // As in the window: a round in play pauses (the game's own pause screen, which a key ends) for
+    // the player who has gone elsewhere; keys let go of meanwhile would stay down for ever.
+    const bool pause = options_.pauseOnFocusLoss && roundInPlay_;
+    ReleaseHeldKeys();
+    ReleasePads();
+    if (pause) Press(PausePosition, true);
+    if (!hidden) return;
+    // A hidden page may be a page about to close: the configuration is saved as at a closed
+    // window, and the kept files go to the page's storage before the page sleeps.
+    if (leaveHandler_) leaveHandler_();
+    CheckKeptFiles();
+}
+
+bool WebMachine::CheckKeptFiles() {
+    const int saved = zulan_web_check_files(keptList_.c_str(), options_.offeredFile.c_str());
+    figures_.syncs += static_cast<uint64_t>(saved);
+    return saved > 0;
 }
 
 void WebMachine::Report() {
     lastReportNanos_ = Now();
-    zulan_web_report(static_cast<double>(figures_.frames), static_cast<double>(figures_.presents), figures_.busyMs,
-                     figures_.presentMs, static_cast<double>(figures_.syncs), figures_.heldKeys);
+    zulan_web_report(static_cast<double>(figures_.frames), static_cast<double>(figures_.presents),
+                     static_cast<double>(figures_.wakeUps), figures_.busyMs, figures_.presentMs,
+                     static_cast<double>(figures_.syncs), figures_.heldKeys);
 }
 
 void WebMachine::KeyEvent(int position, bool down, bool repeat) {
@@ -412,14 +566,45 @@ void WebMachine::KeyEvent(int position, bool down, bool repeat) {
     for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
 }
 
+void WebMachine::Press(int position, bool down) {
+    ScanBytes bytes = TranslateKey(position, down ? KeyAction::Make : KeyAction::Break);
+    for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
+}
+
+void WebMachine::PadEvent(int player, int button, bool down) {
+    int16_t& pressed = padPressed_[static_cast<size_t>(player)][static_cast<size_t>(button)];
+    if (down == (pressed != 0)) return;
+    if (!down) {
+        // The key this button pressed, whatever the game has done since.
+        const int position = pressed;
+        pressed = 0;
+        if (position > 0 && padHolds_[position] > 0 && --padHolds_[position] == 0) Press(position, false);
+        return;
+    }
+    int position = 0;
+    if (button < PadEnter) {
+        const int code = roundInPlay_ && options_.playerKey ? options_.playerKey(player, button) : 0;
+        position = code > 0 ? KeyPositionForCode(code) : ArrowPositions[button];
+    } else {
+        position = button == PadEnter ? EnterPosition : button == PadEscape ? EscapePosition : PausePosition;
+    }
+    if (position <= 0 || position >= KeyPositionCount) return;
+    pressed = static_cast<int16_t>(position);
+    // Two buttons may press one key (both pads' Enter): it goes down once and up with the last.
+    if (padHolds_[position]++ == 0) Press(position, true);
+}
+
+void WebMachine::ReleasePads() {
+    for (int player = 0; player < 2; ++player)
+        for (int button = 0; button < PadButtons; ++button) PadEvent(player, button, false);
+}
+
 void WebMachine::ReleaseHeldKeys() {
-    // Keys let go of while another window has the keyboard would otherwise stay down for ever.
     for (size_t position = 0; position < held_.size(); ++position) {
         if (!held_[position]) continue;
         held_[position] = false;
         --figures_.heldKeys;
-        ScanBytes bytes = TranslateKey(static_cast<int>(position), KeyAction::Break);
-        for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
+        Press(static_cast<int>(position), false);
     }
     Report();
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The machine in a browser tab: the display page (or the text screen) drawn into a canvas through
 // the live palette, keys by their place on the keyboard as set-1 bytes, the mouse over the
-// canvas, and a clock from the page's own. The game's loops keep their shape: wherever it waits
-// for the retrace, sleeps or polls, the machine hands the tab back to the browser for a moment
-// (the build is made with emscripten's asyncify, which suspends the game there and resumes it).
+// canvas, touch and game pads as the players' keys, and a clock from the page's own. The game's
+// loops keep their shape: wherever it waits for the retrace, sleeps or polls, the machine hands
+// the tab back to the browser for as long as the game waits (the build is made with emscripten's
+// asyncify, which suspends the game there and resumes it from a timer or the browser's next
+// picture). A hidden page is a machine switched off: its clock stands still and nothing runs.
 // Emscripten's types stay inside the .cpp.
 #include <array>
 #include <cstdio>
@@ -23,9 +25,14 @@ struct WebOptions {
     bool mouse = true;
     std::string commandLine;
     std::FILE* textEcho = stdout;
-    // Files in the current directory kept in the browser's storage: whenever one of them has
-    // been written, the storage is brought up to date.
+    // Files in the current directory the page keeps for the next visit: each one the game has
+    // written goes to the page at once, alone.
     std::vector<std::string> keptFiles;
+    // Losing the keyboard or the page being hidden in a round presses Pause.
+    bool pauseOnFocusLoss = true;
+    // The key code of a player's direction (0 up, 1 left, 2 down, 3 right) for the on-screen pads
+    // and the game pads in a round, asked each time, so they follow the keys as assigned. 0: none.
+    std::function<int(int player, int direction)> playerKey;
     // A file the player may want to take away (the screenshot): the page offers it for download
     // whenever it has been written.
     std::string offeredFile;
@@ -36,9 +43,10 @@ struct WebOptions {
 struct WebFigures {
     uint64_t frames = 0;    // frames the game has shown
     uint64_t presents = 0;  // pictures drawn into the canvas
+    uint64_t wakeUps = 0;   // times the browser handed the tab back to the game
     double busyMs = 0;      // time running, not waiting
     double presentMs = 0;   // of which drawing into the canvas
-    uint64_t syncs = 0;     // times the kept files were sent to storage
+    uint64_t syncs = 0;     // saves of the kept files handed to the page
     int heldKeys = 0;       // keys down now, as the game was told
 };
 
@@ -56,10 +64,12 @@ public:
     uint64_t MonotonicNanos() override;
     TimeOfDay GetTimeOfDay() override;
     void SleepNanos(uint64_t nanos) override;
+    void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) override;
+    void RoundInPlay(bool inPlay) override { roundInPlay_ = inPlay; }
 
-    // Runs when the page has been hidden (another tab in front, a minimised window, and the
-    // first step of closing the tab), at the program's next wait or poll: the place to save what
-    // the program saves when its window closes. A tab that is closed outright may be gone before.
+    // Runs when the page has been hidden or is being left (another tab in front, a minimised
+    // window, a reload, a closed tab), at once, before the page sleeps: the place to save what the
+    // program saves when its window closes.
     void SetLeaveHandler(std::function<void()> handler) { leaveHandler_ = std::move(handler); }
     // The program has ended: the last picture goes to the canvas and the kept files to storage.
     void Finish();
@@ -68,24 +78,34 @@ public:
 
     // The browser's events, queued by their handlers and taken in order when the game pumps.
     struct Event {
-        enum Kind : uint8_t { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, FocusLost, Hidden } kind;
+        enum Kind : uint8_t { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, FocusLost, Hidden, PadDown, PadUp } kind;
         bool repeat = false;
-        int16_t position = 0;  // key position, or mouse button
+        int16_t position = 0;  // key position, mouse button, or pad button (PadButton)
+        int16_t player = 0;    // of a pad
         int16_t x = 0, y = 0;  // pointer on the 320 x 200 screen
     };
     void Queue(const Event& event);
 
+    // What an on-screen pad or a game pad presses: in a round a player's own direction keys,
+    // elsewhere the arrows; Enter, Esc and Pause as themselves.
+    enum PadButton : int16_t { PadUp = 0, PadLeft, PadDown, PadRight, PadEnter, PadEscape, PadPause, PadButtons };
+
 private:
     uint64_t Now() const;
-    void Yield(uint64_t nanos);
+    // Hands the tab to the browser: until the browser's next picture (`frame`) or for `nanos`.
+    void Yield(uint64_t nanos, bool frame);
+    void PadEvent(int player, int button, bool down);
+    void ReleasePads();
+    void Press(int position, bool down);
     void SleepUntil(uint64_t nanos);
     void HandleEvents();
     void KeyEvent(int position, bool down, bool repeat);
     void ReleaseHeldKeys();
+    void Leaving(bool hidden);
     void MaybePresent();
     void Present(uint64_t tick);
     void UpdateColourTable();
-    bool CheckKeptFiles(bool force);
+    bool CheckKeptFiles();
     void Report();
 
     WebOptions options_;
@@ -99,14 +119,20 @@ private:
     std::vector<uint32_t> rgba_;  // the picture in the canvas's byte order (R, G, B, A)
     std::array<uint32_t, 256> colours_{};
     uint32_t coloursVersion_ = ~0u;
-    uint64_t lastFilesTick_ = ~0ull;
 
     uint64_t lastYieldNanos_ = 0;
     uint64_t runningSince_ = 0;
-    uint64_t lastFrameNanos_ = 0;
+    // Frames that wait for nothing are built on a rhythm of FramesPerRetrace a retrace, all those
+    // due since the last wake-up in one go, each seeing the clock at its own moment of the rhythm:
+    // the worms step at even times and the tab wakes once a picture.
+    uint64_t lastFrameSlot_ = 0;
+    uint64_t frameClock_ = 0;  // the clock the game sees in such a run of frames, 0 outside one
+    uint64_t lastClock_ = 0;   // the clock never goes back
     uint64_t lastProgressNanos_ = 0;
     uint64_t lastReportNanos_ = 0;
     int pollsSinceProgress_ = 0;
+
+    static constexpr int FramesPerRetrace = 8;
 
     // The browser's events between two pumps; a burst beyond this many is dropped, as a full
     // keyboard buffer would drop it.
@@ -114,6 +140,12 @@ private:
     size_t eventsHead_ = 0, eventsCount_ = 0;
 
     std::array<bool, KeyPositionCount> held_{};
+    // Pads: each player's buttons held, the key each one pressed, and how many press each key.
+    std::array<std::array<int16_t, PadButtons>, 2> padPressed_{};
+    std::array<uint8_t, KeyPositionCount> padHolds_{};
+    // A click is held until the game has looked at the buttons: a release that comes first waits.
+    std::array<bool, 2> pressSeen_{true, true}, releaseWaits_{};
+    bool roundInPlay_ = false;
     std::function<void()> leaveHandler_;
     WebFigures figures_;
 };
