@@ -155,7 +155,34 @@
     // A file as the game wrote it. A high-score table the store holds that this tab's lacks rows
     // of (another tab saved a game meanwhile) is merged into this one first, and this tab's own
     // file takes the merged table too.
+    // A page being left (a reload, a closed tab) may be gone before IndexedDB has the file: the
+    // browser's synchronous store holds it too, until the next visit has put it in its place.
+    const Pending = "zulan.pending:";
+    s.leaving = false;
+    s.keepPending = (name, bytes) => {
+      try {
+        localStorage.setItem(Pending + name, btoa(String.fromCharCode(...bytes)));
+      } catch { /* no synchronous store either */ }
+    };
+    s.takePending = (found) => {
+      for (const name of KeptFiles) {
+        let text = null;
+        try { text = localStorage.getItem(Pending + name); } catch { /* none */ }
+        if (text === null) continue;
+        const bytes = Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+        found[name] = bytes;
+        s.put(name, bytes, () => { try { localStorage.removeItem(Pending + name); } catch { /* none */ } });
+      }
+      return found;
+    };
+    s.put = (name, bytes, done) => {
+      if (!s.db) return;
+      const tx = s.db.transaction("files", "readwrite");
+      tx.objectStore("files").put(bytes, name);
+      tx.oncomplete = done;
+    };
     s.save = (name, bytes) => {
+      if (s.leaving) s.keepPending(name, bytes);
       if (!s.db) return;
       s.saving++;
       let tx;
@@ -282,7 +309,7 @@
       }).catch((error) => fail(error.message));
       // The player's own files, as the browser kept them from the last visit.
       Module.addRunDependency("zulan-files");
-      storage.open().then(() => storage.read(KeptFiles)).then((found) => {
+      storage.open().then(() => storage.read(KeptFiles)).then((found) => storage.takePending(found)).then((found) => {
         for (const [name, bytes] of Object.entries(found)) FS.writeFile("/zulan/" + name, bytes);
         Module.zulanLoaded = true;
         Module.removeRunDependency("zulan-files");
@@ -329,6 +356,10 @@
   program.async = true;
   program.onerror = () => fail("The game's program (zulan.js) could not be loaded from the server: it must lie beside this page; reload once it does.");
   document.body.append(program);
+
+  // (Before the game's own, which saves the configuration as the page goes.)
+  window.addEventListener("pagehide", () => { storage.leaving = true; });
+  window.addEventListener("pageshow", () => { storage.leaving = false; });
 
   $("fullscreen").addEventListener("click", () => {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
@@ -393,6 +424,18 @@
     // No touch, no mouse: most likely no keyboard either (a television, a console's browser).
     $("needs").hidden = false;
   }
+
+  // Fingers on the screen, anywhere: the machine sleeps by the browser's pictures meanwhile.
+  Module.zulanTouches = 0;
+  const fingers = new Set();
+  const finger = (e) => {
+    if (e.pointerType !== "touch") return;
+    if (e.type === "pointerdown") fingers.add(e.pointerId);
+    else fingers.delete(e.pointerId);
+    Module.zulanTouches = fingers.size;
+    if (fingers.size && Module.zulanPage) Module.zulanPage.byFrames();
+  };
+  for (const type of ["pointerdown", "pointerup", "pointercancel"]) window.addEventListener(type, finger, true);
 
   // Game pads in the browser's standard layout, read whenever the game wakes up.
   let pads = 0;

@@ -77,6 +77,13 @@ EM_JS(void, zulan_web_start, (), {
         if (Module.zulanBeforeWake) Module.zulanBeforeWake();
         w();
     };
+    // A finger came down: a wait on a timer goes on by the browser's pictures (see the yield).
+    p.byFrames = function() {
+        if (!p.wake || !p.timer) return;
+        clearTimeout(p.timer);
+        p.timer = 0;
+        p.frame = requestAnimationFrame(p.wakeNow);
+    };
     // 1: the keyboard went elsewhere; 2: the page is hidden; 3: the page is being left.
     var changed = function(kind) {
         Module._zulan_web_page_event(kind);
@@ -97,6 +104,8 @@ EM_JS(void, zulan_web_start, (), {
 });
 
 EM_JS(double, zulan_web_now, (), { return Module.zulanPage.now(); });
+// The page's own clock, which runs on while the page is hidden: how long the game has had the tab.
+EM_JS(double, zulan_web_real_now, (), { return performance.now(); });
 
 EM_JS(void, zulan_web_yield, (double ms, int frame), {
     Asyncify.handleSleep(function(wakeUp) {
@@ -104,7 +113,9 @@ EM_JS(void, zulan_web_yield, (double ms, int frame), {
         p.wake = wakeUp;
         if (document.hidden) return;
         p.scheduled++;
-        if (frame)
+        // While a finger is on the screen the browser holds timers back (it keeps the page free
+        // for the touch): the browser's pictures go on, and wake the game instead.
+        if (frame || Module.zulanTouches > 0)
             p.frame = requestAnimationFrame(p.wakeNow);
         else
             p.timer = setTimeout(p.wakeNow, Math.ceil(ms));
@@ -326,7 +337,7 @@ WebMachine::WebMachine(const WebOptions& options)
     }
     // The first look at the kept files only learns their stamps.
     CheckKeptFiles();
-    runningSince_ = Now();
+    runningSince_ = RealNow();
     MaybePresent();
 }
 
@@ -347,6 +358,8 @@ uint64_t WebMachine::Now() const {
     double ms = zulan_web_now() - startMs_;
     return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
 }
+
+uint64_t WebMachine::RealNow() const { return static_cast<uint64_t>(zulan_web_real_now() * 1e6); }
 
 uint64_t WebMachine::MonotonicNanos() {
     lastClock_ = std::max(lastClock_, frameClock_ != 0 ? frameClock_ : Now());
@@ -377,12 +390,12 @@ void WebMachine::Yield(uint64_t nanos, bool frame) {
     // The browser shows the canvas once it has the tab back: the picture as it stands now.
     MaybePresent();
     CheckKeptFiles();
-    uint64_t before = Now();
+    uint64_t before = RealNow();
     if (before - lastReportNanos_ >= ReportEveryNanos) Report();
     figures_.busyMs += static_cast<double>(before - runningSince_) / 1e6;
     zulan_web_yield(static_cast<double>(nanos) / 1e6, frame ? 1 : 0);
     ++figures_.wakeUps;
-    lastYieldNanos_ = runningSince_ = Now();
+    lastYieldNanos_ = runningSince_ = RealNow();
     HandleEvents();
 }
 
@@ -396,9 +409,9 @@ void WebMachine::SleepUntil(uint64_t target) {
         Yield(wake - now, false);
     }
     // A wait that was already over still lets the browser in now and then.
-    if (Now() - lastYieldNanos_ > LongestRunNanos) Yield(0, true);
+    if (RealNow() - lastYieldNanos_ > LongestRunNanos) Yield(0, true);
     frameClock_ = 0;
-    lastProgressNanos_ = Now();
+    lastProgressNanos_ = RealNow();
     pollsSinceProgress_ = 0;
 }
 
@@ -424,11 +437,12 @@ uint64_t SlotTime(uint64_t slot, uint64_t perRetrace) {
 void WebMachine::FrameShown() {
     ++figures_.frames;
     shown_.FrameHint();
+    if (pointerUnseen_ > 0) --pointerUnseen_;
     HandleEvents();
     // The next slot of the rhythm, never before the moment the game has already seen.
     uint64_t slot = std::max(lastFrameSlot_ + 1, SlotAt(lastClock_, FramesPerRetrace));
     uint64_t now = Now();
-    if (slot > SlotAt(now, FramesPerRetrace) || now - lastYieldNanos_ > LongestRunNanos) {
+    if (slot > SlotAt(now, FramesPerRetrace) || RealNow() - lastYieldNanos_ > LongestRunNanos) {
         // All frames due are built: the rest waits for the browser's next picture.
         Yield(0, true);
         now = Now();
@@ -439,17 +453,18 @@ void WebMachine::FrameShown() {
     }
     lastFrameSlot_ = slot;
     frameClock_ = std::max<uint64_t>(1, std::min(SlotTime(slot, FramesPerRetrace), now));
-    lastProgressNanos_ = now;
+    lastProgressNanos_ = RealNow();
     pollsSinceProgress_ = 0;
 }
 
 void WebMachine::Pump() {
-    uint64_t now = Now();
+    // The page's own clock: the game's stands still while the page is hidden.
+    uint64_t now = RealNow();
     if ((++pollsSinceProgress_ > BusyPolls && now - lastProgressNanos_ > BusyAfterNanos) ||
         now - lastYieldNanos_ > LongestRunNanos) {
         Yield(0, true);
         frameClock_ = 0;
-        lastProgressNanos_ = Now();
+        lastProgressNanos_ = RealNow();
         pollsSinceProgress_ = 0;
         return;
     }
@@ -460,13 +475,26 @@ void WebMachine::MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
     const int16_t function = ax;
     MachineBase::MouseCall(ax, bx, cx, dx);
     if (function != 3) return;
-    // The game has seen the buttons as they are: a release that waited for that comes now.
+    // The game has seen the pointer and the buttons as they are: a release that waited for that
+    // comes now, and a press that waited for the pointer comes at the next look.
+    pointerUnseen_ = 0;
     for (int b = 0; b < 2; ++b) {
+        if (pressWaits_[b]) continue;
         pressSeen_[b] = true;
         if (releaseWaits_[b]) {
             releaseWaits_[b] = false;
             MouseButton(b, false);
         }
+    }
+}
+
+void WebMachine::DeliverWaitingPresses() {
+    if (pointerUnseen_ > 0 || (!pressWaits_[0] && !pressWaits_[1])) return;
+    for (int b = 0; b < 2; ++b) {
+        if (!pressWaits_[b]) continue;
+        pressWaits_[b] = false;
+        pressSeen_[b] = false;
+        MouseButton(b, true);
     }
 }
 
@@ -479,6 +507,8 @@ void WebMachine::Finish() {
 }
 
 void WebMachine::HandleEvents() {
+    // (A waiting press goes down before the game's next look, so that look sees it whole.)
+    DeliverWaitingPresses();
     while (eventsCount_ > 0) {
         const Event event = events_[eventsHead_];
         eventsHead_ = (eventsHead_ + 1) % events_.size();
@@ -489,24 +519,27 @@ void WebMachine::HandleEvents() {
                 KeyEvent(event.position, event.kind == Event::KeyDown, event.repeat);
                 break;
             case Event::MouseMove:
-                MouseMovedTo(event.x * 2, event.y);
+                PointerTo(event.x, event.y);
                 break;
             case Event::MouseDown:
             case Event::MouseUp: {
-                MouseMovedTo(event.x * 2, event.y);
+                PointerTo(event.x, event.y);
                 const int b = event.position;
                 if (b < 0 || b > 1) break;
                 if (event.kind == Event::MouseDown) {
-                    // A second click before the game saw the first one's release.
-                    if (releaseWaits_[b]) MouseButton(b, false);
+                    // A click the game has not seen the end of yet ends first.
+                    if (releaseWaits_[b] && !pressWaits_[b]) MouseButton(b, false);
                     releaseWaits_[b] = false;
-                    pressSeen_[b] = false;
-                    MouseButton(b, true);
-                } else if (pressSeen_[b]) {
-                    MouseButton(b, false);
-                } else {
+                    // A press where the game has not yet seen the pointer (a tap: the finger
+                    // comes and presses at once) waits until it has, so it chooses what is
+                    // under the finger.
+                    pressWaits_[b] = true;
+                    DeliverWaitingPresses();
+                } else if (pressWaits_[b] || !pressSeen_[b]) {
                     // A click shorter than the game's look at the buttons: held until it looks.
                     releaseWaits_[b] = true;
+                } else {
+                    MouseButton(b, false);
                 }
                 break;
             }
@@ -522,6 +555,15 @@ void WebMachine::HandleEvents() {
                 break;
         }
     }
+}
+
+void WebMachine::PointerTo(int x, int y) {
+    if (x == pointerX_ && y == pointerY_) return;
+    pointerX_ = x;
+    pointerY_ = y;
+    // One whole frame at the least, whoever's frame the move came in.
+    pointerUnseen_ = 2;
+    MouseMovedTo(x * 2, y);
 }
 
 void WebMachine::Leaving(bool hidden) {
@@ -545,7 +587,7 @@ bool WebMachine::CheckKeptFiles() {
 }
 
 void WebMachine::Report() {
-    lastReportNanos_ = Now();
+    lastReportNanos_ = RealNow();
     zulan_web_report(static_cast<double>(figures_.frames), static_cast<double>(figures_.presents),
                      static_cast<double>(figures_.wakeUps), figures_.busyMs, figures_.presentMs,
                      static_cast<double>(figures_.syncs), figures_.heldKeys);
@@ -623,7 +665,7 @@ void WebMachine::MaybePresent() {
 }
 
 void WebMachine::Present(uint64_t tick) {
-    uint64_t start = Now();
+    uint64_t start = RealNow();
     UpdateColourTable();
     const uint8_t* indices = shown_.Page();
     int width = 320, height = 200;
@@ -641,7 +683,7 @@ void WebMachine::Present(uint64_t tick) {
     zulan_web_draw(options_.canvas.c_str(), rgba_.data(), width, height);
     shown_.Shown(*this, tick);
     ++figures_.presents;
-    figures_.presentMs += static_cast<double>(Now() - start) / 1e6;
+    figures_.presentMs += static_cast<double>(RealNow() - start) / 1e6;
 }
 
 }  // namespace zulan

@@ -91,7 +91,10 @@ public:
     enum PadButton : int16_t { PadUp = 0, PadLeft, PadDown, PadRight, PadEnter, PadEscape, PadPause, PadButtons };
 
 private:
+    // The game's clock, which stands still while the page is hidden.
     uint64_t Now() const;
+    // The page's own, which does not: for how long the game has kept the tab.
+    uint64_t RealNow() const;
     // Hands the tab to the browser: until the browser's next picture (`frame`) or for `nanos`.
     void Yield(uint64_t nanos, bool frame);
     void PadEvent(int player, int button, bool down);
@@ -102,6 +105,8 @@ private:
     void KeyEvent(int position, bool down, bool repeat);
     void ReleaseHeldKeys();
     void Leaving(bool hidden);
+    void PointerTo(int x, int y);
+    void DeliverWaitingPresses();
     void MaybePresent();
     void Present(uint64_t tick);
     void UpdateColourTable();
@@ -120,7 +125,7 @@ private:
     std::array<uint32_t, 256> colours_{};
     uint32_t coloursVersion_ = ~0u;
 
-    uint64_t lastYieldNanos_ = 0;
+    uint64_t lastYieldNanos_ = 0;  // these three on the page's own clock
     uint64_t runningSince_ = 0;
     // Frames that wait for nothing are built on a rhythm of FramesPerRetrace a retrace, all those
     // due since the last wake-up in one go, each seeing the clock at its own moment of the rhythm:
@@ -144,7 +149,10 @@ private:
     std::array<std::array<int16_t, PadButtons>, 2> padPressed_{};
     std::array<uint8_t, KeyPositionCount> padHolds_{};
     // A click is held until the game has looked at the buttons: a release that comes first waits.
-    std::array<bool, 2> pressSeen_{true, true}, releaseWaits_{};
+    // and a press waits until the game has seen the pointer where it is.
+    std::array<bool, 2> pressSeen_{true, true}, releaseWaits_{}, pressWaits_{};
+    int pointerX_ = -1, pointerY_ = -1;  // on the 320 x 200 screen, as last moved to
+    int pointerUnseen_ = 0;  // frames a press waits for the game to see the pointer
     bool roundInPlay_ = false;
     std::function<void()> leaveHandler_;
     WebFigures figures_;
