@@ -401,9 +401,9 @@ void WebMachine::Yield(uint64_t nanos, bool frame) {
 
 void WebMachine::SleepUntil(uint64_t target) {
     HandleEvents();
-    for (;;) {
+    for (bool slept = false;; slept = true) {
         uint64_t now = Now();
-        if (now + TimerSlackNanos >= target) break;
+        if (now >= target || (slept && now + TimerSlackNanos >= target)) break;
         uint64_t wake = target;
         if (VideoMode() == TextMode) wake = std::min(wake, now + TextWakeNanos);
         Yield(wake - now, false);
@@ -413,6 +413,7 @@ void WebMachine::SleepUntil(uint64_t target) {
     frameClock_ = 0;
     lastProgressNanos_ = RealNow();
     pollsSinceProgress_ = 0;
+    polling_ = false;
 }
 
 void WebMachine::WaitRetrace() { SleepUntil(timeline_.NextTickAfter(Now())); }
@@ -455,13 +456,17 @@ void WebMachine::FrameShown() {
     frameClock_ = std::max<uint64_t>(1, std::min(SlotTime(slot, FramesPerRetrace), now));
     lastProgressNanos_ = RealNow();
     pollsSinceProgress_ = 0;
+    polling_ = false;
 }
 
 void WebMachine::Pump() {
-    // The page's own clock: the game's stands still while the page is hidden.
+    // The page's own clock: the game's stands still while the page is hidden. A loop found
+    // polling (waiting for a key or for the clock) polls once a picture from then on, until it
+    // shows a frame or waits.
     uint64_t now = RealNow();
-    if ((++pollsSinceProgress_ > BusyPolls && now - lastProgressNanos_ > BusyAfterNanos) ||
+    if (polling_ || (++pollsSinceProgress_ > BusyPolls && now - lastProgressNanos_ > BusyAfterNanos) ||
         now - lastYieldNanos_ > LongestRunNanos) {
+        polling_ = polling_ || pollsSinceProgress_ > BusyPolls;
         Yield(0, true);
         frameClock_ = 0;
         lastProgressNanos_ = RealNow();

@@ -136,6 +136,7 @@ private:
     uint64_t lastProgressNanos_ = 0;
     uint64_t lastReportNanos_ = 0;
     int pollsSinceProgress_ = 0;
+    bool polling_ = false;
 
     static constexpr int FramesPerRetrace = 8;
 
