@@ -20,8 +20,10 @@ source "$source_dir/tests/xvfb/xvfb_session.bash"
 [ -n "${ZULAN_BENCH_SHOTS:-}" ] && export ZULAN_XVFB_SHOTS=$ZULAN_BENCH_SHOTS
 xvfb_start_for_game "$build"
 
-# The game writes its counters (frames built, pictures shown) to this file ten times a second.
+# The game with the benchmark's counters (bench/window_stats.cpp) writes them (frames built,
+# pictures shown) to this file ten times a second; an older build's game wrote them itself.
 stats="$xvfb_work/stats"
+[ -x "$build/zulan_window_stats" ] && game="$build/zulan_window_stats"
 ZULAN_WINDOW_STATS="$stats" xvfb_run_game "${game_options[@]}"
 trap 'kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; xvfb_cleanup' EXIT
 
@@ -64,7 +66,7 @@ quiet() { "$@" > "$xvfb_work/steps.txt" || { cat "$xvfb_work/steps.txt"; exit 1;
 # tests/xvfb/shot.py kinds) meet the arithmetic CONDITION.
 shows() {
   local shot="$shots/$1.png" fire blue pink lit status
-  timeout 5 import -window "$window" "$shot" 2>/dev/null || return 1
+  xvfb_grab "$window" "$shot" || return 1
   read -r fire blue pink lit status < <(xvfb_shot kinds "$shot") || return 1
   (( $2 ))
 }

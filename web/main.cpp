@@ -1,19 +1,18 @@
 // The game in a browser tab: the page has put zulan.dat into /data and the player's own files
 // (the configuration, the high scores, the last screenshot) into /zulan, which the page keeps
-// between visits; the program runs there as it runs in a directory of its own.
+// between visits; the game keeps its files there as in a directory of its own.
 #include <emscripten.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "game/movement.h"
-#include "gfx/resource.h"
+#include "files/places.h"
 #include "platform/command_line.h"
-#include "hosts/web/web_machine.h"
+#include "hosts/web/web_host.h"
 #include "services/high_scores.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
@@ -24,9 +23,6 @@ namespace {
 
 constexpr const char* SaveDirectory = "/zulan";
 constexpr const char* DataDirectory = "/data";
-
-// The game whose keys the on-screen pads and the game pads press, once it is made.
-zulan::Zulan* PadGame = nullptr;
 
 int Run(const std::vector<std::string>& words) {
     zulan::CommandLineOptions options;
@@ -43,41 +39,37 @@ int Run(const std::vector<std::string>& words) {
         std::printf("Zulan v%s %s\n", zulan::VersionText, zulan::CreditLine);
         return zulan::ExitNormal;
     }
-    if (::chdir(SaveDirectory) != 0) std::fprintf(stderr, "zulan: no directory %s; files stay in memory\n", SaveDirectory);
-    zulan::SetArchiveFallbackDirectory(DataDirectory);
+    zulan::Places places;
+    places.archiveDirectory = DataDirectory;
+    std::error_code missing;
+    if (std::filesystem::is_directory(SaveDirectory, missing))
+        places.playerDirectory = SaveDirectory;
+    else
+        std::fprintf(stderr, "zulan: no directory %s; files stay in memory\n", SaveDirectory);
 
     zulan::WebOptions web;
     web.mouse = !options.noMouse;
-    web.pauseOnFocusLoss = !options.noFocusPause;
-    web.commandLine = options.gameWords;
-    web.keptFiles = {zulan::ConfigFileName, zulan::HighScoreFileName};
-    web.offeredFile = "Zulancap.bmp";
-    web.playerKey = [](int player, int direction) -> int {
-        return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;
-    };
-    zulan::WebMachine machine(web);
+    web.keptFiles = {places.PathOf(zulan::ConfigFileName), places.PathOf(zulan::HighScoreFileName)};
+    web.offeredFile = places.PathOf("Zulancap.bmp");
+    zulan::WebHost host(web);
+    zulan::MachineOptions pc;
+    pc.commandLine = options.gameWords;
+    pc.mouse = !options.noMouse;
+    // A tab that loses the keyboard or is hidden in a round pauses it, as the window does.
+    pc.pauseOnFocusLoss = !options.noFocusPause;
+    zulan::Machine machine(host, pc);
 
     auto z = zulan::MakeZulan(machine);
-    PadGame = z.get();
+    z->places = places;
     if (options.seed) z->platform.random.Seed(*options.seed);
     // A hidden or closing tab is this machine's closed window: the configuration is saved as the
     // normal shutdown saves it, while the page still runs.
-    machine.SetLeaveHandler([&z] {
+    host.SetLeaveHandler([&z] {
         if (z->shell.configurationLoaded) zulan::SaveConfiguration(*z);
     });
-    int status = zulan::ExitNormal;
-    try {
-        zulan::Main(*z);
-    } catch (const zulan::ProgramExit& exit) {
-        status = exit.status;
-    } catch (const zulan::QuitRequest&) {
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zulan: %s\n", e.what());
-        status = zulan::ExitFailure;
-    }
-    machine.SetLeaveHandler(nullptr);
-    machine.Finish();
-    PadGame = nullptr;
+    int status = zulan::RunGame(*z);
+    host.SetLeaveHandler(nullptr);
+    host.Finish();
     return status;
 }
 

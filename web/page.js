@@ -345,7 +345,7 @@
     onZulanFileOffered(name, bytes) {
       if (download.href) URL.revokeObjectURL(download.href);
       download.href = URL.createObjectURL(new Blob([bytes], { type: "image/bmp" }));
-      download.download = name;
+      download.download = name.split("/").pop();
       download.classList.add("ready");
     },
   };
@@ -369,10 +369,13 @@
   canvas.addEventListener("contextmenu", (e) => e.preventDefault());
   window.addEventListener("load", () => canvas.focus());
 
-  // Buttons of the page's own controls and pads: player (0 first, 1 second), button.
+  // The page's own controls: a pad's directions (its player's: 0 the first, 1 the second), and the
+  // buttons Enter, Esc and Pause, which press those keys.
   const Pad = { up: 0, left: 1, down: 2, right: 3, enter: 4, escape: 5, pause: 6 };
   const press = (player, button, down) => {
-    if (Module._zulan_web_pad && Module.zulanStarted) Module._zulan_web_pad(player, button, down ? 1 : 0);
+    if (!Module.zulanStarted) return;
+    if (button < Pad.enter) Module._zulan_web_pad(player, button, down ? 1 : 0);
+    else Module._zulan_web_button(button - Pad.enter, down ? 1 : 0);
   };
 
   // A touch screen gets a direction pad for each player at each side and the game's buttons;

@@ -3,21 +3,22 @@
 #include <cmath>
 #include <string>
 
-#include "services/message_line.h"
+#include "game/computer_player.h"
 #include "game/crashes.h"
 #include "game/drawing.h"
 #include "game/effects.h"
 #include "game/frame.h"
+#include "game/game.h"
 #include "game/items.h"
 #include "game/movement.h"
 #include "game/pause.h"
-#include "platform/time_stamps.h"
 #include "gfx/blits.h"
 #include "gfx/bmp.h"
 #include "gfx/stars.h"
 #include "platform/keyboard.h"
+#include "platform/time_stamps.h"
+#include "services/message_line.h"
 #include "version.h"
-#include "game/game.h"
 
 namespace zulan {
 
@@ -60,7 +61,7 @@ void HotKeys(Game& z, RoundOutcome& round) {
         // The message names the file as it is written, letter case and all.
         constexpr const char* ShotFile = "Zulancap.bmp";
         uint16_t offset = 0;
-        SaveBmp(z.machine, ShotFile, nullptr, offset);
+        SaveBmp(z.machine, z.places.PathOf(ShotFile), nullptr, offset);
         Announce(z, std::string("Screenshot saved to ") + ShotFile, 201);
     }
     if (keys.KeyEvent(KeyPause) != KeyUp) {
@@ -131,22 +132,25 @@ void BeginRound(Game& z, RoundState& round) {
     round = RoundState{};
     round.roundStart = z.platform.ReadTimeStamp();
     BeginHold(z);
+    BeginComputerRound(z);
 }
 
 void PlayFrame(Game& z, RoundState& round) {
     RoundOutcome& outcome = round.outcome;
     FillBytes(z.WorkPage.data(), 0, 0);
     HotKeys(z, outcome);
+    ComputerKeysDown(z);
     SteerWorms(z);
+    ComputerKeysUp(z);
     if (round.running) StepWorms(z);
     CountFrame(z, round.rate);
-    DrawStars(z, z.shared.stars, 0);
+    DrawStars(z, z.shared.Stars, 0);
     UpdateItems(z);
     // The item pictures of this frame shared the tiles' place in the sheet page.
     z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);
     WormPass(z, 0, outcome);
     WormPass(z, 1, outcome);
-    if (round.running) AdvanceTails(z, -1, 0);
+    if (round.running) FollowTails(z);
     DrawEffects(z);
     if (z.game.GridLinesOn) DrawGridLines(z);
     // The status bar comes back over whatever the effects drew there.
@@ -173,7 +177,14 @@ namespace {
 // The round is in play from its first frame to its last, however it is left.
 class InPlay {
 public:
-    explicit InPlay(Machine& machine) : machine_(machine) { machine_.RoundInPlay(true); }
+    // The pads steer with the players' direction keys as the settings hold them now.
+    explicit InPlay(Game& z) : machine_(z.machine) {
+        std::array<std::array<int16_t, 4>, 2> keys{};
+        for (int player = 0; player < 2; ++player)
+            for (int direction = 0; direction < 4; ++direction)
+                keys[player][direction] = z.game.settings.keys[ControlKeysPerWorm * player + direction];
+        machine_.RoundInPlay(true, keys);
+    }
     ~InPlay() { machine_.RoundInPlay(false); }
     InPlay(const InPlay&) = delete;
     InPlay& operator=(const InPlay&) = delete;
@@ -187,7 +198,7 @@ private:
 int16_t RunRound(Game& z) {
     RoundState round;
     {
-        InPlay inPlay(z.machine);
+        InPlay inPlay(z);
         BeginRound(z, round);
         do {
             PlayFrame(z, round);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/places.h"
 #include "gfx/page.h"
 #include "platform/machine.h"
 
@@ -36,7 +37,8 @@ constexpr int16_t CentreText = -32768;
 // 2,048 glyph bytes gives FontTooShort, with the same line, and installs nothing (the previous
 // font stays).
 constexpr int16_t FontTooShort = -6;
-int16_t LoadFont(Machine& machine, InstalledFont& font, std::string& fontData, const std::string& name);
+int16_t LoadFont(const Places& places, Machine& machine, InstalledFont& font, std::string& fontData,
+                 const std::string& name);
 // Glyphs, widths and height from font data; data shorter than 2,048 bytes change nothing. A
 // 2,048-byte font (or one cut short before its height byte) draws with height 8 and, where the
 // widths are missing, width 8. A height above 8 is taken as 8, the rows a glyph has.

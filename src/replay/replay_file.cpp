@@ -19,7 +19,9 @@ enum HeaderFlags : uint8_t {
     Window = 2,
     ConfigPresent = 4,
     HighScoresPresent = 8,
-    KnownFlags = 15,
+    Mouse = 16,
+    PauseOnFocusLoss = 32,
+    KnownFlags = 63,
 };
 
 void PutVarint(std::vector<uint8_t>& out, uint64_t v) {
@@ -116,6 +118,8 @@ bool ReadHeader(Reader& r, ReplayHeader& h, std::string& error) {
     }
     if (flags & SeedGiven) h.seed = static_cast<uint32_t>(seed);
     h.window = (flags & Window) != 0;
+    h.mouse = (flags & Mouse) != 0;
+    h.pauseOnFocusLoss = (flags & PauseOnFocusLoss) != 0;
     return true;
 }
 
@@ -132,6 +136,8 @@ std::vector<uint8_t> HeaderBytes(const ReplayHeader& h) {
     if (h.window) flags |= Window;
     if (h.config) flags |= ConfigPresent;
     if (h.highScores) flags |= HighScoresPresent;
+    if (h.mouse) flags |= Mouse;
+    if (h.pauseOnFocusLoss) flags |= PauseOnFocusLoss;
     out.push_back(flags);
     if (h.seed) PutFixed(out, *h.seed, 4);
     PutString(out, h.commandLine);
@@ -170,13 +176,23 @@ bool ParseReplay(std::vector<uint8_t> bytes, ReplayFile& file, std::string& erro
         return false;
     }
     if (version != FormatVersion) {
-        error = "a replay of format " + std::to_string(version) + "; this Zulan plays format " +
+        // Format 1 wrote down the old machine's answers, the mouse driver's registers among them,
+        // which a playback over today's host cannot hand back.
+        error = "a replay of format " + std::to_string(version) +
+                (version < FormatVersion ? ", recorded by an older Zulan" : "") + "; this Zulan plays only format " +
                 std::to_string(FormatVersion);
         return false;
     }
     if (!ReadHeader(r, file.header, error)) return false;
+    file.cutAt = r.At();
+    return ReadMoreBlocks(file, error);
+}
 
-    uint64_t frames = 0;
+bool ReadMoreBlocks(ReplayFile& file, std::string& error) {
+    if (file.complete) return true;
+    const std::vector<uint8_t>& b = file.bytes;
+    Reader r(b, file.cutAt);
+    uint64_t frames = file.blocks.empty() ? 0 : file.blocks.back().firstFrame + file.blocks.back().frames;
     while (!r.AtEnd()) {
         size_t start = r.At();
         uint64_t kind = 0;
@@ -211,6 +227,7 @@ bool ParseReplay(std::vector<uint8_t> bytes, ReplayFile& file, std::string& erro
                 return false;
             }
             file.complete = true;
+            file.cutAt = b.size();
             return true;
         }
     }

@@ -13,9 +13,8 @@
 #include <utility>
 
 #include "services/services.h"
-#include "gfx/resource.h"
-#include "platform/memory_files.h"
-#include "platform/safe_file.h"
+#include "files/archive.h"
+#include "files/safe_file.h"
 
 namespace zulan {
 
@@ -78,11 +77,11 @@ bool ParseHighScores(HighScoreTable& table, const uint8_t* data, size_t size) {
     return true;
 }
 
-HighScoreLoad LoadHighScores(HighScoreTable& table, const std::string& fileName) {
+HighScoreLoad LoadHighScores(const Places& places, HighScoreTable& table, const std::string& fileName) {
     // The file exists from the first visit on; an existing one is left as it is. Where it
     // cannot be made (a read-only directory) the table is still shown, and saving says why.
-    if (!FindMemoryFile(fileName) && !FilesOnlyInMemory()) {
-        int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (!places.InMemory(fileName) && !places.OnlyInMemory()) {
+        int fd = ::open(places.PathOf(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) ::close(fd);
     }
 
@@ -90,7 +89,7 @@ HighScoreLoad LoadHighScores(HighScoreTable& table, const std::string& fileName)
     int error = 0;
     uint8_t bytes[HighScoreFileBytes];
     size_t got = 0;
-    if (file.Open(fileName, &error)) {
+    if (file.Open(places, fileName, &error)) {
         got = file.ReadAt(1, bytes, sizeof bytes);
         if (file.ReadFailed()) error = EIO;
     } else if (error == ENOENT) {
@@ -161,9 +160,9 @@ std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable&
     return bytes;
 }
 
-bool SaveHighScores(const HighScoreTable& table, const std::string& fileName) {
+bool SaveHighScores(const Places& places, const HighScoreTable& table, const std::string& fileName) {
     const auto bytes = HighScoreFileImage(table);
-    return WriteFileSafely(fileName, bytes.data(), bytes.size());
+    return SaveFile(places, fileName, bytes.data(), bytes.size());
 }
 
 }  // namespace zulan

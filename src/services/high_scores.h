@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/places.h"
+
 namespace zulan {
 
 struct Services;
@@ -61,7 +63,7 @@ enum class HighScoreLoad {
 };
 // Reads rows 0..14 from "zulan.hi", creating an empty file when there is none. A file that cannot
 // be read is named on standard error.
-HighScoreLoad LoadHighScores(HighScoreTable& table, const std::string& fileName);
+HighScoreLoad LoadHighScores(const Places& places, HighScoreTable& table, const std::string& fileName);
 // The same from the bytes of a file as read: true when they start with the header. Rows past the
 // end of the bytes keep what they held; without the header the rows are the default table.
 bool ParseHighScores(HighScoreTable& table, const uint8_t* data, size_t size);
@@ -76,7 +78,7 @@ void EnterHighScore(HighScoreTable& table, int16_t k, const std::array<char, 8>&
 bool MergeHighScores(HighScoreTable& ours, const HighScoreTable& theirs);
 // Writes the 279 bytes through a temporary file and a rename, so the old table survives a crash
 // half-way; on failure says why on standard error and returns false.
-bool SaveHighScores(const HighScoreTable& table, const std::string& fileName);
+bool SaveHighScores(const Places& places, const HighScoreTable& table, const std::string& fileName);
 // The bytes of the file: header and rows 0..14.
 std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable& table);
 

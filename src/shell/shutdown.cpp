@@ -10,15 +10,8 @@ namespace zulan {
 void Shutdown(Zulan& z) {
     // Files are closed by their owners as they go out of scope; none stays open across screens.
     z.platform.keyboard.RemoveKeyboard();
-    int16_t columns = 0;
-    if (z.machine.GetVideoMode(columns) != TextMode) z.machine.SetVideoMode(TextMode);
+    if (z.machine.VideoMode() != TextMode) z.machine.SetVideoMode(TextMode);
     z.machine.SetTextColour(7, 0);
-
-    ImageStore& store = z.platform.store;
-    store.ReleaseBlock(store.imageBlock);
-    store.ReleaseBlock(store.textBlock);
-    store.CloseImageStore();
-    if (store.LastStoreError() != 0) LogLine(z.machine, "Error" + PrintedNumber(store.LastStoreError()));
 
     if (z.shell.pendingError != 0) {
         LogLine(z.machine, "Abort! We have an error" + PrintedNumber(z.shell.pendingError));

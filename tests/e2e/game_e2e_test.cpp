@@ -1,8 +1,6 @@
 // Whole games in the real program, headless, from start-up: the players set up the game, play
 // it to its end, see the high scores, and the files they leave behind hold what they did.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +12,7 @@
 
 #include "shell/shell_files.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 #include "support/screen_shot.h"
 
 namespace zulan {
@@ -81,23 +80,12 @@ protected:
     // The program in its own directory with the script; its exit status, or -1 for a crash.
     int Play(const std::string& script) {
         WriteBytes((base / "script.txt").string(), script);
-        const std::string out = (base / "stdout.txt").string(), err = (base / "stderr.txt").string();
-        const std::string scriptPath = (base / "script.txt").string();
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(run.c_str()) != 0) _exit(120);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            execl(Game.c_str(), Game.c_str(), "--headless", "--seed", "5", "--script", scriptPath.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(121);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        errors = ReadBytes(err);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        test::ProgramStart start;
+        start.directory = run.string();
+        const test::ProgramRun played =
+            test::RunProgram(Game, {"--headless", "--seed", "5", "--script", (base / "script.txt").string()}, start);
+        errors = played.err;
+        return played.status;
     }
     ScreenShot ShotOf(const char* name) { return ScreenShot((run / name).string()); }
 
@@ -109,49 +97,11 @@ protected:
     std::string errors;
 };
 
-// The setup keys of both tests' players: names, colours and two lives, timed from the moment the
-// new-game screen is up. The scripts below are timed from there too and go after the way from
-// start-up through the intro and the menu.
+// Both tests' players are menupath::SetUpTwoPlayers. The scripts below are timed from the moment
+// the new-game screen is up and go after the way from start-up through the intro and the menu.
 std::string FromSetupScreen(const std::string& script) {
     return menupath::ToNewGame() + menupath::Later(script, menupath::SetupScreenMs);
 }
-
-const char* SetUpTwoPlayers = R"(# worm 0: "Anna", one colour up
-0 down Left Shift
-10 tap A
-100 up Left Shift
-200 type nna
-600 tap Space
-720 tap Space
-840 tap Space
-960 tap Space
-1200 tap Down
-1400 tap Right
-# worm 1: "Bo", one colour down
-1600 tap Down
-1800 tap Down
-2000 tap Down
-2200 down Left Shift
-2210 tap B
-2300 up Left Shift
-2400 type o
-2520 tap Space
-2640 tap Space
-2760 tap Space
-2880 tap Space
-3000 tap Space
-3120 tap Space
-3400 tap Down
-3600 tap Left
-# the lives: 2
-3800 tap Down
-4000 tap Down
-4200 tap Down
-4400 tap Down
-4600 type 2
-4800 shot setup.bmp
-5000 tap Return
-)";
 
 // Worm 0 turns clockwise about once a step, so it runs into its own body within a few steps.
 std::string Spiral(int fromMs, int taps) {
@@ -163,7 +113,7 @@ std::string Spiral(int fromMs, int taps) {
 
 TEST_F(GameEndToEnd, TwoLivesPlayedOutThenTheHighScores) {
     WriteBytes((run / "zulan.hi").string(), LowTable());
-    std::string script = SetUpTwoPlayers;
+    std::string script = menupath::SetUpTwoPlayers;
     script += "# round 1 runs from about 6.8 s; round 2 from about 9.5 s\n";
     script += Spiral(7000, 12);
     // The last turns end before the high scores open, so no key leaves them early.

@@ -2,9 +2,7 @@
 // played back with --replay shows the same frames and leaves the same files, in a directory of its
 // own, never the player's; a replay with a byte changed stops where the run went another way; a
 // file that is no replay gets one line and status 1; --timedemo gives its figures.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "replay/replay_file.h"
 #include "shell/shell_files.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 #include "version.h"
 
 namespace zulan {
@@ -99,27 +98,14 @@ protected:
 
     // The program in `dir` with these arguments after its name.
     Outcome Start(const fs::path& dir, const std::vector<std::string>& args) {
-        const std::string out = (base / "stdout.txt").string(), err = (base / "stderr.txt").string();
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(dir.c_str()) != 0) _exit(120);
-            if (!temporary.empty()) setenv("TMPDIR", temporary.c_str(), 1);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            std::vector<char*> argv{const_cast<char*>(Game.c_str())};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(Game.c_str(), argv.data());
-            _exit(121);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+        test::ProgramStart start;
+        start.directory = dir.string();
+        if (!temporary.empty()) start.environment.push_back({"TMPDIR", temporary});
+        const test::ProgramRun played = test::RunProgram(Game, args, start);
         Outcome run;
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = ReadBytes(out);
-        run.err = ReadBytes(err);
+        run.status = played.status;
+        run.out = played.out;
+        run.err = played.err;
         return run;
     }
 
@@ -280,6 +266,8 @@ TEST_F(ReplayEndToEnd, AFileThatIsNoWholeReplayGetsOneLineAndStatusOne) {
         {"another magic", "ZULNRPLZ" + good.substr(8), "not a Zulan replay"},
         {"garbage", noise, "not a Zulan replay"},
         {"another format", good.substr(0, 8) + '\x07' + good.substr(9), "a replay of format 7"},
+        {"a format-1 file of an older Zulan", good.substr(0, 8) + '\x01' + good.substr(9),
+         "a replay of format 1, recorded by an older Zulan; this Zulan plays only format 2"},
         {"another program", rewritten([](replay::ReplayHeader& h) { h.program = "0.1"; }),
          std::string("was recorded by Zulan v0.1; this is v") + VersionText},
         {"another archive", rewritten([](replay::ReplayHeader& h) { ++h.archiveDigest; }),

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::FuzzMachine machine;
     InstalledFont font;
     std::string fontData;
-    int16_t result = LoadFont(machine, font, fontData, "font");
+    int16_t result = LoadFont(fuzz::InMemory(), machine, font, fontData, "font");
     fuzz::Check(result == 0 || result == FontTooShort, "unexpected result");
     fuzz::Check(result != 0 || size >= static_cast<size_t>(FontGlyphBytes), "short font installed");
     fuzz::Check(result == 0 || font.height == 0, "failed load installed a font");

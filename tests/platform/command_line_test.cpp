@@ -45,7 +45,7 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.replayFromMs, 61000u);
 
     ASSERT_TRUE(ParseCommandLine({"--integer-scale", "--no-gamepad", "--pad-player", "2", "--no-focus-pause",
-                                  "--user-dir"},
+                                  "--user-dir", "--renderer", "opengl"},
                                  o, error))
         << error;
     EXPECT_TRUE(o.integerScale);
@@ -53,11 +53,27 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.padPlayer, 2);
     EXPECT_TRUE(o.noFocusPause);
     EXPECT_TRUE(o.userDir);
+    EXPECT_EQ(o.renderer, "opengl");
+
+    // Who steers the worms for this run; the last word for a worm counts, and a worm without a
+    // level gets the normal one.
+    ASSERT_TRUE(ParseCommandLine({"--computer", "2=hard", "--computer", "1", "--computer", "2=easy"}, o, error))
+        << error;
+    EXPECT_EQ(o.players[0], PlayerKindFromWord("normal"));
+    EXPECT_EQ(o.players[1], PlayerKindFromWord("easy"));
+    ASSERT_TRUE(ParseCommandLine({"--computer", "1=human"}, o, error)) << error;
+    EXPECT_EQ(o.players[0], 0);
+    EXPECT_EQ(o.players[1], -1);
 
     ASSERT_TRUE(ParseCommandLine({}, o, error));
+    EXPECT_EQ(o.players[0], -1);
+    EXPECT_EQ(o.players[1], -1);
     EXPECT_FALSE(o.integerScale || o.noGamepad || o.noFocusPause || o.userDir);
-    EXPECT_EQ(o.padPlayer, 1);
-    EXPECT_EQ(o.scale, 3);
+    // The window's settings the command line does not give come from the kept settings.
+    EXPECT_FALSE(o.padPlayer.has_value());
+    EXPECT_FALSE(o.scale.has_value());
+    EXPECT_FALSE(o.fullscreen);
+    EXPECT_EQ(o.renderer, "");
     EXPECT_EQ(o.maxMs, 600000u);
     EXPECT_FALSE(o.seed.has_value());
     EXPECT_EQ(o.gameWords, "");
@@ -98,6 +114,13 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--replay", "a.zrp", "--headless", "--mouse"}, "--mouse does not go with --replay"},
         {{"--replay", "a.zrp", "--no-mouse"}, "--no-mouse does not go with --replay"},
         {{"--replay", "a.zrp", "-more"}, "-more does not go with --replay"},
+        {{"--replay", "a.zrp", "--computer", "1"}, "--computer does not go with --replay"},
+        {{"--computer"}, "needs a value"},
+        {{"--computer", "3=hard"}, "worm 1 or 2"},
+        {{"--computer", "1=expert"}, "human, easy, normal or hard"},
+        {{"--computer", "1="}, "worm 1 or 2"},
+        {{"--computer", "=hard"}, "worm 1 or 2"},
+        {{"--computer", "12"}, "worm 1 or 2"},
         {{"--pad-player"}, "needs a value"},
         {{"--pad-player", "3"}, "1 or 2"},
         {{"--pad-player", "0"}, "1 or 2"},
@@ -125,6 +148,76 @@ TEST(CommandLine, TheMoreSwitchWithTwoDashesGoesToTheGame) {
         ASSERT_TRUE(ParseCommandLine({"--headless", word}, o, error)) << word << ": " << error;
         EXPECT_EQ(o.gameWords, word);
     }
+}
+
+// The manual page's entries in its own markup: the name and its argument, the other spelling, a
+// sentence a line, and the words set off in bold or italics whatever characters they hold.
+TEST(CommandLine, TheManualSectionIsWrittenInThePagesMarkup) {
+    const std::string manual = ManualOptionsSection();
+    for (const char* line : {".SH OPTIONS\n.TP\n.BI \\-\\-scale \" N\"\n",
+                             "\n.BR \\-\\-help \", \" \\-h\nPrint the options and exit.\n",
+                             "\n.B \\-\\-fullscreen\nStart in full screen.\n\\fBAlt+Enter\\fP switches",
+                             " \\fI$XDG_DATA_HOME/zulan\\fP (by default \\fI\\(ti/.local/share/zulan\\fP),",
+                             "\n.BI \\-\\-replay\\-dir \" DIR\"\nWith \\fB\\-\\-replay\\fP: ",
+                             "\n.B \\-more\n(in any letter case)"}) {
+        EXPECT_NE(manual.find(line), std::string::npos) << line;
+    }
+    // No line of text starts as a request would.
+    for (size_t at = manual.find('\n'); at != std::string::npos && at + 1 < manual.size(); at = manual.find('\n', at + 1))
+        if (manual[at + 1] == '\'' || (manual[at + 1] == '.' && manual.compare(at + 1, 3, ".TP") != 0 &&
+                                       manual.compare(at + 1, 3, ".B ") != 0 && manual.compare(at + 1, 4, ".BI ") != 0 &&
+                                       manual.compare(at + 1, 4, ".BR ") != 0))
+            ADD_FAILURE() << manual.substr(at + 1, manual.find('\n', at + 1) - at - 1);
+}
+
+// --help's columns: the help starts after the longest names with one blank, a second line of it
+// under the first.
+TEST(CommandLine, TheHelpTextKeepsItsColumns) {
+    const std::string usage = UsageText();
+    EXPECT_EQ(usage.rfind("usage: zulan [options] [-more]\n", 0), 0u);
+    for (const char* line : {"\n  --scale N        window of 320*N x 240*N pixels",
+                             "\n  --no-focus-pause keep a round running",
+                             "\n  --replay-dir DIR with --replay:",
+                             " in $XDG_DATA_HOME/zulan\n                   (~/.local/share/zulan), made on first use",
+                             "\n  -more            (any letter case)"})
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
+}
+
+// Network play: the host's port may be left out, a game hosts, joins or watches, and a game joined
+// or watched takes its seed, mouse and words from the host.
+TEST(CommandLine, NetworkPlayOptionsAndTheirRelations) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* error;  // nullptr: accepted
+    };
+    const std::vector<Case> cases = {
+        {{"--host"}, nullptr},
+        {{"--host", "9000", "--join-word", "otter", "--input-delay", "auto"}, nullptr},
+        {{"--host", "-more"}, nullptr},
+        {{"--join", "example.org:9000", "--join-word", "otter"}, nullptr},
+        {{"--host", "70000"}, "--host needs a port from 0 to 65535, not \"70000\""},
+        {{"--host", "--join", "a"}, "--host, --join and --watch are one each: a game hosts, joins or watches"},
+        {{"--watch", "a", "--seed", "3"}, "--seed does not go with --watch: the host's game brings its own"},
+        {{"--join", "a", "--replay", "x.zrp"}, "--replay does not go with network play"},
+        {{"--input-delay", "50"}, "--input-delay works only with --host"},
+        {{"--host", "--input-delay", "2000"},
+         "--input-delay needs a number of milliseconds up to 1000 or \"auto\", not \"2000\""},
+        {{"--join-word", "otter"}, "--join-word works only with --host, --join or --watch"},
+        {{"--host", "--join-word", std::string(65, 'w')}, "--join-word needs a word of 1 to 64 bytes"},
+    };
+    for (const Case& c : cases) {
+        CommandLineOptions o;
+        std::string error;
+        const bool ok = ParseCommandLine(c.words, o, error);
+        EXPECT_EQ(ok ? std::string("accepted") : error, c.error ? c.error : "accepted") << c.words[0];
+    }
+    CommandLineOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--host", "-more"}, o, error)) << error;
+    EXPECT_EQ(o.hostPort, DefaultGamePort);
+    EXPECT_EQ(o.gameWords, "-more");
+    ASSERT_TRUE(ParseCommandLine({"--host", "0"}, o, error)) << error;
+    EXPECT_EQ(o.hostPort, 0);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "gfx/page.h"
 #include "gfx/pcx.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/shutdown.h"
@@ -109,8 +109,7 @@ TEST_F(StartUpTest, TheLogLineByLine) {
     };
     // clang-format on
     EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()), rest);
-    int16_t columns = 0;
-    EXPECT_EQ(machine->GetVideoMode(columns), GraphicsMode);
+    EXPECT_EQ(machine->VideoMode(), GraphicsMode);
 }
 
 TEST_F(StartUpTest, ThePaletteAfterStartUp) {
@@ -156,10 +155,10 @@ TEST_F(StartUpTest, TheTablesAndTheImageStore) {
     // Pictures 10, 12 and 15 pixels wide cover 2, 2 and 3 cells.
     const std::array<int16_t, 10> cells = {2, 2, 2, 2, 3, 2, 2, 2, 2, 0};
     EXPECT_EQ(z->game.ItemCellWidth, cells);
-    EXPECT_EQ(z->shared.stars.count, 180);
-    EXPECT_EQ(z->shared.stars.centreX, 160);
-    EXPECT_EQ(z->shared.stars.centreY, 100);
-    EXPECT_EQ(z->shared.stars.interval, 250);
+    EXPECT_EQ(z->shared.Stars.count, 180);
+    EXPECT_EQ(z->shared.Stars.centreX, 160);
+    EXPECT_EQ(z->shared.Stars.centreY, 100);
+    EXPECT_EQ(z->shared.Stars.interval, 250);
     EXPECT_EQ(z->shared.LensSize, 50);
 
     ScreenPage page{};
@@ -279,8 +278,7 @@ TEST_F(StartUpTest, AMissingItemPictureNamesItAndKeepsTheConfiguration) {
     EXPECT_EQ(log[log.size() - 2], "     Stuff...Cannot load stuf05.pcx|zulan.dat");
     EXPECT_EQ(log.back(), "zulan.dat: STUF05.PCX: no such member");
     EXPECT_EQ(z->game.ItemCellWidth[4], 3);
-    int16_t columns = 0;
-    EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+    EXPECT_EQ(machine->VideoMode(), TextMode);
     // The configuration, loaded before, is written back as it was.
     EXPECT_EQ(ReadBytes(ConfigFileName).size(), 69u);
 }
@@ -410,8 +408,7 @@ TEST_F(StartUpTest, ClosingTheWindowDuringTheIntroSavesTheConfiguration) {
     z = MakeZulan(*machine);
     EXPECT_EQ(RunMain(), ExitNormal);
     EXPECT_GT(machine->Now(), 6000 * Ms);
-    int16_t columns = 0;
-    EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+    EXPECT_EQ(machine->VideoMode(), TextMode);
     EXPECT_EQ(z->platform.keyboard.state.installed, 0);
     EXPECT_EQ(machine->PrintedLines().back(), "Switching to mode 13h...") << "a normal end prints no Error line";
     EXPECT_EQ(ReadBytes(ConfigFileName).size(), 69u);
@@ -421,8 +418,7 @@ TEST_F(StartUpTest, ClosingTheWindowEndsThroughShutdown) {
     Make();
     machine->RequestQuit();
     EXPECT_EQ(RunMain(), ExitNormal);
-    int16_t columns = 0;
-    EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+    EXPECT_EQ(machine->VideoMode(), TextMode);
     EXPECT_EQ(z->platform.keyboard.state.installed, 0);
 }
 
@@ -493,7 +489,7 @@ TEST(StartUpWithTheGameDataTest, PaletteAndLog) {
     }
     Palette worms{};
     ScreenPage scratch{};
-    ASSERT_EQ(LoadPcx(machine, std::string("wormz.pcx") + ArchiveSuffix, scratch.data(), 0, worms,
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, std::string("wormz.pcx") + ArchiveSuffix, scratch.data(), 0, worms,
                       LoadFlags::ReturnPalette),
               0);
     uint8_t r, g, b;

@@ -1,0 +1,194 @@
+#include "files/safe_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+
+namespace zulan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
+
+bool Save(const std::string& name, const std::string& bytes) {
+    return WriteFileSafely(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+mode_t Mode(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// Every entry under the scratch directory, links as links, with the bytes of the files.
+std::map<std::string, std::string> Tree(const std::string& root) {
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string name = e.path().lexically_relative(root).string();
+        if (e.is_symlink()) tree[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file()) tree[name] = ReadBytes(e.path().string());
+        else tree[name] = "(directory)";
+    }
+    return tree;
+}
+
+// A save through a symbolic link writes the file the link leads to and leaves the link; the
+// saved file keeps the old one's permissions.
+TEST(WriteFileSafely, ThroughLinksAndWithTheOldPermissions) {
+    struct Case {
+        const char* label;
+        std::function<void()> make;                      // in the scratch directory
+        std::map<std::string, std::string> expected;     // the whole tree after the save
+        std::map<std::string, mode_t> modes;
+    };
+    const std::string old = "old contents", now = "new contents";
+    const std::vector<Case> cases = {
+        {"a plain file", [&] { WriteBytes("zulan.cfg", old); }, {{"zulan.cfg", now}}, {}},
+        {"a link beside it",
+         [&] {
+             WriteBytes("real.cfg", old);
+             fs::create_symlink("real.cfg", "zulan.cfg");
+         },
+         {{"real.cfg", now}, {"zulan.cfg", "-> real.cfg"}},
+         {}},
+        {"a link into another directory",
+         [&] {
+             fs::create_directory("other");
+             WriteBytes("other/kept.cfg", old);
+             fs::create_symlink("other/kept.cfg", "zulan.cfg");
+         },
+         {{"other", "(directory)"}, {"other/kept.cfg", now}, {"zulan.cfg", "-> other/kept.cfg"}},
+         {}},
+        {"a chain of two links",
+         [&] {
+             fs::create_directory("d");
+             WriteBytes("d/end.cfg", old);
+             fs::create_symlink("end.cfg", "d/middle");
+             fs::create_symlink("d/middle", "zulan.cfg");
+         },
+         {{"d", "(directory)"}, {"d/end.cfg", now}, {"d/middle", "-> end.cfg"}, {"zulan.cfg", "-> d/middle"}},
+         {}},
+        {"a link to a file not there yet", [&] { fs::create_symlink("made.cfg", "zulan.cfg"); },
+         {{"made.cfg", now}, {"zulan.cfg", "-> made.cfg"}},
+         {}},
+        {"a private file",
+         [&] {
+             WriteBytes("zulan.cfg", old);
+             ::chmod("zulan.cfg", 0600);
+         },
+         {{"zulan.cfg", now}},
+         {{"zulan.cfg", 0600}}},
+        {"a linked file readable by all",
+         [&] {
+             WriteBytes("real.cfg", old);
+             ::chmod("real.cfg", 0644);
+             fs::create_symlink("real.cfg", "zulan.cfg");
+         },
+         {{"real.cfg", now}, {"zulan.cfg", "-> real.cfg"}},
+         {{"real.cfg", 0644}}},
+        {"an odd mode",
+         [&] {
+             WriteBytes("zulan.cfg", old);
+             ::chmod("zulan.cfg", 0604);
+         },
+         {{"zulan.cfg", now}},
+         {{"zulan.cfg", 0604}}},
+        {"a read-only file",
+         [&] {
+             WriteBytes("zulan.cfg", old);
+             ::chmod("zulan.cfg", 0444);
+         },
+         {{"zulan.cfg", now}},
+         {{"zulan.cfg", 0444}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::ScratchWorkingDir dir;
+        c.make();
+        ASSERT_TRUE(Save("zulan.cfg", now));
+        EXPECT_EQ(Tree(dir.Path()), c.expected);
+        for (const auto& [file, mode] : c.modes) EXPECT_EQ(Mode(file), mode) << file;
+    }
+}
+
+// A new file takes the mask's permissions, but never so few that its owner could not read it
+// back: the browser's file system reports a mask of 0777.
+TEST(WriteFileSafely, ANewFileIsAlwaysOneItsOwnerCanReadAndWrite) {
+    const struct {
+        mode_t mask, mode;
+    } cases[] = {{022, 0644}, {077, 0600}, {0777, 0600}, {0, 0666}};
+    for (const auto& c : cases) {
+        test::ScratchWorkingDir dir;
+        const mode_t before = ::umask(c.mask);
+        const bool saved = Save("zulan.cfg", "new");
+        ::umask(before);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(Mode("zulan.cfg"), c.mode) << "mask " << std::oct << c.mask;
+        EXPECT_EQ(ReadBytes("zulan.cfg"), "new");
+    }
+}
+
+TEST(WriteFileSafely, ALoopOfLinksIsRefused) {
+    test::ScratchWorkingDir dir;
+    fs::create_symlink("b", "zulan.cfg");
+    fs::create_symlink("zulan.cfg", "b");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Save("zulan.cfg", "x"));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "zulan: could not save zulan.cfg (following its links: Too many levels of symbolic links)\n");
+    EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"b", "-> zulan.cfg"}, {"zulan.cfg", "-> b"}}));
+}
+
+// The message says the old file is kept only when there was one.
+TEST(WriteFileSafely, AFailedSaveSaysWhetherAnOldFileIsKept) {
+    struct Case {
+        bool oldFile;
+        const char* said;
+    } cases[] = {
+        {false, "zulan: could not save zulan.cfg (creating the temporary file: Is a directory)\n"},
+        {true, "zulan: could not save zulan.cfg (creating the temporary file: Is a directory); the old file is kept\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.oldFile);
+        test::ScratchWorkingDir dir;
+        if (c.oldFile) WriteBytes("zulan.cfg", "old");
+        fs::create_directories("zulan.cfg.tmp/in the way");
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Save("zulan.cfg", "new"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        EXPECT_EQ(fs::exists("zulan.cfg"), c.oldFile);
+        if (c.oldFile) {
+            EXPECT_EQ(ReadBytes("zulan.cfg"), "old");
+        }
+    }
+}
+
+// A temporary file a killed save left behind is taken over by the next save and leaves with it:
+// one of ours, and one this user may not open (another user's), in a child that permissions bind.
+TEST(WriteFileSafely, ATemporaryFileLeftBehindIsTakenOver) {
+    for (const bool foreign : {false, true}) {
+        SCOPED_TRACE(foreign ? "a file this user may not open" : "a file of ours");
+        test::ScratchWorkingDir dir;
+        WriteBytes("zulan.cfg", "old");
+        WriteBytes("zulan.cfg.tmp", std::string(5000, 'x'));
+        ::chmod("zulan.cfg.tmp", foreign ? 0000 : 0600);
+        if (foreign) {
+            EXPECT_EQ(test::RunBoundByPermissions([] { return Save("zulan.cfg", "new") ? 0 : 1; }, "said.txt"), 0);
+            EXPECT_EQ(ReadBytes("said.txt"), "");
+            fs::remove("said.txt");
+        } else {
+            EXPECT_TRUE(Save("zulan.cfg", "new"));
+        }
+        EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"zulan.cfg", "new"}}));
+    }
+}
+
+}  // namespace
+}  // namespace zulan

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/text_screen.h"
+#include "support/test_machine.h"
+
+namespace zulan {
+namespace {
+
+TEST(MouseDriver, CountsPressesAndReleasesSinceTheLastQuery) {
+    TestMachine machine("", true);
+    int16_t buttons = 0;
+    EXPECT_EQ(machine.ResetMouse(buttons), -1);
+    EXPECT_EQ(buttons, 2);
+    machine.MoveMouse(700, 150);
+    machine.SetMouseButton(0, true);
+    machine.SetMouseButton(0, false);
+    machine.SetMouseButton(0, true);
+    MouseReading reading = machine.ReadMouse();
+    EXPECT_EQ(reading.buttons, 1);
+    EXPECT_EQ(reading.column, 639) << "positions stay inside the driver's range";
+    EXPECT_EQ(reading.row, 150);
+    EXPECT_EQ(machine.MousePresses(0), 2);
+    EXPECT_EQ(machine.MousePresses(0), 0) << "the count starts again after a query";
+    EXPECT_EQ(machine.MouseReleases(0), 1);
+    EXPECT_EQ(machine.MouseReleases(2), 0) << "a button the driver does not have";
+    int16_t x = 0, y = 0;
+    machine.MouseMotion(x, y);
+    EXPECT_EQ(x, 639 - 320);
+    EXPECT_EQ(y, 50);
+    machine.MouseMotion(x, y);
+    EXPECT_EQ(x, 0);
+}
+
+TEST(MouseDriver, AbsentDriverAnswersNothing) {
+    TestMachine machine("", false);
+    int16_t buttons = 0;
+    EXPECT_EQ(machine.ResetMouse(buttons), 0);
+    EXPECT_EQ(buttons, 0);
+    machine.MoveMouse(100, 100);
+    machine.SetMouseButton(0, true);
+    EXPECT_EQ(machine.ReadMouse().buttons, 0);
+    EXPECT_EQ(machine.MousePresses(1), 1) << "the register that asked stays as it was";
+    int16_t x = 7, y = 9;
+    machine.MouseMotion(x, y);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 9);
+}
+
+TEST(Dac, SixBitEntriesAndModes) {
+    TestMachine machine;
+    machine.SetPaletteEntry(63, 21, 63, 70);
+    uint8_t r, g, b;
+    machine.GetPaletteEntry(63, r, g, b);
+    EXPECT_EQ(r, 21);
+    EXPECT_EQ(g, 63);
+    EXPECT_EQ(b, 70 & 63);
+    EXPECT_EQ(machine.VideoMode(), TextMode);
+    EXPECT_EQ(machine.TextColumns(), 80);
+    machine.SetVideoMode(GraphicsMode);
+    EXPECT_EQ(machine.VideoMode(), GraphicsMode);
+    EXPECT_EQ(machine.TextColumns(), 40);
+}
+
+std::string Echo(void (*write)(TextScreen&)) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    {
+        TextScreen screen(stream);
+        write(screen);
+    }
+    std::fclose(stream);
+    std::string text(buffer, size);
+    std::free(buffer);
+    return text;
+}
+
+TEST(TextScreen, EchoesFinishedLinesAndKeepsCells) {
+    std::string echo = Echo([](TextScreen& s) {
+        s.SetColour(15, 1);
+        s.Print(std::string(80, ' '));
+        s.SetCursor(1, 35);
+        s.Print("ZULAN v0.42");
+        s.EndLine();
+        s.SetColour(7, 0);
+        s.Print("");
+        s.EndLine();
+        s.Print("Mouse init... ");
+        s.Print("No mouse found!");
+        s.EndLine();
+        EXPECT_EQ(s.Cell(0, 34).character, 'Z');
+        EXPECT_EQ(s.Cell(0, 34).attribute, 0x1F);
+        EXPECT_EQ(s.Cell(0, 0).attribute, 0x1F);
+        EXPECT_EQ(s.Cell(2, 0).character, 'M');
+        EXPECT_EQ(s.Cell(2, 0).attribute, 0x07);
+        EXPECT_EQ(s.CursorRow(), 3);
+    });
+    EXPECT_EQ(echo, "ZULAN v0.42\n\nMouse init... No mouse found!\n");
+}
+
+TEST(TextScreen, ScrollsAtTheBottom) {
+    Echo([](TextScreen& s) {
+        for (int i = 0; i < 30; ++i) {
+            s.Print("line " + std::to_string(i));
+            s.EndLine();
+        }
+        EXPECT_EQ(s.Cell(23, 5).character, '2');  // "line 29" sits on the row above the cursor
+        EXPECT_EQ(s.Cell(23, 6).character, '9');
+        EXPECT_EQ(s.CursorRow(), 24);
+    });
+}
+
+}  // namespace
+}  // namespace zulan
