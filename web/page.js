@@ -242,9 +242,10 @@
   // Writes one of the player's files where the game reads it, known to the machine as seen, so
   // it does not count as a save of the game's.
   function putFile(name, bytes) {
-    FS.writeFile("/zulan/" + name, bytes);
+    const path = "/zulan/" + name;
+    FS.writeFile(path, bytes);
     const k = Module.zulanKept;
-    if (k && k.stamp) k.stamps[name] = k.stamp(name);
+    if (k && k.stamp) k.stamps[path] = k.stamp(path);
   }
   // Another tab saved a table: this tab's file follows, so the game reads the latest one.
   const channel = typeof BroadcastChannel === "function" ? new BroadcastChannel("zulan-files") : null;
@@ -331,7 +332,8 @@
       console.warn(text);
     },
     onZulanEnded: ended,
-    onZulanFileSaved: (name, bytes) => storage.save(name, bytes),
+    // (The game names its files by their paths in /zulan; the store by their names.)
+    onZulanFileSaved: (path, bytes) => storage.save(path.split("/").pop(), bytes),
     // Pictures a second: what reached the canvas, not the frames the game built.
     onZulanFigures(f) {
       const last = Module.zulanLastFigures;
