@@ -15,7 +15,7 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { serve } from "./browser.mjs";
-import { ArenaHeight, ArenaWidth, PathToSetup, TapHoldMs, canvasPixels, centreOfNew, keyTap as tapOn, launch,
+import { ArenaHeight, ArenaWidth, PathToSetup, TapHoldMs, canvasPixels, centreOfNew, heading, keyTap as tapOn, launch,
   ringDistance, setupUp, sleep, startRound, waitFor, walkToSetup as walkOn, wormPixels } from "./driver.mjs";
 import { expandBmp, readBmp } from "./pictures.mjs";
 
@@ -278,23 +278,10 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
       // survival clocks (green) where it showed their names.
       await startRound(page);
       const sample = async () => wormPixels(await canvasPixels(page));
-      let s0 = await sample();
-      const start = await waitFor("the first worm moving", async () => {
-        await sleep(150);
-        const s1 = await sample();
-        const c = centreOfNew(s0, s1);
-        s0 = s1;
-        return c && c.n >= 5 ? { ok: true, c, pixels: s1 } : { ok: false, why: "no new worm cells" };
-      }, 15000, 0);
       const before = await figures();
-      // Its heading, from two more steps.
-      await sleep(300);
-      const s2 = await sample();
-      const c2 = centreOfNew(start.pixels, s2);
-      if (!c2) await savePicture(page, "web_round_stopped.png");
-      assert.ok(c2, `the worm stopped (${start.pixels.size} and ${s2.size} pixels of its colour)`);
-      const dx = ringDistance(start.c.x, c2.x, ArenaWidth), dy = ringDistance(start.c.y, c2.y, ArenaHeight);
-      const horizontal = Math.abs(dx) > Math.abs(dy);
+      // Its place and heading, from its newest cells.
+      const way = await heading(page, 0);
+      const { c: c2, pixels: s2, horizontal } = way;
       // A turn towards the arena's middle: down or up when running sideways, else left or right.
       const [key, axis, sign] = horizontal ? (c2.y < 107 ? ["ArrowDown", "y", 1] : ["ArrowUp", "y", -1])
         : (c2.x < 160 ? ["ArrowRight", "x", 1] : ["ArrowLeft", "x", -1]);
