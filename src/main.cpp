@@ -3,15 +3,15 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +20,9 @@
 #include "game/state_digest.h"
 #include "gfx/resource.h"
 #include "platform/command_line.h"
+#include "platform/input_file.h"
+#include "platform/safe_file.h"
+#include "platform/stop_signals.h"
 #include "hosts/headless/headless_machine.h"
 #include "hosts/headless/script.h"
 #include "replay/checkpoint.h"
@@ -156,14 +159,17 @@ int RunGame(zulan::Zulan& z) {
     return ExitNormal;
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+// A start-up file as a recording keeps it: none when there is no regular file of that name.
+bool ReadStartFile(const char* name, std::optional<std::string>& bytes) {
     std::error_code error;
-    if (!fs::is_regular_file(path, error)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    if (!fs::is_regular_file(name, error)) return true;
+    std::string read, why;
+    if (!zulan::ReadInputFile(name, zulan::replay::MaxStartFileBytes, read, why)) {
+        std::fprintf(stderr, "zulan: cannot record: %s %s\n", name, why.c_str());
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
 }
 
 // The archive the game will open, and its size and digest (both 0 when there is none).
@@ -181,14 +187,14 @@ int Record(const zulan::CommandLineOptions& options) {
     header.seed = options.seed;
     header.window = !options.headless;
     header.commandLine = options.gameWords;
-    header.config = ReadWholeFile(zulan::ConfigFileName);
-    header.highScores = ReadWholeFile(zulan::HighScoreFileName);
-    for (const auto* file : {&header.config, &header.highScores}) {
-        if (*file && (*file)->size() > zulan::replay::MaxStartFileBytes) {
-            std::fprintf(stderr, "zulan: cannot record: %s is larger than any the game writes\n",
-                         file == &header.config ? zulan::ConfigFileName : zulan::HighScoreFileName);
-            return ExitFailure;
-        }
+    if (!ReadStartFile(zulan::ConfigFileName, header.config) || !ReadStartFile(zulan::HighScoreFileName, header.highScores))
+        return ExitFailure;
+    // What the file could not be, and what the reader would refuse, are said before the game starts.
+    std::string problem = zulan::replay::HeaderProblem(header);
+    if (problem.empty()) problem = zulan::SaveTargetProblem(options.record);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "zulan: cannot record to %s: %s\n", options.record.c_str(), problem.c_str());
+        return ExitFailure;
     }
 
     std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options);
@@ -205,7 +211,8 @@ int Record(const zulan::CommandLineOptions& options) {
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
     int status = RunGame(*z);
     if (!recorder.Finish(error)) {
-        std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
+        if (!error.empty())
+            std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
         return ExitFailure;
     }
     std::printf("zulan: recorded %llu frames in %llu bytes to %s\n",
@@ -233,9 +240,9 @@ public:
         std::error_code e;
         home_ = fs::current_path(e).string();
         if (given.empty()) {
-            std::string pattern = (fs::temp_directory_path(e) / "zulan-replay.XXXXXX").string();
+            std::string pattern = TemporaryBase() + "/zulan-replay.XXXXXX";
             if (!::mkdtemp(pattern.data())) {
-                error = "cannot make a directory to run the replay in";
+                error = "cannot make a directory to run the replay in: " + std::string(std::strerror(errno));
                 return false;
             }
             path_ = pattern;
@@ -243,7 +250,17 @@ public:
         } else {
             path_ = fs::absolute(given, e).string();
             fs::create_directories(path_, e);
-            if (!fs::is_directory(path_, e) || !fs::is_empty(path_, e)) {
+            if (e) {
+                error = "--replay-dir " + given + ": " + e.message();
+                return false;
+            }
+            const bool directory = fs::is_directory(path_, e);
+            const bool empty = directory && fs::is_empty(path_, e);
+            if (e) {
+                error = "--replay-dir " + given + ": " + e.message();
+                return false;
+            }
+            if (!empty) {
                 error = "--replay-dir " + given + " must be a new or empty directory";
                 return false;
             }
@@ -260,11 +277,19 @@ public:
     }
 
 private:
+    // The system's temporary directory when $TMPDIR names one that exists, else /tmp: never a
+    // relative name, which would put the scratch directory into the player's folder.
+    static std::string TemporaryBase() {
+        const char* given = std::getenv("TMPDIR");
+        std::error_code e;
+        if (given && given[0] == '/' && fs::is_directory(given, e)) return given;
+        return "/tmp";
+    }
+
     bool Put(const char* name, const std::optional<std::string>& bytes, std::string& error) {
         if (!bytes) return true;
-        std::ofstream out(fs::path(path_) / name, std::ios::binary);
-        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-        if (!out) {
+        const std::string path = (fs::path(path_) / name).string();
+        if (!zulan::WriteFileSafely(path, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())) {
             error = std::string("cannot write ") + name + " in " + path_;
             return false;
         }
@@ -286,7 +311,7 @@ int Replay(const zulan::CommandLineOptions& options) {
     const zulan::replay::ReplayHeader& header = file.header;
     if (header.program != zulan::VersionText) {
         std::fprintf(stderr, "zulan: %s was recorded by Zulan v%s; this is v%s\n", name.c_str(),
-                     header.program.c_str(), zulan::VersionText);
+                     zulan::PrintableText(header.program).c_str(), zulan::VersionText);
         return ExitFailure;
     }
     std::string archive;
@@ -301,6 +326,9 @@ int Replay(const zulan::CommandLineOptions& options) {
     // The archive stays where it is; the game finds it from the replay's directory.
     std::error_code e;
     if (!archive.empty()) zulan::SetArchiveFallbackDirectory(fs::absolute(archive, e).parent_path().string());
+    // From here on a signal that ends the program stops the playback first, so the scratch
+    // directory goes with it.
+    zulan::CatchStopSignals();
     ReplayDirectory directory;
     if (!directory.Enter(options.replayDir, header, error)) {
         std::fprintf(stderr, "zulan: %s\n", error.c_str());
@@ -339,6 +367,8 @@ int Replay(const zulan::CommandLineOptions& options) {
         std::fprintf(stop.status == 0 ? stdout : stderr, "zulan: %s\n", stop.message.c_str());
         return stop.status;
     }
+    // A signal during the last calls, after the recording ended.
+    if (int signal = zulan::CaughtStopSignal()) return 128 + signal;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     unsigned long long frames = replay.Frames();
@@ -378,7 +408,12 @@ int main(int argc, char** argv) {
     if (options.userDir && !EnterUserFolder()) return ExitFailure;
 
     try {
-        if (!options.replay.empty()) return Replay(options);
+        if (!options.replay.empty()) {
+            const int status = Replay(options);
+            // The scratch directory has gone; the program ends as the signal would have ended it.
+            zulan::EndByCaughtSignal();
+            return status;
+        }
         if (!options.record.empty()) return Record(options);
         std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options);
         auto z = zulan::MakeZulan(*machine);

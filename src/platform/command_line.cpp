@@ -52,11 +52,16 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
             options.headless = true;
         } else if (word == "--script") {
             if (!value(options.script)) return false;
+            if (options.script.empty()) {
+                error = word + " needs a file name";
+                return false;
+            }
             scriptGiven = true;
         } else if (word == "--max-ms") {
             if (!value(v)) return false;
-            if (!ParseNumber(v, options.maxMs) || options.maxMs > MaxVirtualMs) {
-                error = "--max-ms needs a number of milliseconds up to " + std::to_string(MaxVirtualMs) + ", not \"" +
+            // A run of no time at all would end before the game showed anything.
+            if (!ParseNumber(v, options.maxMs) || options.maxMs == 0 || options.maxMs > MaxVirtualMs) {
+                error = "--max-ms needs a number of milliseconds from 1 to " + std::to_string(MaxVirtualMs) + ", not \"" +
                         v + "\"";
                 return false;
             }

@@ -88,6 +88,10 @@ public:
     // The game tells when a round is in play (its pause screen is not): a window that loses the
     // keyboard then presses Pause for the player who has gone to another window.
     virtual void RoundInPlay(bool inPlay) { (void)inPlay; }
+
+    // Something the player must know before the program ends (a save that failed), in a window
+    // that would otherwise close without a word; the lines on standard error say it as well.
+    virtual void TellPlayer(const std::string& message) { (void)message; }
 };
 
 }  // namespace zulan

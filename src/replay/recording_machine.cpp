@@ -1,9 +1,6 @@
 #include "replay/recording_machine.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <utility>
 
 #include "replay/checkpoint.h"
@@ -17,32 +14,37 @@ RecordingMachine::RecordingMachine(Machine& inner, std::string path) : CountingM
 
 RecordingMachine::~RecordingMachine() {
     // Not finished: a crash on the way out. The temporary file keeps the whole blocks so far.
-    if (file_) std::fclose(file_);
+    file_.Leave();
     inner_.SetScanByteSink(nullptr);
 }
 
 bool RecordingMachine::Start(const ReplayHeader& header, std::string& error) {
-    temporary_ = path_ + ".part";
-    file_ = std::fopen(temporary_.c_str(), "wb");
-    if (!file_) {
-        error = "cannot create " + temporary_ + ": " + std::strerror(errno);
+    error = HeaderProblem(header);
+    if (!error.empty()) return false;
+    if (!file_.Open(path_, ".part", true)) {
+        error = file_.Error();
         return false;
     }
-    WriteOut(HeaderBytes(header));
-    if (writeFailed_) {
-        error = "cannot write " + temporary_ + ": " + std::strerror(errno);
+    const std::vector<uint8_t> bytes = HeaderBytes(header);
+    if (!file_.Write(bytes.data(), bytes.size())) {
+        error = file_.Error();
         return false;
     }
+    written_ = bytes.size();
     encoder_.Start();
     recording_ = true;
     return true;
 }
 
 void RecordingMachine::WriteOut(const std::vector<uint8_t>& bytes) {
-    if (!file_ || writeFailed_) return;
-    // Each block reaches the file at once, so a recording cut off by a crash keeps it.
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0)
+    if (writeFailed_) return;
+    // Each block reaches the file at once, so a recording cut off by a crash keeps it. A disk that
+    // fills is said at once; the game goes on, and the recording is not kept.
+    if (!file_.Write(bytes.data(), bytes.size())) {
         writeFailed_ = true;
+        std::fprintf(stderr, "zulan: the recording stops here: %s\n", file_.Error().c_str());
+        return;
+    }
     written_ += bytes.size();
 }
 
@@ -174,16 +176,10 @@ bool RecordingMachine::Finish(std::string& error) {
     }
     EndBlock(BlockEnd::End);
     recording_ = false;
-    bool ok = !writeFailed_ && ::fsync(::fileno(file_)) == 0;
-    int why = errno;
-    if (std::fclose(file_) != 0) ok = false, why = errno;
-    file_ = nullptr;
-    if (!ok) {
-        error = "cannot write " + temporary_ + ": " + std::strerror(why);
-        return false;
-    }
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        error = "cannot rename " + temporary_ + " to " + path_ + ": " + std::strerror(errno);
+    error.clear();
+    if (writeFailed_) return false;
+    if (!file_.Commit()) {
+        error = file_.Error();
         return false;
     }
     return true;

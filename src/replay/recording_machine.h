@@ -4,7 +4,6 @@
 // window) into a replay file, closing a block with a checkpoint every two seconds of play and at
 // every round's end. Everything else goes straight through to the machine inside.
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "replay/range_coder.h"
 #include "replay/replay_file.h"
 #include "platform/run_observer.h"
+#include "platform/safe_file.h"
 
 namespace zulan::replay {
 
@@ -20,25 +20,27 @@ class RecordingMachine final : public CountingMachine, public RunObserver, priva
 public:
     // A block ends at the first frame this far into it on the game's clock, or after this many frames.
     static constexpr uint64_t BlockUnits = 9322;  // two seconds of fine units
-    static constexpr uint64_t BlockFrames = 4096;
+    static constexpr uint64_t BlockFrames = MaxBlockFrames;
 
     RecordingMachine(Machine& inner, std::string path);
     ~RecordingMachine() override;
     RecordingMachine(const RecordingMachine&) = delete;
     RecordingMachine& operator=(const RecordingMachine&) = delete;
 
-    // Creates the temporary file beside `path` and writes the header; false with a reason.
+    // Creates the temporary file beside `path` ("FILE.part") and writes the header; false with a
+    // reason (a FILE that is no regular file, a header over the reader's limits, a failed write).
     bool Start(const ReplayHeader& header, std::string& error);
     // The digest of the game's state a checkpoint takes, handed in by whoever owns the game.
     void SetStateDigest(std::function<uint64_t()> digest) { stateDigest_ = std::move(digest); }
     // Closes the recording where the program ends and puts the file in its place; false with a
-    // reason when it could not be written. Calls after this go straight through.
+    // reason when it could not be written (empty when the reason was said when it happened).
+    // Calls after this go straight through.
     bool Finish(std::string& error);
 
     uint64_t Frames() const { return frames_; }
     uint64_t BytesWritten() const { return written_; }
     uint64_t Blocks() const { return blocks_; }
-    const std::string& TemporaryPath() const { return temporary_; }
+    const std::string& TemporaryPath() const { return file_.TemporaryName(); }
 
     // RunObserver
     void RoundEnded() override;
@@ -65,8 +67,8 @@ private:
     void EndBlock(BlockEnd kind);
     void WriteOut(const std::vector<uint8_t>& bytes);
 
-    std::string path_, temporary_;
-    std::FILE* file_ = nullptr;
+    std::string path_;
+    SafeWriter file_;
     bool recording_ = false;
     bool writeFailed_ = false;
     std::function<uint64_t()> stateDigest_;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/stop_signals.h"
 #include "replay/checkpoint.h"
 
 namespace zulan::replay {
@@ -52,8 +53,9 @@ void ReplayMachine::Diverged(Moment moment, const std::string& what) {
 
 void ReplayMachine::Stop() {
     playing_ = false;
-    throw ReplayStopped{0, "the replay stopped at frame " + std::to_string(frames_) + " (" +
-                               ClockText(coding_.ClockUnits()) + ")"};
+    const std::string where = " at frame " + std::to_string(frames_) + " (" + ClockText(coding_.ClockUnits()) + ")";
+    if (int signal = CaughtStopSignal()) throw ReplayStopped{128 + signal, "the replay was stopped by a signal" + where};
+    throw ReplayStopped{0, "the replay stopped" + where};
 }
 
 template <typename F>
@@ -65,13 +67,19 @@ void ReplayMachine::Inner(F&& innerCall) {
     } catch (const ProgramExit&) {
         stopRequested_ = true;
     }
-    if (stopRequested_) Stop();
+    if (stopRequested_ || CaughtStopSignal()) Stop();
 }
 
 void ReplayMachine::Enter() {
     ++calls_;
-    if (stopRequested_) Stop();
-    if (blockOpen_) return;
+    if (stopRequested_ || CaughtStopSignal()) Stop();
+    if (blockOpen_) {
+        // A block cannot make the game work longer than the calls it says it holds.
+        if (calls_ - blockCallsStart_ > file_.blocks[block_].check.calls)
+            Diverged(Moment::Making, "the game made more machine calls than the recorded block holds (" +
+                                         std::to_string(file_.blocks[block_].check.calls) + ")");
+        return;
+    }
     if (block_ >= file_.blocks.size()) {
         playing_ = false;
         throw ReplayStopped{1, "the replay is cut short: the recording stops " + Where(Moment::After) +

@@ -16,7 +16,8 @@
 namespace zulan::replay {
 
 // Thrown out of the game when the playback stops before the game ends by itself: Esc or a closed
-// window (status 0), a difference from the recording or the end of a recording cut short (1).
+// window (status 0), a difference from the recording or the end of a recording cut short (1), a
+// signal from outside (128 + the signal).
 // `message` is the line to show.
 struct ReplayStopped {
     int status;

@@ -131,7 +131,7 @@ TEST(SaveBmp, UnwritableFileIsReportedAndTheGameGoesOn) {
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(saved);
     EXPECT_NE(said.find("Zulancap.bmp"), std::string::npos) << said;
-    EXPECT_NE(said.find("not saved"), std::string::npos) << said;
+    EXPECT_NE(said.find("could not save"), std::string::npos) << said;
 }
 
 TEST(SaveBmp, FailedReplaceLeavesNoHalfFile) {
@@ -144,9 +144,11 @@ TEST(SaveBmp, FailedReplaceLeavesNoHalfFile) {
     bool saved = SaveBmp(machine, dir.File("Zulancap.bmp"), nullptr, offset);
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(saved);
-    EXPECT_NE(said.find("not saved"), std::string::npos) << said;
-    EXPECT_FALSE(std::filesystem::exists(dir.File("Zulancap.bmp.tmp")));
+    EXPECT_NE(said.find("could not save"), std::string::npos) << said;
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("Zulancap.bmp")));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1) << "only the directory is there";
 }
 
 }  // namespace

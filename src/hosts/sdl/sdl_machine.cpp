@@ -126,6 +126,11 @@ SdlMachine::SdlMachine(const SdlOptions& options)
     SDL_PumpEvents();
 }
 
+void SdlMachine::TellPlayer(const std::string& message) {
+    if (options_.tellPlayer) return options_.tellPlayer(window_, message);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zulan", message.c_str(), window_);
+}
+
 SdlMachine::~SdlMachine() {
     pads_.reset();
     DestroyRenderer();

@@ -46,6 +46,9 @@ struct SdlOptions {
     std::function<void()> frameShown;
     std::string commandLine;
     std::FILE* textEcho = stdout;
+    // How the player is told what must be known before the window closes; by default SDL's
+    // message box over the window. Tests put their own here.
+    std::function<void(SDL_Window* window, const std::string& message)> tellPlayer;
 };
 
 class SdlMachine final : public MachineBase {
@@ -64,6 +67,7 @@ public:
     TimeOfDay GetTimeOfDay() override;
     void SleepNanos(uint64_t nanos) override;
     void RoundInPlay(bool inPlay) override { roundInPlay_ = inPlay; }
+    void TellPlayer(const std::string& message) override;
 
     // Where the window and the picture in it are, and how many pictures went to the window.
     struct Geometry {
