@@ -61,7 +61,7 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
             if (!value(v)) return false;
             // A run of no time at all would end before the game showed anything.
             if (!ParseNumber(v, options.maxMs) || options.maxMs == 0 || options.maxMs > MaxVirtualMs) {
-                error = "--max-ms needs a number of milliseconds from 1 to " + std::to_string(MaxVirtualMs) + ", not \"" +
+                error = "--max-ms needs a number of milliseconds from 1 up to " + std::to_string(MaxVirtualMs) + ", not \"" +
                         v + "\"";
                 return false;
             }

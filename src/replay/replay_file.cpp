@@ -210,13 +210,12 @@ bool ParseReplay(std::vector<uint8_t> bytes, ReplayFile& file, std::string& erro
             error = "damaged: the block at byte " + std::to_string(start) + " is not one a recording writes";
             return false;
         }
-        // Every frame is a machine call of its block, and no block holds more frames than a
-        // recording closes it at: a file cannot make the playback run longer than its blocks say.
-        if (block.frames > MaxBlockFrames || block.check.calls < block.frames) {
+        // No block holds more frames than a recording closes it at, so a file cannot make the
+        // playback run longer than its blocks say.
+        if (block.frames > MaxBlockFrames) {
             error = "damaged: the block at byte " + std::to_string(start) + " declares " +
-                    std::to_string(block.frames) + " frames in " + std::to_string(block.check.calls) +
-                    " machine calls; a recording's block holds at most " + std::to_string(MaxBlockFrames) +
-                    " frames, each a call";
+                    std::to_string(block.frames) + " frames; a recording's block holds at most " +
+                    std::to_string(MaxBlockFrames);
             return false;
         }
         block.dataSize = static_cast<size_t>(size);

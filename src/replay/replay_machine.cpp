@@ -76,8 +76,8 @@ void ReplayMachine::Enter() {
     if (blockOpen_) {
         // A block cannot make the game work longer than the calls it says it holds.
         if (calls_ - blockCallsStart_ > file_.blocks[block_].check.calls)
-            Diverged(Moment::Making, "the game made more machine calls than the recorded block holds (" +
-                                         std::to_string(file_.blocks[block_].check.calls) + ")");
+            RanPastBlock("the game made more machine calls than the recorded block holds (" +
+                         std::to_string(file_.blocks[block_].check.calls) + ")");
         return;
     }
     if (block_ >= file_.blocks.size()) {
@@ -93,12 +93,15 @@ void ReplayMachine::Enter() {
 }
 
 void ReplayMachine::CheckDecoder() {
-    if (!decoder_.Failed()) return;
+    if (decoder_.Failed()) RanPastBlock("the game asked the machine for more than the recording holds");
+}
+
+void ReplayMachine::RanPastBlock(const std::string& what) {
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind != BlockEnd::Periodic && blockFrames_ == b.frames)
         Diverged(Moment::After, b.kind == BlockEnd::RoundEnd ? "the recorded round ended there, this one goes on"
                                                              : "the recorded program ended there, this one goes on");
-    Diverged(Moment::Making, "the game asked the machine for more than the recording holds");
+    Diverged(Moment::Making, what);
 }
 
 void ReplayMachine::PlayEvent(Call call) {

@@ -76,6 +76,8 @@ private:
     // Hands over the call's key bytes and throws what the recorded call threw.
     void PlayEvent(Call call);
     void CheckDecoder();
+    // The game goes on where the recorded block has nothing more to give.
+    [[noreturn]] void RanPastBlock(const std::string& what);
     // Frames go by as fast as they can: the pace says so, or the recorded pace skips ahead.
     bool Hurried() const;
     // A window waits until the recording's clock says the moment has come.

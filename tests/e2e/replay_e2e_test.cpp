@@ -321,7 +321,8 @@ TEST_F(ReplayEndToEnd, TimedemoPlaysTheWholeRecordingAndGivesItsFigures) {
 TEST_F(ReplayEndToEnd, ARecordingThatCannotBeWrittenStopsBeforeTheGame) {
     Outcome run = Start(recorded, {"--headless", "--record", (base / "no such directory" / "game.zrp").string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("zulan: cannot record: cannot create ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err, "zulan: cannot record: could not save " + (base / "no such directory" / "game.zrp").string() +
+                           " (creating the temporary file: No such file or directory)\n");
     EXPECT_EQ(run.out, "") << "the game did not start";
 }
 

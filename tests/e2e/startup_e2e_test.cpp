@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -240,7 +241,7 @@ TEST_F(StartUpEndToEnd, ScriptsAndTimesThatCannotBeRunAreRefused) {
         const char* why;
     };
     const Case cases[] = {
-        {"an endless script", {"--script", "/dev/zero"}, "", "longer than 16 MB"},
+        {"an endless script", {"--script", "/dev/zero"}, "", "not a regular file"},
         {"a directory", {"--script", InRun("a directory")}, "", "Is a directory"},
         {"a NUL byte", {}, std::string("100 tap A\n200 tap A\0\n", 22), "line 2: a NUL byte"},
         {"a tap at the end of time", {}, "18446744073709551615 tap Return\n", "line 1: time"},
@@ -256,16 +257,46 @@ TEST_F(StartUpEndToEnd, ScriptsAndTimesThatCannotBeRunAreRefused) {
     }
 }
 
+// The program in `directory` on a disk that fills: no file it writes grows past `bytes`. What it
+// says on standard error comes through a pipe, which the limit does not bind.
+GameRun RunOnAFullDisk(const std::string& program, const std::string& directory, const std::string& script,
+                       rlim_t bytes) {
+    const std::string scriptName = fs::canonical(directory + "/..").string() + "/script.txt";
+    WriteBytes(scriptName, script);
+    int err[2];
+    if (::pipe(err) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+        if (chdir(directory.c_str()) != 0) _exit(120);
+        int out = open("/dev/null", O_WRONLY);
+        dup2(out, 1);
+        dup2(err[1], 2);
+        ::close(err[0]);
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const char* argv[] = {program.c_str(), "--headless", "--script", scriptName.c_str(), nullptr};
+        execv(program.c_str(), const_cast<char**>(argv));
+        _exit(121);
+    }
+    ::close(err[1]);
+    GameRun result;
+    char piece[4096];
+    for (ssize_t n; (n = ::read(err[0], piece, sizeof piece)) > 0;) result.err.append(piece, static_cast<size_t>(n));
+    ::close(err[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+    return result;
+}
+
 // A configuration that cannot be saved at the end is a failed run: status 1, after saying why.
 TEST_F(StartUpEndToEnd, AConfigurationThatCannotBeSavedEndsWithStatusOne) {
     const std::string own = shelltest::DefaultConfigurationBytes();
     WriteBytes(InRun("zulan.cfg"), own);
-    // A directory with something in it stands where the save's temporary file goes.
-    fs::create_directories(InRun("zulan.cfg.tmp/in the way"));
-    GameRun r = RunGame(game, run, {}, "4000 close\n");
+    GameRun r = RunOnAFullDisk(game, run, "4000 close\n", 20);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "zulan: could not save zulan.cfg (creating the temporary file: Is a directory); the old file is "
-                     "kept\n");
+    EXPECT_EQ(r.err, "zulan: could not save zulan.cfg (writing: File too large); the old file is kept\n");
     EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), own);
 }
 

@@ -317,14 +317,10 @@ TEST_F(HighScoreFileTest, FailedSaveLeavesTheOldTable) {
     old.rows[0].score = 3333;
     ASSERT_TRUE(SaveHighScores(old, file));
     const auto before = ReadByteVector(file);
-    // The temporary file's place is taken by a directory: the new table cannot be written.
-    const fs::path temporary = file + ".tmp";
-    fs::create_directory(temporary);
-    fs::create_directory(temporary / "x");
+    // The disk fills half-way: the new table cannot be written.
     DefaultHighScores(table);
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveHighScores(table, file));
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::string said;
+    EXPECT_EQ(test::RunOnAFullDisk([&] { return SaveHighScores(table, file) ? 0 : 1; }, 100, said), 1);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(ReadByteVector(file), before);
 }

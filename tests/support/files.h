@@ -2,11 +2,13 @@
 // Files the tests make for themselves: scratch directories, whole files read and written, and the
 // little-endian words of the game's file formats.
 #include <grp.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -103,6 +105,37 @@ inline std::string BuildArchive(const std::vector<std::pair<std::string, std::st
         out += data;
     }
     return out;
+}
+
+// Runs `body` in a child process on a disk that fills: no file it writes can grow past `bytes`, as
+// even the superuser meets it (a write past the limit fails with "File too large"). What the child
+// says on standard error comes back in `said`, through a pipe the limit does not bind. The child's
+// exit status, or -1.
+inline int RunOnAFullDisk(const std::function<int()>& body, rlim_t bytes, std::string& said) {
+    said.clear();
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        ::alarm(60);
+        ::close(pipeEnds[0]);
+        ::dup2(pipeEnds[1], 2);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{bytes, bytes};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int status = body();
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    ::close(pipeEnds[1]);
+    char piece[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], piece, sizeof piece)) > 0;) said.append(piece, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 // Runs `body` in a child process that file permissions bind, with its standard error going to
