@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <regex>
@@ -257,44 +256,22 @@ TEST_F(StartUpEndToEnd, ScriptsAndTimesThatCannotBeRunAreRefused) {
     }
 }
 
-// The program in `directory` on a disk that fills: no file it writes grows past `bytes`. What it
-// says on standard error comes through a pipe, which the limit does not bind.
-GameRun RunOnAFullDisk(const std::string& program, const std::string& directory, const std::string& script,
-                       rlim_t bytes) {
-    const std::string scriptName = fs::canonical(directory + "/..").string() + "/script.txt";
-    WriteBytes(scriptName, script);
-    int err[2];
-    if (::pipe(err) != 0) return {};
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(120);
-        int out = open("/dev/null", O_WRONLY);
-        dup2(out, 1);
-        dup2(err[1], 2);
-        ::close(err[0]);
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{bytes, bytes};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        const char* argv[] = {program.c_str(), "--headless", "--script", scriptName.c_str(), nullptr};
-        execv(program.c_str(), const_cast<char**>(argv));
-        _exit(121);
-    }
-    ::close(err[1]);
-    GameRun result;
-    char piece[4096];
-    for (ssize_t n; (n = ::read(err[0], piece, sizeof piece)) > 0;) result.err.append(piece, static_cast<size_t>(n));
-    ::close(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    return result;
-}
-
 // A configuration that cannot be saved at the end is a failed run: status 1, after saying why.
 TEST_F(StartUpEndToEnd, AConfigurationThatCannotBeSavedEndsWithStatusOne) {
     const std::string own = shelltest::DefaultConfigurationBytes();
     WriteBytes(InRun("zulan.cfg"), own);
-    GameRun r = RunOnAFullDisk(game, run, "4000 close\n", 20);
+    WriteBytes(run + "/../script.txt", "4000 close\n");
+    const std::string script = fs::canonical(run + "/..").string() + "/script.txt";
+    GameRun r;
+    r.status = test::RunInChild(
+        [&] {
+            if (chdir(run.c_str()) != 0) return 120;
+            dup2(open("/dev/null", O_WRONLY), 1);
+            const char* argv[] = {game.c_str(), "--headless", "--script", script.c_str(), nullptr};
+            execv(game.c_str(), const_cast<char**>(argv));
+            return 121;
+        },
+        r.err, 20);
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.err, "zulan: could not save zulan.cfg (writing: File too large); the old file is kept\n");
     EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), own);

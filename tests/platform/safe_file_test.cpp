@@ -163,7 +163,7 @@ TEST(WriteFileSafely, AFailedSaveSaysWhetherAnOldFileIsKeptAndLeavesNothingElse)
         test::ScratchWorkingDir dir;
         if (c.oldFile) WriteBytes("zulan.cfg", "old");
         std::string said;
-        EXPECT_EQ(test::RunOnAFullDisk([] { return Save("zulan.cfg", "new contents") ? 0 : 1; }, 4, said), 1);
+        EXPECT_EQ(test::RunInChild([] { return Save("zulan.cfg", "new contents") ? 0 : 1; }, said, 4), 1);
         EXPECT_EQ(said, c.said);
         std::map<std::string, std::string> left;
         if (c.oldFile) left["zulan.cfg"] = "old";

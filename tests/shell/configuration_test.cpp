@@ -154,12 +154,12 @@ TEST_F(ConfigurationTest, AFullDiskKeepsTheOldFileAndSaysSo) {
     Load();
     std::string old = ReadBytes(ConfigFileName);
     std::string said;
-    const int status = test::RunOnAFullDisk(
+    const int status = test::RunInChild(
         [&] {
             SetName(z->game.players[0], "TooMuch");
             return SaveConfiguration(*z) ? 0 : 1;
         },
-        20, said);
+        said, 20);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(said, "zulan: could not save zulan.cfg (writing: File too large); the old file is kept\n");
     EXPECT_EQ(ReadBytes(ConfigFileName), old);

@@ -107,11 +107,12 @@ inline std::string BuildArchive(const std::vector<std::pair<std::string, std::st
     return out;
 }
 
-// Runs `body` in a child process on a disk that fills: no file it writes can grow past `bytes`, as
-// even the superuser meets it (a write past the limit fails with "File too large"). What the child
-// says on standard error comes back in `said`, through a pipe the limit does not bind. The child's
-// exit status, or -1.
-inline int RunOnAFullDisk(const std::function<int()>& body, rlim_t bytes, std::string& said) {
+// Runs `body` in a child process, which an alarm ends after a minute (a wait that never ends fails
+// the test instead of hanging it). With `fileBytes`, on a disk that fills: no file it writes can
+// grow past them, as even the superuser meets it (a write past the limit fails with "File too
+// large"). What the child says on standard error comes back in `said`, through a pipe the limit
+// does not bind. The child's exit status, or -1.
+inline int RunInChild(const std::function<int()>& body, std::string& said, rlim_t fileBytes = RLIM_INFINITY) {
     said.clear();
     int pipeEnds[2];
     if (::pipe(pipeEnds) != 0) return -1;
@@ -123,8 +124,8 @@ inline int RunOnAFullDisk(const std::function<int()>& body, rlim_t bytes, std::s
         ::close(pipeEnds[0]);
         ::dup2(pipeEnds[1], 2);
         std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{bytes, bytes};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        rlimit limit{fileBytes, fileBytes};
+        if (fileBytes != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
         const int status = body();
         std::fflush(stderr);
         ::_exit(status);

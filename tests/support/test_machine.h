@@ -36,6 +36,9 @@ public:
     void SleepNanos(uint64_t nanos) override;
     void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) override;
     void RoundInPlay(bool playing) override { roundInPlay = playing; }
+    void TellPlayer(const std::string& message) override { toldPlayer.push_back(message); }
+    // What the game told the player before the end (a window shows each in a message box).
+    std::vector<std::string> toldPlayer;
 
     // Time: the clock starts at 0 ns, at the time of day `startTime`.
     uint64_t Now() const { return now_; }
