@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "gfx/page.h"
-#include "gfx/resource.h"
 #include "shell/main_flow.h"
 
 namespace {
@@ -51,14 +50,13 @@ uint64_t AllocationCount() { return allocations.load(); }
 std::unique_ptr<Zulan> StartedUp(FrameMachine& machine, uint32_t seed) {
     auto z = MakeZulan(machine);
     z->platform.random.Seed(seed);
-    // The data archive is built beside the benchmark.
-    SetArchiveFallbackDirectory(std::filesystem::read_symlink("/proc/self/exe").parent_path().string());
-    const auto home = std::filesystem::current_path();
+    // The data archive is built beside the benchmark; the files start-up writes go to a scratch folder.
     const auto scratch = std::filesystem::temp_directory_path() / ("zulan-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);
+    z->places.archiveDirectory = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    z->places.playerDirectory = scratch.string();
     StartUp(*z);
-    std::filesystem::current_path(home);
+    z->places.playerDirectory.clear();
     std::filesystem::remove_all(scratch);
     return z;
 }

@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "services/message_line.h"
 #include "game/effects.h"
 #include "game/frame.h"
 #include "game/movement.h"
+#include "services/message_line.h"
 #include "shell/zulan.h"
 
 namespace zulan {
@@ -39,7 +39,7 @@ void Walk(Zulan& z, int p, std::initializer_list<std::pair<int16_t, int>> legs) 
             w.lastStep = z.platform.ReadTimeStamp() - 1000;
             other.lastStep = z.platform.ReadTimeStamp() + 100000;
             StepWorms(z);
-            AdvanceTails(z, static_cast<int16_t>(p), 0);
+            FollowTail(z, p);
         }
     }
 }

@@ -13,6 +13,7 @@
 #include "gfx/stars.h"
 #include "gfx/wave_table.h"
 #include "platform/machine_base.h"
+#include "gfx/speckles.h"
 #include "platform/timer.h"
 
 namespace zulan {
@@ -160,7 +161,7 @@ void BM_SmoothAreaFire(benchmark::State& state) {
     BesideMemcpy(state, size_t{320} * 99, [&] {
         // Fresh sparks on the bottom row keep the fire from dying out.
         for (int x = 0; x < 320; x += 3) (*sheet)[199 * 320 + x] = 255;
-        SmoothArea(sheet->data(), 0, 100, 319, 198, 1, 1);
+        SmoothAreaFire(sheet->data(), 0, 100, 319, 198, 1, 1);
     });
 }
 BENCHMARK(BM_SmoothAreaFire);

@@ -5,7 +5,7 @@
 set -euo pipefail
 what=${1:-play}
 
-packages=(cmake g++ make pkg-config libsdl2-dev)
+packages=(cmake g++ make pkg-config libsdl2-dev libenet-dev)
 # The browser build (emscripten, with its own clang) and the real browser its test drives.
 web_packages=(emscripten chromium)
 # npm comes with the machine's node where that node is not Debian's.
@@ -13,8 +13,9 @@ command -v npm > /dev/null 2>&1 || web_packages+=(npm)
 # Making the Debian package and checking it: its dependencies from the executable (dpkg-dev),
 # lintian, the menu entry's checker, the manual page's renderer.
 package_tools=(dpkg-dev file lintian desktop-file-utils man-db groff-base)
+# The network tests' own namespaces, links with delay (vde2's switch and wirefilter) and loss (nftables).
 test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool
-            desktop-file-utils man-db groff-base file)
+            desktop-file-utils man-db groff-base file iproute2 vde2 nftables)
 case "$what" in
   play) ;;
   web)  packages=(cmake make python3 "${web_packages[@]}") ;;

@@ -18,10 +18,11 @@
 #include "services/high_scores.h"
 #include "game/movement.h"
 #include "game/state_digest.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
+#include "files/places.h"
 #include "platform/command_line.h"
-#include "platform/input_file.h"
-#include "platform/safe_file.h"
+#include "files/input_file.h"
+#include "files/safe_file.h"
 #include "platform/stop_signals.h"
 #include "hosts/headless/headless_machine.h"
 #include "hosts/headless/script.h"
@@ -64,8 +65,8 @@ std::string ArchiveDirectory(const char* argv0) {
 }
 
 // The folder a game started from the desktop keeps its files in: zulan under the XDG data
-// directory, made on first start.
-bool EnterUserFolder() {
+// directory, made on first start. Empty when there is none to be had.
+std::string UserFolder() {
     fs::path base;
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && data[0] == '/') {
@@ -78,19 +79,19 @@ bool EnterUserFolder() {
         }
         if (!home || !*home) {
             std::fprintf(stderr, "zulan: no home folder to keep the game's files in\n");
-            return false;
+            return {};
         }
         base = fs::path(home) / ".local" / "share";
     }
     fs::path folder = base / "zulan";
     std::error_code error;
     fs::create_directories(folder, error);
-    if (!error) fs::current_path(folder, error);
+    if (!error && !fs::is_directory(folder, error)) error = std::make_error_code(std::errc::not_a_directory);
     if (error) {
         std::fprintf(stderr, "zulan: cannot use the folder %s: %s\n", folder.c_str(), error.message().c_str());
-        return false;
+        return {};
     }
-    return true;
+    return folder.string();
 }
 
 // The game whose keys the game pads press, once it is made.
@@ -104,6 +105,13 @@ std::vector<zulan::ScriptEvent> LoadScriptOrExit(const std::string& path) {
         std::fprintf(stderr, "zulan: %s\n", error.c_str());
         throw zulan::ProgramExit{zulan::ExitBadCommandLine};
     }
+    return events;
+}
+
+// The script's shots are files the run writes, so they go where the player's files go.
+std::vector<zulan::ScriptEvent> PlaceShots(std::vector<zulan::ScriptEvent> events, const zulan::Places& places) {
+    for (zulan::ScriptEvent& event : events)
+        if (event.kind == zulan::ScriptEvent::Kind::Shot) event.file = places.PathOf(event.file);
     return events;
 }
 
@@ -131,10 +139,11 @@ std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& 
 #endif
 }
 
-std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options) {
+std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options,
+                                                const zulan::Places& places) {
     if (options.headless) {
         zulan::HeadlessOptions headless;
-        headless.script = LoadScriptOrExit(options.script);
+        headless.script = PlaceShots(LoadScriptOrExit(options.script), places);
         headless.maxMs = options.maxMs;
         headless.mouse = options.mouse;
         headless.commandLine = options.gameWords;
@@ -160,11 +169,12 @@ int RunGame(zulan::Zulan& z) {
 }
 
 // A start-up file as a recording keeps it: none when there is no regular file of that name.
-bool ReadStartFile(const char* name, std::optional<std::string>& bytes) {
+bool ReadStartFile(const zulan::Places& places, const char* name, std::optional<std::string>& bytes) {
+    const std::string path = places.PathOf(name);
     std::error_code error;
-    if (!fs::is_regular_file(name, error)) return true;
+    if (!fs::is_regular_file(path, error)) return true;
     std::string read, why;
-    if (!zulan::ReadInputFile(name, zulan::replay::MaxStartFileBytes, read, why)) {
+    if (!zulan::ReadInputFile(path, zulan::replay::MaxStartFileBytes, read, why)) {
         std::fprintf(stderr, "zulan: cannot record: %s %s\n", name, why.c_str());
         return false;
     }
@@ -172,22 +182,25 @@ bool ReadStartFile(const char* name, std::optional<std::string>& bytes) {
     return true;
 }
 
-// The archive the game will open, and its size and digest (both 0 when there is none).
-void DigestArchive(std::string& path, uint64_t& size, uint64_t& digest) {
+// The archive the game will open (its path on the disk), and its size and digest (both 0 when
+// there is none).
+void DigestArchive(const zulan::Places& places, std::string& path, uint64_t& size, uint64_t& digest) {
     size = digest = 0;
-    path = zulan::FindArchive(ArchiveName);
+    path = zulan::FindArchive(places, ArchiveName);
+    if (!path.empty()) path = places.PathOf(path);
     if (path.empty() || !zulan::replay::DigestFile(path, size, digest)) size = digest = 0;
 }
 
-int Record(const zulan::CommandLineOptions& options) {
+int Record(const zulan::CommandLineOptions& options, const zulan::Places& places) {
     zulan::replay::ReplayHeader header;
     header.program = zulan::VersionText;
     std::string archive;
-    DigestArchive(archive, header.archiveSize, header.archiveDigest);
+    DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
     header.seed = options.seed;
     header.window = !options.headless;
     header.commandLine = options.gameWords;
-    if (!ReadStartFile(zulan::ConfigFileName, header.config) || !ReadStartFile(zulan::HighScoreFileName, header.highScores))
+    if (!ReadStartFile(places, zulan::ConfigFileName, header.config) ||
+        !ReadStartFile(places, zulan::HighScoreFileName, header.highScores))
         return ExitFailure;
     // What the file could not be, and what the reader would refuse, are said before the game starts.
     std::string problem = zulan::replay::HeaderProblem(header);
@@ -197,7 +210,7 @@ int Record(const zulan::CommandLineOptions& options) {
         return ExitFailure;
     }
 
-    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options);
+    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
     zulan::replay::RecordingMachine recorder(*machine, options.record);
     std::string error;
     if (!recorder.Start(header, error)) {
@@ -205,6 +218,7 @@ int Record(const zulan::CommandLineOptions& options) {
         return ExitFailure;
     }
     auto z = zulan::MakeZulan(recorder);
+    z->places = places;
     PadGame = z.get();
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
@@ -221,15 +235,11 @@ int Record(const zulan::CommandLineOptions& options) {
     return status;
 }
 
-// The directory a replay runs in, filled with the recorded start-up files and left where it was
-// found when the run is over; the player's own directory is never touched.
+// The directory a replay's files go to, filled with the recorded start-up files and removed at
+// the end when it was made for the run alone; the player's own directory is never touched.
 class ReplayDirectory {
 public:
     ~ReplayDirectory() {
-        if (!home_.empty()) {
-            std::error_code error;
-            fs::current_path(home_, error);
-        }
         if (scratch_) {
             std::error_code error;
             fs::remove_all(path_, error);
@@ -238,7 +248,6 @@ public:
 
     bool Enter(const std::string& given, const zulan::replay::ReplayHeader& header, std::string& error) {
         std::error_code e;
-        home_ = fs::current_path(e).string();
         if (given.empty()) {
             std::string pattern = TemporaryBase() + "/zulan-replay.XXXXXX";
             if (!::mkdtemp(pattern.data())) {
@@ -265,16 +274,10 @@ public:
                 return false;
             }
         }
-        if (!Put(zulan::ConfigFileName, header.config, error) ||
-            !Put(zulan::HighScoreFileName, header.highScores, error))
-            return false;
-        fs::current_path(path_, e);
-        if (e) {
-            error = "cannot enter " + path_;
-            return false;
-        }
-        return true;
+        return Put(zulan::ConfigFileName, header.config, error) &&
+               Put(zulan::HighScoreFileName, header.highScores, error);
     }
+    const std::string& Path() const { return path_; }
 
 private:
     // The system's temporary directory when $TMPDIR names one that exists, else /tmp: never a
@@ -296,11 +299,11 @@ private:
         return true;
     }
 
-    std::string home_, path_;
+    std::string path_;
     bool scratch_ = false;
 };
 
-int Replay(const zulan::CommandLineOptions& options) {
+int Replay(const zulan::CommandLineOptions& options, const zulan::Places& playerPlaces) {
     const std::string& name = options.replay;
     zulan::replay::ReplayFile file;
     std::string error;
@@ -316,16 +319,13 @@ int Replay(const zulan::CommandLineOptions& options) {
     }
     std::string archive;
     uint64_t archiveSize = 0, archiveDigest = 0;
-    DigestArchive(archive, archiveSize, archiveDigest);
+    DigestArchive(playerPlaces, archive, archiveSize, archiveDigest);
     if (archiveSize != header.archiveSize || archiveDigest != header.archiveDigest) {
         std::fprintf(stderr, "zulan: %s was recorded with another %s than the one here\n", name.c_str(), ArchiveName);
         return ExitFailure;
     }
     std::vector<zulan::ScriptEvent> script = LoadScriptOrExit(options.script);
 
-    // The archive stays where it is; the game finds it from the replay's directory.
-    std::error_code e;
-    if (!archive.empty()) zulan::SetArchiveFallbackDirectory(fs::absolute(archive, e).parent_path().string());
     // From here on a signal that ends the program stops the playback first, so the scratch
     // directory goes with it.
     zulan::CatchStopSignals();
@@ -334,12 +334,17 @@ int Replay(const zulan::CommandLineOptions& options) {
         std::fprintf(stderr, "zulan: %s\n", error.c_str());
         return ExitFailure;
     }
+    // The replay's files go to its own directory; the archive stays where it is.
+    zulan::Places places;
+    places.playerDirectory = directory.Path();
+    std::error_code e;
+    if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
 
     std::unique_ptr<zulan::MachineBase> machine;
     zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
     if (options.headless) {
         zulan::HeadlessOptions headless;
-        headless.script = std::move(script);
+        headless.script = PlaceShots(std::move(script), places);
         headless.maxMs = NoTimeLimitMs;
         headless.commandLine = header.commandLine;
         headless.textEcho = nullptr;
@@ -351,6 +356,7 @@ int Replay(const zulan::CommandLineOptions& options) {
     zulan::replay::ReplayMachine replay(*machine, file, pace);
     replay.SkipTo(options.replayFromMs * 1000000);
     auto z = zulan::MakeZulan(replay);
+    z->places = places;
     PadGame = z.get();
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;
@@ -404,19 +410,24 @@ int main(int argc, char** argv) {
         std::printf("Zulan v%s %s\n", zulan::VersionText, zulan::CreditLine);
         return ExitNormal;
     }
-    zulan::SetArchiveFallbackDirectory(ArchiveDirectory(argc > 0 ? argv[0] : nullptr));
-    if (options.userDir && !EnterUserFolder()) return ExitFailure;
+    zulan::Places places;
+    places.archiveDirectory = ArchiveDirectory(argc > 0 ? argv[0] : nullptr);
+    if (options.userDir) {
+        places.playerDirectory = UserFolder();
+        if (places.playerDirectory.empty()) return ExitFailure;
+    }
 
     try {
         if (!options.replay.empty()) {
-            const int status = Replay(options);
+            const int status = Replay(options, places);
             // The scratch directory has gone; the program ends as the signal would have ended it.
             zulan::EndByCaughtSignal();
             return status;
         }
-        if (!options.record.empty()) return Record(options);
-        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options);
+        if (!options.record.empty()) return Record(options, places);
+        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
         auto z = zulan::MakeZulan(*machine);
+        z->places = places;
         PadGame = z.get();
         if (options.seed) z->platform.random.Seed(*options.seed);
         int status = RunGame(*z);

@@ -1,16 +1,16 @@
 // The game in a browser tab: the page has put zulan.dat into /data and the player's own files
 // (the configuration, the high scores, the last screenshot) into /zulan, which the browser keeps
-// between visits; the program runs there as it runs in a directory of its own.
-#include <unistd.h>
-
+// between visits; the game keeps its files there as in a directory of its own.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "gfx/resource.h"
+#include "files/places.h"
 #include "platform/command_line.h"
 #include "hosts/web/web_machine.h"
+#include "services/high_scores.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
@@ -27,17 +27,23 @@ int Run(const std::vector<std::string>& words) {
         std::fprintf(stderr, "zulan: %s\n", error.c_str());
         return zulan::ExitBadCommandLine;
     }
-    if (::chdir(SaveDirectory) != 0) std::fprintf(stderr, "zulan: no directory %s; files stay in memory\n", SaveDirectory);
-    zulan::SetArchiveFallbackDirectory(DataDirectory);
+    zulan::Places places;
+    places.archiveDirectory = DataDirectory;
+    std::error_code missing;
+    if (std::filesystem::is_directory(SaveDirectory, missing))
+        places.playerDirectory = SaveDirectory;
+    else
+        std::fprintf(stderr, "zulan: no directory %s; files stay in memory\n", SaveDirectory);
 
     zulan::WebOptions web;
     web.mouse = !options.noMouse;
     web.commandLine = options.gameWords;
-    web.keptFiles = {"zulan.cfg", "zulan.hi"};
-    web.offeredFile = "Zulancap.bmp";
+    web.keptFiles = {places.PathOf(zulan::ConfigFileName), places.PathOf(zulan::HighScoreFileName)};
+    web.offeredFile = places.PathOf("Zulancap.bmp");
     zulan::WebMachine machine(web);
 
     auto z = zulan::MakeZulan(machine);
+    z->places = places;
     if (options.seed) z->platform.random.Seed(*options.seed);
     // A hidden tab may be a tab about to close, this machine's closed window: the configuration
     // is saved as the normal shutdown saves it, while the page still runs.

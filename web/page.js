@@ -62,7 +62,7 @@
     onZulanFileOffered: function (name, bytes) {
       if (download.href) URL.revokeObjectURL(download.href);
       download.href = URL.createObjectURL(new Blob([bytes], { type: "image/bmp" }));
-      download.download = name;
+      download.download = name.split("/").pop();
       download.hidden = false;
     },
   };

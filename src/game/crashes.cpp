@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "game/lens.h"
-#include "services/message_line.h"
-#include "game/movement.h"
-#include "platform/time_stamps.h"
-#include "gfx/text.h"
 #include "game/game.h"
+#include "game/lens.h"
+#include "game/movement.h"
+#include "gfx/text.h"
+#include "platform/time_stamps.h"
+#include "services/message_line.h"
 
 namespace zulan {
 
@@ -46,7 +46,7 @@ void LengthBonus(Game& z, int p) {
     if (w.length <= LongWorm) return;
     w.length = 4;
     w.targetLength = 4;
-    AdvanceTails(z, static_cast<int16_t>(p), 136);
+    CutTail(z, p, 137);
     w.score = Add16(w.score, 200);
     w.lives = Add16(w.lives, 1);
     ShowInfoMessage(z, LengthBonusMessage, 192);

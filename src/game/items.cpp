@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
-#include "services/message_line.h"
 #include "game/crashes.h"
-#include "game/movement.h"
-#include "platform/time_stamps.h"
-#include "gfx/blits.h"
 #include "game/game.h"
+#include "game/movement.h"
+#include "gfx/blits.h"
+#include "platform/time_stamps.h"
+#include "services/message_line.h"
 
 namespace zulan {
 
@@ -46,7 +46,7 @@ void TakeItem(Game& z, int i, int p, int32_t now) {
             if (w.targetLength > 5) {
                 w.targetLength = Add16(w.targetLength, -2);
                 w.length = Add16(w.length, -2);
-                AdvanceTails(z, static_cast<int16_t>(p), 1);
+                CutTail(z, p, 2);
                 Post(z, 0, 182);
                 w.score = Add16(w.score, -5);
             } else {

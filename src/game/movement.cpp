@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "game/drawing.h"
-#include "game/round.h"
-#include "platform/time_stamps.h"
-#include "platform/keyboard.h"
 #include "game/game.h"
+#include "game/round.h"
+#include "platform/keyboard.h"
+#include "platform/time_stamps.h"
 
 namespace zulan {
 
@@ -91,34 +91,44 @@ void StepCell(Game& z, int16_t& x, int16_t& y, int16_t direction) {
     y = WrapRow(ny);
 }
 
-void AdvanceTails(Game& z, int16_t which, int16_t count) {
-    for (int p = 0; p < 2; ++p) {
-        if (which >= 0 && which != p) continue;
-        PlayerRecord& w = z.game.players[p];
-        int16_t tx = w.tailX, ty = w.tailY;
-        for (int n = 0; n <= count; ++n) {
-            tx = w.tailX;
-            ty = w.tailY;
-            bool stepped = w.flags & WormFlags::Stepped;
-            if (w.length == w.targetLength || count != 0) {
-                if (!stepped && count == 0) continue;
-                w.flags = static_cast<int16_t>(w.flags & ~WormFlags::Stepped);
-                uint16_t& cell = z.game.arena.At(tx, ty, p);
-                // A worm shrunk by more than its body holds: the tail stops at the head instead of
-                // wandering on through empty cells.
-                if (cell == 0 && tx == w.x && ty == w.y) continue;
-                const Step& s = DirectionStep[cell & 7];
-                cell = 0;
-                w.tailX = WrapColumn(tx + s.column);
-                w.tailY = WrapRow(ty + s.row);
-            } else if (stepped) {
-                w.flags = static_cast<int16_t>(w.flags & ~WormFlags::Stepped);
-                w.length = static_cast<int16_t>(w.length + 1);
-            }
+namespace {
+
+// count 0: the per-frame follow with its tail piece; count > 0: count + 1 cells cut at once.
+void AdvanceTail(Game& z, int p, int16_t count) {
+    PlayerRecord& w = z.game.players[p];
+    int16_t tx = w.tailX, ty = w.tailY;
+    for (int n = 0; n <= count; ++n) {
+        tx = w.tailX;
+        ty = w.tailY;
+        bool stepped = w.flags & WormFlags::Stepped;
+        if (w.length == w.targetLength || count != 0) {
+            if (!stepped && count == 0) continue;
+            w.flags = static_cast<int16_t>(w.flags & ~WormFlags::Stepped);
+            uint16_t& cell = z.game.arena.At(tx, ty, p);
+            // A worm shrunk by more than its body holds: the tail stops at the head instead of
+            // wandering on through empty cells.
+            if (cell == 0 && tx == w.x && ty == w.y) continue;
+            const Step& s = DirectionStep[cell & 7];
+            cell = 0;
+            w.tailX = WrapColumn(tx + s.column);
+            w.tailY = WrapRow(ty + s.row);
+        } else if (stepped) {
+            w.flags = static_cast<int16_t>(w.flags & ~WormFlags::Stepped);
+            w.length = static_cast<int16_t>(w.length + 1);
         }
-        // The tail piece goes where this frame's grid pass still saw the tail.
-        if (count == 0) DrawTile(z, p, Tile::Tail, tx, ty);
     }
+    // The tail piece goes where this frame's grid pass still saw the tail.
+    if (count == 0) DrawTile(z, p, Tile::Tail, tx, ty);
 }
+
+}  // namespace
+
+void FollowTails(Game& z) {
+    for (int p = 0; p < 2; ++p) AdvanceTail(z, p, 0);
+}
+
+void FollowTail(Game& z, int p) { AdvanceTail(z, p, 0); }
+
+void CutTail(Game& z, int p, int16_t cells) { AdvanceTail(z, p, static_cast<int16_t>(cells - 1)); }
 
 }  // namespace zulan

@@ -14,9 +14,13 @@ void StepWorms(Game& z);
 // Moves the point one step in `direction`; the arena wraps at its edges (or, with the
 // out-of-arena option, the program ends).
 void StepCell(Game& z, int16_t& x, int16_t& y, int16_t direction);
-// which 0 or 1, or <= -1 for both (worm 0 first). count 0: the tail follows a step (or the worm
-// grows) and the tail piece is drawn; count > 0: count + 1 cells are cut off the tail at once.
-void AdvanceTails(Game& z, int16_t which, int16_t count);
+// Each frame: the tails of both worms (worm 0 first), or of worm p, follow a step of their head
+// (or hold while the worm grows), and each tail piece is drawn.
+void FollowTails(Game& z);
+void FollowTail(Game& z, int p);
+// Cuts `cells` (at least 2) off the tail of worm p at once, drawing nothing; a tail cut by more
+// than the body holds stops at the head.
+void CutTail(Game& z, int p, int16_t cells);
 
 // Control keys of worm p: keys[6p + k] for k = 0 up, 1 left, 2 down, 3 right.
 constexpr int ControlKeysPerWorm = 6;

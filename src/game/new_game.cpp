@@ -186,7 +186,7 @@ void DrawCursor(Game& z) {
 
 void DrawSetupFrame(Game& z, SetupState& s) {
     FillBytes(z.WorkPage.data(), 0, 0);
-    DrawStars(z, z.shared.stars, 0);
+    DrawStars(z, z.shared.Stars, 0);
     DrawPanels(z, s);
     DrawTitles(z);
     DrawPreviewWorms(z);

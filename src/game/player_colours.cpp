@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "gfx/palette_effects.h"
 #include "game/game.h"
+#include "gfx/palette_effects.h"
 
 namespace zulan {
 
@@ -56,8 +56,8 @@ void ApplyPlayerColours(Game& z, int16_t mode) {
             reference[at++] = static_cast<uint8_t>(shade.k2);
         }
     }
-    if (mode & PlayerColourMode::SaveReference) PaletteEffect(z.machine, "save", 0, reference);
-    if (mode & PlayerColourMode::RestoreReference) PaletteEffect(z.machine, "restore", 0, reference);
+    if (mode & PlayerColourMode::SaveReference) SavePalette(z.machine, reference);
+    if (mode & PlayerColourMode::RestoreReference) RestorePalette(z.machine, reference);
 }
 
 }  // namespace zulan

@@ -3,21 +3,21 @@
 #include <cmath>
 #include <string>
 
-#include "services/message_line.h"
 #include "game/crashes.h"
 #include "game/drawing.h"
 #include "game/effects.h"
 #include "game/frame.h"
+#include "game/game.h"
 #include "game/items.h"
 #include "game/movement.h"
 #include "game/pause.h"
-#include "platform/time_stamps.h"
 #include "gfx/blits.h"
 #include "gfx/bmp.h"
 #include "gfx/stars.h"
 #include "platform/keyboard.h"
+#include "platform/time_stamps.h"
+#include "services/message_line.h"
 #include "version.h"
-#include "game/game.h"
 
 namespace zulan {
 
@@ -60,7 +60,7 @@ void HotKeys(Game& z, RoundOutcome& round) {
         // The message names the file as it is written, letter case and all.
         constexpr const char* ShotFile = "Zulancap.bmp";
         uint16_t offset = 0;
-        SaveBmp(z.machine, ShotFile, nullptr, offset);
+        SaveBmp(z.machine, z.places.PathOf(ShotFile), nullptr, offset);
         Announce(z, std::string("Screenshot saved to ") + ShotFile, 201);
     }
     if (keys.KeyEvent(KeyPause) != KeyUp) {
@@ -140,13 +140,13 @@ void PlayFrame(Game& z, RoundState& round) {
     SteerWorms(z);
     if (round.running) StepWorms(z);
     CountFrame(z, round.rate);
-    DrawStars(z, z.shared.stars, 0);
+    DrawStars(z, z.shared.Stars, 0);
     UpdateItems(z);
     // The item pictures of this frame shared the tiles' place in the sheet page.
     z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);
     WormPass(z, 0, outcome);
     WormPass(z, 1, outcome);
-    if (round.running) AdvanceTails(z, -1, 0);
+    if (round.running) FollowTails(z);
     DrawEffects(z);
     if (z.game.GridLinesOn) DrawGridLines(z);
     // The status bar comes back over whatever the effects drew there.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gfx/wave_table.h"
+#include "platform/keyboard.h"
 
 namespace zulan {
 
@@ -98,6 +99,11 @@ constexpr uint16_t MenuRipple = 2;
 constexpr uint16_t PlayIntro = 4;
 constexpr uint16_t LeaveArenaEnds = 8;
 }  // namespace Options
+
+// The control keys of a new configuration: player 1 on the arrows with Right Shift and Ctrl,
+// player 2 on W A S D with Tab and Alt (up, left, down, right, then the two extra keys).
+constexpr std::array<int16_t, 12> DefaultKeys = {Key::Up, Key::Left, Key::Down, Key::Right, Key::RightShift, Key::Ctrl,
+                                                 Key::W,  Key::A,    Key::S,    Key::D,     Key::Tab,        Key::Alt};
 
 struct GameSettings {
     std::array<int16_t, 7> reserved{};

@@ -320,8 +320,10 @@ void PutImageRotated(const ClipRect& clip, uint8_t* page, const uint8_t* image, 
     }
 }
 
-void SmoothArea(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t passes, int16_t decay) {
-    const bool mean = (decay & 0xFF) == 0xFF;
+namespace {
+
+void SmoothArea(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t passes, bool mean,
+                int16_t decay) {
     for (int pass = 0; pass < passes; ++pass) {
         for (int y = y1; y <= y2; ++y) {
             const int rowStart = y * ScreenWidth + x1;
@@ -358,6 +360,16 @@ void SmoothArea(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, i
         }
     nextPass:;
     }
+}
+
+}  // namespace
+
+void SmoothAreaMean(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t passes) {
+    SmoothArea(page, x1, y1, x2, y2, passes, true, 0);
+}
+
+void SmoothAreaFire(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t passes, int16_t decay) {
+    SmoothArea(page, x1, y1, x2, y2, passes, false, decay);
 }
 
 namespace {

@@ -20,10 +20,12 @@ void PutImageScaled(const ClipRect& clip, uint8_t* page, const uint8_t* image, i
 // past it.
 void PutImageRotated(const ClipRect& clip, uint8_t* page, const uint8_t* image, int16_t x, int16_t y, int16_t angle,
                      int16_t zoom, uint8_t transparent);
-// In place on `page` (a whole page, 64,006 bytes): decay -1 averages the eight neighbours, any
-// other decay is the fire rule. A pass ends early at the first pixel beyond offset 64,000; a
-// neighbour past the picture reads the page's spare bytes, one outside the buffer reads 0.
-void SmoothArea(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t passes, int16_t decay);
+// In place on `page` (a whole page, 64,006 bytes), row by row from the top: the mean of the eight
+// neighbours (the intro's glow), or the fire rule (the mean of the pixel two rows below and the
+// three below, less `decay`, never below 0). A pass ends early at the first pixel beyond offset
+// 64,000; a neighbour past the picture reads the page's spare bytes, one outside the buffer reads 0.
+void SmoothAreaMean(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t passes);
+void SmoothAreaFire(uint8_t* page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t passes, int16_t decay);
 // `table` has `tableSize` entries (the game's wave table has 321); a look-up outside it reads 0.
 void PutImageDisplaced(const ClipRect& clip, uint8_t* page, const uint8_t* image, const int16_t* table,
                        int tableSize, int16_t x, int16_t y, int16_t mode);

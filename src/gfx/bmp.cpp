@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gfx/page.h"
-#include "platform/bmp_writer.h"
+#include "files/bmp_writer.h"
 
 namespace zulan {
 

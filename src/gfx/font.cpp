@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstring>
 
-#include "gfx/resource.h"
+#include "files/archive.h"
 
 namespace zulan {
 
@@ -66,10 +66,11 @@ int16_t FontFailure(Machine& machine, const std::string& name, int16_t result) {
 
 }  // namespace
 
-int16_t LoadFont(Machine& machine, InstalledFont& font, std::string& fontData, const std::string& name) {
+int16_t LoadFont(const Places& places, Machine& machine, InstalledFont& font, std::string& fontData,
+                 const std::string& name) {
     ResourceFile file;
     int32_t size = 0;
-    int32_t first = OpenResource(name, file, size);
+    int32_t first = OpenResource(places, name, file, size);
     if (first < 0) return FontFailure(machine, name, static_cast<int16_t>(first));
     if (size < FontGlyphBytes) return FontFailure(machine, name, FontTooShort);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/places.h"
 #include "gfx/page.h"
 #include "platform/machine.h"
 
@@ -38,7 +39,8 @@ constexpr int16_t CentreText = -32768;
 // cut short and gives FontNoHeight, with the same line, installing nothing.
 constexpr int16_t FontTooShort = -6;
 constexpr int16_t FontNoHeight = -7;
-int16_t LoadFont(Machine& machine, InstalledFont& font, std::string& fontData, const std::string& name);
+int16_t LoadFont(const Places& places, Machine& machine, InstalledFont& font, std::string& fontData,
+                 const std::string& name);
 // Glyphs, widths and height from font data; data shorter than 2,048 bytes change nothing. A
 // 2,048-byte font (or one cut short before its height byte) draws with height 8 and, where the
 // widths are missing, width 8. A height above 8 is taken as 8, the rows a glyph has.

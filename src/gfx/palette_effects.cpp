@@ -1,19 +1,10 @@
 #include "gfx/palette_effects.h"
 
-#include <string>
-
 #include "platform/timer.h"
 
 namespace zulan {
 
 namespace {
-
-std::string UpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
 
 // One sweep over the live palette moving every component one step towards its target; true when
 // anything moved. A fade goes on sweeping until a sweep finds nothing to do.
@@ -57,37 +48,46 @@ uint8_t GreyShade(uint8_t red, uint8_t green, uint8_t blue) {
     return static_cast<uint8_t>(grey > 63 ? 63 : grey);
 }
 
-void PaletteEffect(Machine& machine, std::string_view command, int16_t delay, Palette& palette) {
-    const std::string name = UpperCase(command);
-    if (name == "SAVE") {
-        for (int e = 0; e < 256; ++e)
-            machine.GetPaletteEntry(static_cast<uint8_t>(e), palette[e * 3], palette[e * 3 + 1], palette[e * 3 + 2]);
-    } else if (name == "FADEIN") {
-        Fade(machine, delay, [&palette](uint8_t& c, int at) {
-            if (c >= palette[at]) return false;
-            ++c;
-            return true;
-        });
-    } else if (name == "FADEOUT") {
-        Fade(machine, delay, [](uint8_t& c, int) {
-            if (c == 0) return false;
-            --c;
-            return true;
-        });
-    } else if (name == "RESTORE") {
-        for (int e = 0; e < 256; ++e)
-            machine.SetPaletteEntry(static_cast<uint8_t>(e), palette[e * 3], palette[e * 3 + 1], palette[e * 3 + 2]);
-    } else if (name == "BLACKOUT") {
-        for (int e = 0; e < 256; ++e) machine.SetPaletteEntry(static_cast<uint8_t>(e), 0, 0, 0);
-    } else if (name == "BW") {
-        SetEvery(machine, [](int, uint8_t& r, uint8_t& g, uint8_t& b) { r = g = b = GreyShade(r, g, b); });
-    } else if (name == "NEGATIVE") {
-        SetEvery(machine, [](int, uint8_t& r, uint8_t& g, uint8_t& b) {
-            r = static_cast<uint8_t>(63 - r);
-            g = static_cast<uint8_t>(63 - g);
-            b = static_cast<uint8_t>(63 - b);
-        });
-    }
+void SavePalette(Machine& machine, Palette& palette) {
+    for (int e = 0; e < 256; ++e)
+        machine.GetPaletteEntry(static_cast<uint8_t>(e), palette[e * 3], palette[e * 3 + 1], palette[e * 3 + 2]);
+}
+
+void RestorePalette(Machine& machine, const Palette& palette) {
+    for (int e = 0; e < 256; ++e)
+        machine.SetPaletteEntry(static_cast<uint8_t>(e), palette[e * 3], palette[e * 3 + 1], palette[e * 3 + 2]);
+}
+
+void FadeIn(Machine& machine, int16_t delay, const Palette& palette) {
+    Fade(machine, delay, [&palette](uint8_t& c, int at) {
+        if (c >= palette[at]) return false;
+        ++c;
+        return true;
+    });
+}
+
+void FadeOut(Machine& machine, int16_t delay) {
+    Fade(machine, delay, [](uint8_t& c, int) {
+        if (c == 0) return false;
+        --c;
+        return true;
+    });
+}
+
+void BlackOutPalette(Machine& machine) {
+    for (int e = 0; e < 256; ++e) machine.SetPaletteEntry(static_cast<uint8_t>(e), 0, 0, 0);
+}
+
+void TurnPaletteGrey(Machine& machine) {
+    SetEvery(machine, [](int, uint8_t& r, uint8_t& g, uint8_t& b) { r = g = b = GreyShade(r, g, b); });
+}
+
+void NegativePalette(Machine& machine) {
+    SetEvery(machine, [](int, uint8_t& r, uint8_t& g, uint8_t& b) {
+        r = static_cast<uint8_t>(63 - r);
+        g = static_cast<uint8_t>(63 - g);
+        b = static_cast<uint8_t>(63 - b);
+    });
 }
 
 }  // namespace zulan

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <array>
 
-#include "gfx/resource.h"
+#include "files/archive.h"
 
 namespace zulan {
 
@@ -63,11 +63,11 @@ int HeaderWord(const uint8_t* header, int at) {
 
 }  // namespace
 
-int16_t LoadPcx(Machine& machine, const std::string& name, uint8_t* page, uint16_t offset, Palette& palette,
-                uint16_t flags) {
+int16_t LoadPcx(const Places& places, Machine& machine, const std::string& name, uint8_t* page, uint16_t offset,
+                Palette& palette, uint16_t flags) {
     ResourceFile file;
     int32_t size = 0;
-    int32_t first = OpenResource(name, file, size);
+    int32_t first = OpenResource(places, name, file, size);
     if (first < 0) return static_cast<int16_t>(first);
 
     // A resource shorter than the header reads as zeros past its end.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/places.h"
 #include "gfx/page.h"
 #include "platform/machine.h"
 
@@ -25,7 +26,7 @@ constexpr int16_t PcxDoesNotFit = -6;
 
 // `page` is a whole page (64,006 bytes); in block mode the block starts at `offset`.
 // Messages go to the text console.
-int16_t LoadPcx(Machine& machine, const std::string& name, uint8_t* page, uint16_t offset, Palette& palette,
-                uint16_t flags);
+int16_t LoadPcx(const Places& places, Machine& machine, const std::string& name, uint8_t* page, uint16_t offset,
+                Palette& palette, uint16_t flags);
 
 }  // namespace zulan

@@ -1,5 +1,6 @@
 #include "gfx/text.h"
 
+#include <optional>
 #include <string_view>
 
 namespace zulan {
@@ -23,40 +24,51 @@ std::string_view WithoutLeadingSpaces(std::string_view text) {
     return first == std::string_view::npos ? std::string_view{} : text.substr(first);
 }
 
-}  // namespace
-
-int16_t ReadSetting(const std::string& key, std::string& value, LineReader& reader, int16_t mode) {
+// Reads lines until `match` takes one (true) or says the search is over (false), or the resource
+// ends. The line returned with the end of the resource still counts.
+template <typename Match>
+bool ReadSettingLines(LineReader& reader, Match match) {
     // With nothing open a line read would take the key for a resource name.
-    if (reader.fileNumber == 0) return 0;
+    if (reader.fileNumber == 0) return false;
     // One buffer for every line of the search: a language file is searched from its start for
     // each section.
     std::string read;
     for (;;) {
-        int16_t result = ReadLine(read, reader, 0);
-        if (result != 0 && result != 2 && result != LineTooLong) return 0;
+        int16_t result = ReadNextLine(read, reader);
+        if (result != LineRead && result != LastLine && result != LineTooLong) return false;
         const std::string_view line = WithoutLeadingSpaces(read);
-        // The line returned with the end of the resource still counts.
         if (!line.empty() && line[0] != ';') {
-            switch (mode) {
-                case 1:
-                    if (line.size() == key.size() && StartsWithKey(line, key)) return 1;
-                    break;
-                case 2:
-                    if (line.size() > key.size() && StartsWithKey(line, key) && line[key.size()] == '=') {
-                        value = WithoutLeadingSpaces(line.substr(key.size() + 1));
-                        return 1;
-                    }
-                    break;
-                case 0:
-                    if (line[0] == '[') return 0;
-                    value = line;
-                    return 1;
-                default:
-                    break;
-            }
+            if (std::optional<bool> found = match(line)) return *found;
         }
-        if (result == 2) return 0;
+        if (result == LastLine) return false;
     }
+}
+
+}  // namespace
+
+bool ReadSection(const std::string& section, LineReader& reader) {
+    return ReadSettingLines(reader, [&](std::string_view line) -> std::optional<bool> {
+        if (line.size() == section.size() && StartsWithKey(line, section)) return true;
+        return std::nullopt;
+    });
+}
+
+bool ReadSettingValue(const std::string& key, std::string& value, LineReader& reader) {
+    return ReadSettingLines(reader, [&](std::string_view line) -> std::optional<bool> {
+        if (line.size() > key.size() && StartsWithKey(line, key) && line[key.size()] == '=') {
+            value = WithoutLeadingSpaces(line.substr(key.size() + 1));
+            return true;
+        }
+        return std::nullopt;
+    });
+}
+
+bool ReadSectionEntry(std::string& value, LineReader& reader) {
+    return ReadSettingLines(reader, [&](std::string_view line) -> std::optional<bool> {
+        if (line[0] == '[') return false;
+        value = line;
+        return true;
+    });
 }
 
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement) {

@@ -3,14 +3,18 @@
 #include <cstdint>
 #include <string>
 
-#include "gfx/resource.h"
+#include "files/line_reader.h"
 #include "platform/keyboard.h"
 
 namespace zulan {
 
-// mode 1 finds a section line (e.g. "[info]"), mode 2 a "key=" line, mode 0 the next entry of the
-// current section. 1 when found, 0 otherwise.
-int16_t ReadSetting(const std::string& key, std::string& value, LineReader& reader, int16_t mode);
+// Walking a text resource from where `reader` stands, skipping empty lines and ";" comments: a
+// section line (e.g. "[info]", compared as a whole line in any letter case), a "key=" line (its
+// value without leading spaces), or the next entry of the current section (none at the next "["
+// line). False when the resource ends first; `value` is then left as it was.
+bool ReadSection(const std::string& section, LineReader& reader);
+bool ReadSettingValue(const std::string& key, std::string& value, LineReader& reader);
+bool ReadSectionEntry(std::string& value, LineReader& reader);
 
 void ReplaceAll(std::string& text, const std::string& find, const std::string& replacement);
 std::string NumberText(int16_t n);

@@ -46,12 +46,11 @@ public:
     static constexpr std::array<int16_t, SectionCount> SectionCapacity = {100, 100, 100, 20, 50, 50, 50, 50,
                                                                            50,  0,   0,   0,  0,  0,  0,  0};
 
-    // Store level: -1 when the store is usable (always, here), with the free memory in KB.
-    int16_t OpenImageStore(uint16_t& largestFreeKb, uint16_t& totalFreeKb, uint8_t& driverVersion);
-    uint16_t AllocateBlock(uint16_t kb);  // a handle, 0 when refused
-    void ReleaseBlock(uint16_t handle);
-    void CloseImageStore() { inUse = 0; }
-    uint16_t LastStoreError() const { return lastError; }
+    // The free memory of this computer in KB, as the start-up log shows it (an unsigned 16-bit
+    // figure, as the old driver gave it).
+    static uint16_t FreeMemoryKb();
+    // Takes the image block and the text block (KB); the game takes 512 and 256.
+    void Open(uint16_t imageKb = 512, uint16_t textKb = 256);
 
     // Lays out the eleven slots and the section starts as the game uses them.
     void LayOutSlots();
@@ -67,19 +66,12 @@ public:
     // The same into `text`, reusing its room: a screen that reads its texts every frame allocates nothing.
     void GetText(int index, int section, std::string& text) const;
 
-    int16_t inUse = 0;
-    uint8_t lastError = 0x80;
-    uint16_t imageBlock = 0;
-    uint16_t textBlock = 0;
     std::array<ImageSlot, SlotCount> slots{};
     std::array<int32_t, SectionCount> sectionStart{};
     std::array<int16_t, SectionCount> sectionCount{};
 
 private:
-    using StoreBlock = CacheLineBytes;
-    StoreBlock* Block(uint16_t handle);
-    const StoreBlock* Block(uint16_t handle) const { return const_cast<ImageStore*>(this)->Block(handle); }
-    std::array<StoreBlock, 2> blocks_;
+    CacheLineBytes images_, texts_;
 };
 
 }  // namespace zulan

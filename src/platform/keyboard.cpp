@@ -8,9 +8,10 @@ namespace {
 
 constexpr uint8_t PausePrefix[3] = {0xE1, 0x1D, 0x45};
 
-constexpr bool IsLockKey(int code) { return code == 58 || code == 69 || code == 70; }
+constexpr bool IsLockKey(int code) { return code == Key::CapsLock || code == Key::NumLock || code == Key::ScrollLock; }
 
-constexpr uint8_t LockBit(int code) { return code == 58 ? 4 : (code == 69 ? 2 : 1); }
+// The lock lights as the keyboard reports them: bit 0 Scroll, 1 Num, 2 Caps.
+constexpr uint8_t LockBit(int code) { return code == Key::CapsLock ? 4 : (code == Key::NumLock ? 2 : 1); }
 
 }  // namespace
 
@@ -88,11 +89,11 @@ void Keyboard::ClearKeys() {
 uint8_t Keyboard::KeyChar() {
     machine_.Pump();
     int code = 0;
-    for (; code < 90; ++code) {
+    for (; code < KeyPause; ++code) {
         if (code == Key::LeftShift || code == Key::RightShift || code == Key::Alt) continue;
         if (state.pressed[code]) break;
     }
-    if (code == 90) return 0;
+    if (code == KeyPause) return 0;
     int layer = 0;
     if (state.pressed[Key::Alt]) layer = 2;
     else if (state.pressed[Key::LeftShift] || state.pressed[Key::RightShift]) layer = 1;

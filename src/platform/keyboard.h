@@ -19,11 +19,14 @@ constexpr int KeyPause = 90;
 
 // Key codes the game refers to by name (set-1 scan codes with the high bit removed).
 namespace Key {
-constexpr int Escape = 1, One = 2, Backspace = 14, Tab = 15, Enter = 28, Ctrl = 29;
-constexpr int LeftOfOne = 41, LeftShift = 42, RightShift = 54, Alt = 56, Space = 57, CapsLock = 58;
+constexpr int Escape = 1, One = 2, Backspace = 14, Tab = 15, W = 17, Enter = 28, Ctrl = 29;
+constexpr int A = 30, S = 31, D = 32, LeftOfOne = 41, LeftShift = 42, RightShift = 54, Alt = 56, Space = 57,
+              CapsLock = 58;
 constexpr int F1 = 59, F10 = 68, NumLock = 69, ScrollLock = 70;
 constexpr int Home = 71, Up = 72, PageUp = 73, Left = 75, Right = 77, End = 79, Down = 80, PageDown = 81;
 constexpr int Delete = 83, F11 = 87, F12 = 88;
+// The last of the three codes past the function keys that the game keeps for itself.
+constexpr int LastReserved = 89;
 }  // namespace Key
 
 struct KeyState {

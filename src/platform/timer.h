@@ -43,10 +43,20 @@ private:
     bool seeded_ = false;
 };
 
-// Random speckles of colours baseColour + 0..15 from byte `start` on, as the snow effect draws
-// them. The last pair may land at end + 1, so pages carry spare bytes behind the picture.
-void ScatterSpeckles(RandomGenerator& random, uint8_t* page, uint16_t start, uint16_t end, uint16_t maxGap,
-                     uint8_t baseColour);
+// One step of the generator from `state`; the number drawn is the low half of the new state. The
+// multiplication by 129 is written as a shift and two additions, kept apart from each other so
+// that the step costs three dependent operations rather than a multiply's latency: the dense
+// snow is one long chain of steps.
+inline uint32_t NextRandomState(uint32_t state) {
+    uint32_t shifted = state << 7;
+    uint32_t offset = state + 0x361962E9u;
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    // Keeps the compiler from folding the two back into one slower three-part address sum.
+    __asm__("" : "+r"(offset));
+#endif
+    const uint32_t t = shifted + offset;
+    return (t << 16) | (t >> 16);
+}
 
 // Waits n periods of 1190 timer clocks (0.99733 ms each); n <= 0 returns at once.
 void DelayMs(Machine& machine, int16_t n);

@@ -12,7 +12,7 @@
 #include "replay/range_coder.h"
 #include "replay/replay_file.h"
 #include "platform/run_observer.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace zulan::replay {
 

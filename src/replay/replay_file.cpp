@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/digest.h"
-#include "platform/input_file.h"
+#include "files/input_file.h"
 
 namespace zulan::replay {
 

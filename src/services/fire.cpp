@@ -61,7 +61,7 @@ void StartFire(Services& z) {
 void FireEffect(Services& z) {
     LaySparks(z);
     // Heat rises: every pixel of rows 100..198 from the four below it, less one.
-    SmoothArea(z.SheetPage.data(), 0, FireTop, 319, SparkRow - 1, 1, 1);
+    SmoothAreaFire(z.SheetPage.data(), 0, FireTop, 319, SparkRow - 1, 1, 1);
     CopyBytes(z.SheetPage.data() + ShownFrom, z.WorkPage.data() + ShownAt, ShownBytes);
 }
 

@@ -16,9 +16,8 @@
 #include <utility>
 
 #include "services/services.h"
-#include "gfx/resource.h"
-#include "platform/memory_files.h"
-#include "platform/safe_file.h"
+#include "files/archive.h"
+#include "files/safe_file.h"
 
 namespace zulan {
 
@@ -81,11 +80,11 @@ bool ParseHighScores(HighScoreTable& table, const uint8_t* data, size_t size) {
     return true;
 }
 
-HighScoreLoad LoadHighScores(HighScoreTable& table, const std::string& fileName) {
+HighScoreLoad LoadHighScores(const Places& places, HighScoreTable& table, const std::string& fileName) {
     // The file exists from the first visit on; an existing one is left as it is. Where it
     // cannot be made (a read-only directory) the table is still shown, and saving says why.
-    if (!FindMemoryFile(fileName) && !FilesOnlyInMemory()) {
-        int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (!places.InMemory(fileName) && !places.OnlyInMemory()) {
+        int fd = ::open(places.PathOf(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd >= 0) ::close(fd);
     }
 
@@ -93,7 +92,7 @@ HighScoreLoad LoadHighScores(HighScoreTable& table, const std::string& fileName)
     int error = 0;
     uint8_t bytes[HighScoreFileBytes];
     size_t got = 0;
-    if (file.Open(fileName, &error)) {
+    if (file.Open(places, fileName, &error)) {
         got = file.ReadAt(1, bytes, sizeof bytes);
         if (file.ReadFailed()) error = EIO;
     } else if (error == ENOENT) {
@@ -144,9 +143,9 @@ std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable&
     return bytes;
 }
 
-bool SaveHighScores(const HighScoreTable& table, const std::string& fileName) {
+bool SaveHighScores(const Places& places, const HighScoreTable& table, const std::string& fileName) {
     const auto bytes = HighScoreFileImage(table);
-    return WriteFileSafely(fileName, bytes.data(), bytes.size());
+    return SaveFile(places, fileName, bytes.data(), bytes.size());
 }
 
 namespace {
@@ -214,18 +213,18 @@ private:
 
 }  // namespace
 
-bool SaveHighScoresSharing(const HighScoreTable& table, const std::string& fileName, const GameResults* results,
-                           std::string& why) {
+bool SaveHighScoresSharing(const Places& places, const HighScoreTable& table, const std::string& fileName,
+                           const GameResults* results, std::string& why) {
     HighScoreTable now = table;
     uint8_t bytes[HighScoreFileBytes];
     size_t got = 0;
     bool readable = true;
     std::optional<LockedTable> lock;
-    if (const std::vector<uint8_t>* memory = FindMemoryFile(fileName)) {
+    if (const std::vector<uint8_t>* memory = places.InMemory(fileName)) {
         got = std::min(memory->size(), sizeof bytes);
         std::memcpy(bytes, memory->data(), got);
-    } else if (!FilesOnlyInMemory()) {
-        lock.emplace(fileName);
+    } else if (!places.OnlyInMemory()) {
+        lock.emplace(places.PathOf(fileName));
         readable = lock->Read(bytes, sizeof bytes, got);
     }
     if (!readable) {
@@ -248,7 +247,7 @@ bool SaveHighScoresSharing(const HighScoreTable& table, const std::string& fileN
         }
         SortHighScores(now);
     }
-    if (SaveHighScores(now, fileName)) return true;
+    if (SaveHighScores(places, now, fileName)) return true;
     why = LastSaveFailure();
     return false;
 }

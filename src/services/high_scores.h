@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/places.h"
+
 namespace zulan {
 
 struct Services;
@@ -61,7 +63,7 @@ enum class HighScoreLoad {
 };
 // Reads rows 0..14 from "zulan.hi", creating an empty file when there is none. A file that cannot
 // be read is named on standard error.
-HighScoreLoad LoadHighScores(HighScoreTable& table, const std::string& fileName);
+HighScoreLoad LoadHighScores(const Places& places, HighScoreTable& table, const std::string& fileName);
 // The same from the bytes of a file as read: true when they start with the header. Rows past the
 // end of the bytes keep what they held; without the header the rows are the default table.
 bool ParseHighScores(HighScoreTable& table, const uint8_t* data, size_t size);
@@ -71,15 +73,16 @@ void EnterHighScore(HighScoreTable& table, int16_t k, const std::array<char, 8>&
                     int16_t kills, int16_t deaths);
 // Writes the 279 bytes through a temporary file and a rename, so the old table survives a crash
 // half-way; on failure says why on standard error and returns false.
-bool SaveHighScores(const HighScoreTable& table, const std::string& fileName);
+bool SaveHighScores(const Places& places, const HighScoreTable& table, const std::string& fileName);
 // The save at the end of the screen, when another game may share the folder: under a lock on the
 // file, the table is read again as it is now, this game's results (when given) are entered into it
 // by the same rules, and it is written back, so every game's rows reach the file. Without results
 // the default table `table` holds is written only when the file is still no table of ours. `table`
 // itself (what this game showed) stays as it is. False, said on standard error, when the file
-// cannot be read or written, with the line said in `why`; a file that has become unreadable is left alone.
-bool SaveHighScoresSharing(const HighScoreTable& table, const std::string& fileName, const GameResults* results,
-                           std::string& why);
+// cannot be read or written, with the line said in `why`; a file that has become unreadable is
+// left alone.
+bool SaveHighScoresSharing(const Places& places, const HighScoreTable& table, const std::string& fileName,
+                           const GameResults* results, std::string& why);
 // The bytes of the file: header and rows 0..14.
 std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable& table);
 

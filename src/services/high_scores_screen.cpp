@@ -2,13 +2,13 @@
 #include <array>
 #include <string>
 
-#include "services/fire.h"
-#include "services/high_scores.h"
 #include "gfx/font.h"
 #include "gfx/page.h"
 #include "gfx/palette_effects.h"
 #include "gfx/stars.h"
 #include "gfx/text.h"
+#include "services/fire.h"
+#include "services/high_scores.h"
 #include "services/services.h"
 
 namespace zulan {
@@ -81,7 +81,7 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     Mouse& mouse = z.platform.mouse;
 
     FillBytes(z.machine.DisplayPage(), 0, 0);
-    const HighScoreLoad loaded = LoadHighScores(table, HighScoreFileName);
+    const HighScoreLoad loaded = LoadHighScores(z.places, table, HighScoreFileName);
     if (loaded == HighScoreLoad::Foreign) flags = static_cast<int16_t>(flags | HighScoreFlags::Save);
     // A file that could not be read is never written over: it may hold a table worth more than
     // the defaults shown in its place. The save enters this game's results into the table as the
@@ -91,7 +91,7 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     auto save = [&] {
         if (!(flags & HighScoreFlags::Save) || loaded == HighScoreLoad::Unreadable) return;
         std::string why;
-        if (!SaveHighScoresSharing(shown, HighScoreFileName,
+        if (!SaveHighScoresSharing(z.places, shown, HighScoreFileName,
                                    (flags & HighScoreFlags::EnterResults) ? &results : nullptr, why))
             z.services.savesFailed.push_back(why);
     };
@@ -108,7 +108,7 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     try {
         for (;;) {
             FillBytes(z.WorkPage.data(), 0, 0);
-            DrawStars(z, StarSettings{z.shared.stars.count, z.shared.stars.centreX, z.shared.stars.centreY, 0}, 3);
+            DrawStars(z, StarSettings{z.shared.Stars.count, z.shared.Stars.centreX, z.shared.Stars.centreY, 0}, 3);
             FireEffect(z);
             mouse.PollMouse();
             DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), "High Scores", CentreText, 10, 210,
@@ -132,7 +132,7 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     save();
     keys.ClearKeys();
     FillBytes(z.SheetPage.data(), 0, 0);
-    PaletteEffect(z.machine, "restore", 0, z.shared.ReferencePalette);
+    RestorePalette(z.machine, z.shared.ReferencePalette);
     return flags;
 }
 

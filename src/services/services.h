@@ -6,6 +6,7 @@
 #include "services/shared_state.h"
 #include "gfx/graphics.h"
 #include "gfx/page.h"
+#include "files/places.h"
 #include "platform/cache_line.h"
 #include "platform/platform.h"
 
@@ -18,6 +19,8 @@ struct Services {
 
     Machine& machine;
     Platform platform;
+    // Where the game's files are read and written; the current directory unless the program says.
+    Places places;
     Graphics gfx;
     alignas(CacheLine) ScreenPage WorkPage{};
     alignas(CacheLine) ScreenPage SheetPage{};

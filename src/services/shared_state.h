@@ -31,7 +31,7 @@ struct SharedState {
     // Every screen puts this palette back; start-up lays it out once.
     Palette ReferencePalette{};
     // The star field that the screens with stars draw.
-    StarSettings stars;
+    StarSettings Stars;
     std::array<uint8_t, CursorImageBytes> CursorImage{};
     // The side of the lens table; the lens itself always uses 50 x 50 entries.
     int16_t LensSize = 50;
@@ -41,7 +41,7 @@ struct SharedState {
     std::array<std::string, 2> MiscText{};
     int16_t LanguageCount = 0;
 
-    EditFieldState editField;
+    EditFieldState EditRhythm;
 };
 
 }  // namespace zulan

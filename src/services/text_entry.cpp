@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/time_stamps.h"
 #include "gfx/font.h"
 #include "gfx/page.h"
+#include "platform/time_stamps.h"
 #include "services/services.h"
 
 namespace zulan {
@@ -17,7 +17,9 @@ constexpr int32_t RepeatUnits = 1000;
 constexpr uint8_t FieldStyle = TextStyle::Shaded;
 constexpr uint8_t CursorColour = 204;
 
-bool IsReservedKey(int k) { return k == Key::LeftOfOne || (k >= Key::F1 && k <= Key::F10) || (k >= 87 && k <= 89); }
+bool IsReservedKey(int k) {
+    return k == Key::LeftOfOne || (k >= Key::F1 && k <= Key::F10) || (k >= Key::F11 && k <= Key::LastReserved);
+}
 bool IsAssignable(int k) { return (k >= 1 && k <= 40) || (k >= 42 && k <= 58) || (k >= 69 && k <= 86); }
 
 // The first key code 2..90 that reports a new press, or 91 for none. Left Shift is passed over when
@@ -28,7 +30,7 @@ int ScanForPressedKey(Keyboard& keyboard) {
         if (keyboard.KeyEvent(k) != KeyPressed) continue;
         if (k != Key::LeftShift) return k;
         bool other = false;
-        for (int j = Key::LeftShift + 1; j <= 90 && !other; ++j) other = keyboard.KeyEvent(j) == KeyPressed;
+        for (int j = Key::LeftShift + 1; j <= KeyPause && !other; ++j) other = keyboard.KeyEvent(j) == KeyPressed;
         if (!other) return k;
     }
     return 91;
@@ -47,7 +49,7 @@ void EditField(Services& z, uint8_t* page, std::string& text, int16_t x, int16_t
     }
     if (maxLength < 1) return;
     Keyboard& keyboard = z.platform.keyboard;
-    EditFieldState& state = z.shared.editField;
+    EditFieldState& state = z.shared.EditRhythm;
 
     std::string buffer(static_cast<size_t>(maxLength), ' ');
     buffer.replace(0, std::min(text.size(), buffer.size()), text, 0, std::min(text.size(), buffer.size()));

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "gfx/page.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "platform/game_error.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "shell/zulan.h"
 
 namespace zulan {
@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::array<int16_t, 7> DefaultReserved = {7, 2, 8, 7, 3, 64, 50};
 constexpr uint16_t DefaultOptions = 6;  // the menu ripple and the intro
-constexpr std::array<int16_t, 12> DefaultKeys = {72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56};
 constexpr std::array<const char*, 2> DefaultNames = {"Player 1", "Player 2"};
 constexpr std::array<int16_t, 2> DefaultColours = {4, 11};  // blue and pink
 
@@ -36,7 +35,7 @@ bool ReadConfigurationFile(Zulan& z) {
     int error = 0;
     std::array<uint8_t, ConfigFileBytes> bytes{};
     size_t got = 0;
-    if (file.Open(ConfigFileName, &error)) {
+    if (file.Open(z.places, ConfigFileName, &error)) {
         got = file.ReadAt(1, bytes.data(), bytes.size());
         if (file.ReadFailed()) error = EIO;
     }
@@ -49,7 +48,7 @@ bool ReadConfigurationFile(Zulan& z) {
 
 bool SaveConfigurationFile(const Zulan& z) {
     auto bytes = ConfigurationBytes(z);
-    return WriteFileSafely(ConfigFileName, bytes.data(), bytes.size());
+    return SaveFile(z.places, ConfigFileName, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -105,7 +104,7 @@ bool ParseConfiguration(Zulan& z, const uint8_t* data, size_t size) {
 }
 
 bool LoadConfiguration(Zulan& z) {
-    if (FileExists(ConfigFileName) && ReadConfigurationFile(z)) return true;
+    if (FileExists(z.places, ConfigFileName) && ReadConfigurationFile(z)) return true;
     // No file, or one that is not ours: the defaults, written out at once (the save replaces a
     // bad file whole). Where they cannot be written the game still goes on; the save has said why.
     SetDefaultConfiguration(z);

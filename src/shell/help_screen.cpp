@@ -7,7 +7,7 @@
 #include "gfx/page.h"
 #include "gfx/palette_effects.h"
 #include "gfx/pcx.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "shell/start_up.h"
 #include "shell/zulan.h"
 
@@ -25,7 +25,7 @@ bool OpenHelp(Zulan& z) {
     z.machine.FrameShown();
     Palette unused{};
     const std::string name = std::string("help0.pcx") + ArchiveSuffix;
-    if (LoadPcx(z.machine, name, z.SheetPage.data(), 0, unused, LoadFlags::Block | LoadFlags::SetPalette) != 0)
+    if (LoadPcx(z.places, z.machine, name, z.SheetPage.data(), 0, unused, LoadFlags::Block | LoadFlags::SetPalette) != 0)
         return false;
     ComputeHelpWave(z.game.WaveTable);
     return true;
@@ -47,7 +47,7 @@ bool HelpFrame(Zulan& z) {
 
 void CloseHelp(Zulan& z) {
     ComputeStartUpWave(z.game.WaveTable);
-    PaletteEffect(z.machine, "restore", 0, z.shared.ReferencePalette);
+    RestorePalette(z.machine, z.shared.ReferencePalette);
     FillBytes(z.SheetPage.data(), 0, 0);
 }
 

@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "platform/time_stamps.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/page.h"
 #include "gfx/palette_effects.h"
+#include "platform/time_stamps.h"
 #include "shell/line_wipe.h"
 #include "shell/zulan.h"
 
@@ -52,14 +52,14 @@ void IntroWordStep(Zulan& z, int t, int16_t passes) {
     FillBytes(sheet, 0, 0);
     if (t == 2) {
         PutImageScaled(clip, sheet, work, x0, 2, bigWidth, WordHeight, 0);
-        SmoothArea(sheet, x0, 1, static_cast<int16_t>(x0 + bigWidth), 37, passes, -1);
+        SmoothAreaMean(sheet, x0, 1, static_cast<int16_t>(x0 + bigWidth), 37, passes);
     } else {
         // The maker's name and "Presents:" shake a little.
         const auto a = static_cast<int16_t>(z.platform.Random(5));
         const auto b = static_cast<int16_t>(z.platform.Random(3));
         PutImageScaled(clip, sheet, work, static_cast<int16_t>(x0 + a - 5), static_cast<int16_t>(b + 2), bigWidth,
                        WordHeight, 0);
-        SmoothArea(sheet, 0, 1, 319, 38, passes, -1);
+        SmoothAreaMean(sheet, 0, 1, 319, 38, passes);
     }
     CopyBytes(sheet, z.machine.DisplayPage() + BandBytes, BandBytes);
     z.machine.FrameShown();
@@ -82,7 +82,7 @@ void IntroEnding(Zulan& z) {
         WaitRetrace(z.machine, 2);
         PresentFrame(z.machine, work);
     }
-    PaletteEffect(z.machine, "restore", 10, z.shared.ReferencePalette);
+    RestorePalette(z.machine, z.shared.ReferencePalette);
 }
 
 void Intro(Zulan& z) {

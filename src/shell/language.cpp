@@ -1,10 +1,10 @@
 #include "shell/language.h"
 
 #include "gfx/font.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "gfx/text.h"
-#include "shell/console_log.h"
 #include "platform/game_error.h"
+#include "shell/console_log.h"
 #include "shell/shutdown.h"
 #include "shell/start_up.h"
 #include "shell/zulan.h"
@@ -40,7 +40,7 @@ struct LanguageReader {
     // The one line that says what is wrong with the file, on a line of its own.
     void Problem(const std::string& what, const std::string& file) {
         if (lineOpen) LogEnd();
-        ReportResourceProblem(z.machine, file, what);
+        ReportResourceProblem(z.places, z.machine, file, what);
     }
     void Problem(const std::string& what) { Problem(what, resource); }
     void LogCount(int count) {
@@ -50,11 +50,10 @@ struct LanguageReader {
     bool Open(int16_t n) {
         std::string name = LanguageFileName(n);
         resource = name;
-        return ReadLine(name, reader, 0) == 0;
+        return OpenLines(z.places, name, reader);
     }
     void Close() {
-        std::string ignored;
-        ReadLine(ignored, reader, -1);
+        CloseLines(reader);
     }
     void Rewind() { reader.position = start; }
     // A missing key or section ends the program, with the line that names it.
@@ -65,13 +64,10 @@ struct LanguageReader {
             FailStartUp(z);
         }
     }
-    bool FindSection(const char* section) {
-        std::string found;
-        return ReadSetting(section, found, reader, 1) == 1;
-    }
+    bool FindSection(const char* section) { return ReadSection(section, reader); }
     bool FindKey(const char* key) {
         std::string found;
-        if (ReadSetting(key, found, reader, 2) != 1) return false;
+        if (!ReadSettingValue(key, found, reader)) return false;
         value = found;
         return true;
     }
@@ -90,7 +86,7 @@ struct LanguageReader {
     // and `value` then keeps the text read before.
     bool NextEntry() {
         std::string found;
-        if (ReadSetting("", found, reader, 0) != 1) return false;
+        if (!ReadSectionEntry(found, reader)) return false;
         value = found;
         return true;
     }
@@ -101,7 +97,7 @@ void EnumerateLanguages(Zulan& z, LanguageReader& lr) {
     std::string name;
     for (int16_t n = z.shared.LanguageCount; lr.Open(n); ++n) {
         std::string found;
-        if (ReadSetting("language", found, lr.reader, 2) == 1) name = found;
+        if (ReadSettingValue("language", found, lr.reader)) name = found;
         std::string record = name;
         z.platform.store.AppendText(record, TextSection::LanguageNames);
         lr.Close();
@@ -214,7 +210,7 @@ void LoadLanguage(Zulan& z) {
 
     lr.Require(lr.FindKey("font"), "font= line");
     std::string font = lr.value;
-    int16_t result = LoadFont(z.machine, z.gfx.font, z.shell.fontData, font + ArchiveSuffix);
+    int16_t result = LoadFont(z.places, z.machine, z.gfx.font, z.shell.fontData, font + ArchiveSuffix);
     if (result < 0) {
         lr.Close();
         lr.Problem(result == FontNoHeight ? std::string("a font whose glyphs are 0 rows high")

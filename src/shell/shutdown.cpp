@@ -6,7 +6,7 @@
 #include "shell/configuration.h"
 #include "shell/console_log.h"
 #include "platform/game_error.h"
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 #include "shell/zulan.h"
 
 namespace zulan {
@@ -18,12 +18,6 @@ void Shutdown(Zulan& z) {
     int16_t columns = 0;
     if (z.machine.GetVideoMode(columns) != TextMode) z.machine.SetVideoMode(TextMode);
     z.machine.SetTextColour(7, 0);
-
-    ImageStore& store = z.platform.store;
-    store.ReleaseBlock(store.imageBlock);
-    store.ReleaseBlock(store.textBlock);
-    store.CloseImageStore();
-    if (store.LastStoreError() != 0) LogLine(z.machine, "Error" + PrintedNumber(store.LastStoreError()));
 
     if (z.shell.pendingError != 0) {
         LogLine(z.machine, "Abort! We have an error" + PrintedNumber(z.shell.pendingError));

@@ -10,23 +10,23 @@
 #include <cmath>
 #include <cstring>
 
-#include "services/message_line.h"
-#include "platform/time_stamps.h"
+#include "game/player_colours.h"
 #include "gfx/blits.h"
 #include "gfx/font.h"
 #include "gfx/palette_effects.h"
 #include "gfx/pcx.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "gfx/stars.h"
 #include "gfx/text.h"
+#include "platform/time_stamps.h"
+#include "services/message_line.h"
 #include "shell/configuration.h"
 #include "shell/console_log.h"
 #include "shell/language.h"
 #include "shell/main_flow.h"
-#include "game/player_colours.h"
 #include "shell/shutdown.h"
-#include "version.h"
 #include "shell/zulan.h"
+#include "version.h"
 
 namespace zulan {
 
@@ -37,20 +37,18 @@ constexpr int32_t LogWaitUnits = 9000;  // about 1.93 seconds for reading the lo
 
 // The archive lies in the current directory or beside the executable; when it is in neither place
 // no resource can load, and the player is told where it was looked for. False when it was found.
-bool ReportMissingArchive(Machine& machine, const std::string& archive) {
-    std::string beside = ArchiveFallbackDirectory();
-    if (FileExists(archive)) return false;
-    if (!beside.empty()) {
-        std::string path = beside + (beside.back() == '/' ? "" : "/") + archive;
-        if (FileExists(path)) return false;
-    }
-    LogProblem(machine, "Cannot find " + archive + " in the current directory" +
-                            (beside.empty() ? std::string() : " nor in " + beside) + ".");
+bool ReportMissingArchive(const Places& places, Machine& machine, const std::string& archive) {
+    const std::string& beside = places.archiveDirectory;
+    if (!FindArchive(places, archive).empty()) return false;
+    const std::string here =
+        places.playerDirectory.empty() ? std::string("the current directory") : places.playerDirectory;
+    LogProblem(machine,
+               "Cannot find " + archive + " in " + here + (beside.empty() ? std::string() : " nor in " + beside) + ".");
     return true;
 }
 
 [[noreturn]] void FailResource(Zulan& z, const std::string& resource, const std::string& what) {
-    ReportResourceProblem(z.machine, resource, what);
+    ReportResourceProblem(z.places, z.machine, resource, what);
     FailStartUp(z);
 }
 
@@ -93,7 +91,7 @@ void InitMouse(Zulan& z) {
     // The cursor passes through the sheet page, which is scratch until the tiles are cut.
     Palette unused{};
     uint8_t* sheet = z.SheetPage.data();
-    int16_t result = LoadPcx(z.machine, Resource("cursor.pcx"), sheet, 0, unused, LoadFlags::Block);
+    int16_t result = LoadPcx(z.places, z.machine, Resource("cursor.pcx"), sheet, 0, unused, LoadFlags::Block);
     if (result < 0) FailResource(z, Resource("cursor.pcx"), PcxProblem(result));
     size_t bytes = ImageHeaderBytes + size_t{ImageWidth(sheet)} * ImageHeight(sheet);
     if (bytes > z.shared.CursorImage.size())
@@ -104,30 +102,23 @@ void InitMouse(Zulan& z) {
 }
 
 void OpenStore(Zulan& z) {
+    // The store is ordinary memory, which is always there; the log still tells what the machine
+    // has free, as a player of the old game saw it.
     LogText(z.machine, "XMS...");
-    uint16_t largest = 0, total = 0;
-    uint8_t version = 0;
+    LogLine(z.machine, JoinedNumber(ImageStore::FreeMemoryKb()) + " kb available.");
     ImageStore& store = z.platform.store;
-    if (store.OpenImageStore(largest, total, version) != -1) {
-        LogLine(z.machine, "not available.");
-        LogLine(z.machine, "Try to add this line to CONFIG.SYS: DEVICE=C:\\WINDOWS\\HIMEM.SYS");
-        LogLine(z.machine, "Error" + PrintedNumber(store.LastStoreError()));
-        FailStartUp(z);
-    }
-    LogLine(z.machine, JoinedNumber(total) + " kb available.");
-    store.imageBlock = store.AllocateBlock(512);
-    store.textBlock = store.AllocateBlock(256);
-    // The figure is the fixed sum, whatever the two allocations granted.
+    store.Open();
+    // The figure is the fixed sum of the two blocks.
     LogLine(z.machine, "Allocated" + PrintedNumber(768) + "kb of XMS");
     store.LayOutSlots();
     store.LayOutSections();
 }
 
 void SetTables(Zulan& z) {
-    z.shared.stars.count = 180;
-    z.shared.stars.centreX = 160;
-    z.shared.stars.centreY = 100;
-    z.shared.stars.interval = 250;
+    z.shared.Stars.count = 180;
+    z.shared.Stars.centreX = 160;
+    z.shared.Stars.centreY = 100;
+    z.shared.Stars.interval = 250;
     z.services.scores.HighScoreHeader = "zulnscore";
     ComputeStartUpWave(z.game.WaveTable);
 }
@@ -136,7 +127,7 @@ void LoadLensTable(Zulan& z) {
     LogLine(z.machine, "Lenz table...");
     const std::string resource = Resource("lenz.dat");
     int16_t side = 0;
-    LensLoad load = ReadLensTable(resource, z.WorkPage.data(), side);
+    LensLoad load = ReadLensTable(z.places, resource, z.WorkPage.data(), side);
     if (!load.Opened()) {
         LogLine(z.machine, "No lens data file!");
         FailResource(z, resource, "cannot be read");
@@ -154,7 +145,7 @@ void LoadItemPictures(Zulan& z) {
     for (int16_t i = 0; i <= 8; ++i) {
         std::string name = Resource("stuf" + PadNumber(i, 2) + ".pcx");
         auto offset = static_cast<uint16_t>(110 * i);
-        int16_t result = LoadPcx(z.machine, name, sheet, offset, unused, LoadFlags::Block);
+        int16_t result = LoadPcx(z.places, z.machine, name, sheet, offset, unused, LoadFlags::Block);
         if (result != 0) {
             LogLine(z.machine, "Cannot load " + name);
             FailResource(z, name, PcxProblem(result));
@@ -170,7 +161,7 @@ void LoadWormTiles(Zulan& z) {
     uint8_t* work = z.WorkPage.data();
     uint8_t* sheet = z.SheetPage.data();
     int16_t result =
-        LoadPcx(z.machine, Resource("wormz.pcx"), work, 0, z.shared.ReferencePalette, LoadFlags::ReturnPalette);
+        LoadPcx(z.places, z.machine, Resource("wormz.pcx"), work, 0, z.shared.ReferencePalette, LoadFlags::ReturnPalette);
     if (result != 0) FailResource(z, Resource("wormz.pcx"), PcxProblem(result));
     // Eight 5 x 5 tiles per worm. The second worm's set starts as a copy of the first; the picture's
     // colours 25..32 then become the first worm's ramp 150..157 and the second's 159..166.
@@ -191,7 +182,7 @@ void LoadWormTiles(Zulan& z) {
 
 void LoadReadyPicture(Zulan& z) {
     Palette unused{};
-    int16_t result = LoadPcx(z.machine, Resource("ready.pcx"), z.WorkPage.data(), 0, unused, LoadFlags::Block);
+    int16_t result = LoadPcx(z.places, z.machine, Resource("ready.pcx"), z.WorkPage.data(), 0, unused, LoadFlags::Block);
     if (result != 0) FailResource(z, Resource("ready.pcx"), PcxProblem(result));
     z.platform.store.SaveSlot(Slot::ReadyPicture, z.WorkPage.data());
 }
@@ -227,12 +218,12 @@ void WaitForReader(Zulan& z) {
 void SwitchToGraphics(Zulan& z) {
     Machine& m = z.machine;
     LogLine(m, "Switching to mode 13h...");
-    PaletteEffect(m, "fadeout", 15, z.shared.ReferencePalette);
+    FadeOut(m, 15);
     m.SetVideoMode(GraphicsMode);
     FillBytes(m.DisplayPage(), 0, 0);
     m.FrameShown();
     // The reference palette holds the worm picture's palette at this moment.
-    PaletteEffect(m, "Restore", 0, z.shared.ReferencePalette);
+    RestorePalette(m, z.shared.ReferencePalette);
 
     // Nine-step ramps: grey (black at 191), red, green, blue, yellow, magenta, cyan and orange.
     for (int i = 0; i <= 8; ++i) {
@@ -267,7 +258,7 @@ void BuildStatusBar(Zulan& z) {
     uint8_t* work = z.WorkPage.data();
     FillBytes(work, 0, 0);
     Palette unused{};
-    int16_t result = LoadPcx(z.machine, Resource("zuln.pcx"), work, 0, unused, 0);
+    int16_t result = LoadPcx(z.places, z.machine, Resource("zuln.pcx"), work, 0, unused, 0);
     if (result != 0) FailResource(z, Resource("zuln.pcx"), PcxProblem(result));
     const ClipRect& clip = z.gfx.clip;
     // The line under the bar: brightest at the centre, darkening towards both edges.
@@ -286,22 +277,23 @@ void BuildStatusBar(Zulan& z) {
 
 }  // namespace
 
-void ReportResourceProblem(Machine& machine, const std::string& resource, const std::string& what) {
+void ReportResourceProblem(const Places& places, Machine& machine, const std::string& resource,
+                           const std::string& what) {
     ResourceFile file;
     int32_t size = 0;
-    int32_t opened = OpenResource(resource, file, size);
+    int32_t opened = OpenResource(places, resource, file, size);
     file.Close();
     size_t bar = resource.find('|');
-    if (opened == ResourceMissing && bar != std::string::npos && ReportMissingArchive(machine, resource.substr(bar + 1)))
+    if (opened == ResourceMissing && bar != std::string::npos && ReportMissingArchive(places, machine, resource.substr(bar + 1)))
         return;
-    LogProblem(machine, ResourcePlace(resource) + ": " + (opened < 0 ? ResourceErrorText(opened) : what));
+    LogProblem(machine, ResourcePlace(places, resource) + ": " + (opened < 0 ? ResourceErrorText(opened) : what));
 }
 
-LensLoad ReadLensTable(const std::string& resource, uint8_t* page, int16_t& side) {
+LensLoad ReadLensTable(const Places& places, const std::string& resource, uint8_t* page, int16_t& side) {
     LensLoad load;
     ResourceFile file;
     int32_t size = 0;
-    load.opened = OpenResource(resource, file, size);
+    load.opened = OpenResource(places, resource, file, size);
     if (!load.Opened()) return load;
     uint8_t head[4] = {};
     if (size < 4 || file.ReadAt(load.opened, head, 4) < 4) {
@@ -357,7 +349,7 @@ void StartUp(Zulan& z) {
     LoadItemPictures(z);
     LoadWormTiles(z);
     LoadReadyPicture(z);
-    DrawStars(z, z.shared.stars, 0, StarFlags::Start);
+    DrawStars(z, z.shared.Stars, 0, StarFlags::Start);
     if (MoreSwitch(m.CommandLine())) MemoryReport(z);
     WaitForReader(z);
     SwitchToGraphics(z);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/places.h"
 #include "game/state.h"
 #include "platform/machine.h"
 
@@ -18,7 +19,8 @@ bool MoreSwitch(const std::string& commandLine);
 // One line, on the text screen and on standard error, that names the archive, the member and
 // what is wrong: why the resource does not open, or else `what` (what its loader found wrong).
 // A missing archive is named with the places it was looked for.
-void ReportResourceProblem(Machine& machine, const std::string& resource, const std::string& what);
+void ReportResourceProblem(const Places& places, Machine& machine, const std::string& resource,
+                           const std::string& what);
 
 // The lens table: a word that is not used, the side n and n x n words of offsets, which go to
 // `page` from byte 0.
@@ -27,6 +29,6 @@ struct LensLoad {
     std::string problem;  // what is wrong with a table that opened; empty when it loaded
     bool Opened() const { return opened > 1; }
 };
-LensLoad ReadLensTable(const std::string& resource, uint8_t* page, int16_t& side);
+LensLoad ReadLensTable(const Places& places, const std::string& resource, uint8_t* page, int16_t& side);
 
 }  // namespace zulan

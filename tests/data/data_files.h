@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "gfx/gfx_files.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 
 namespace zulan::datatest {
 
@@ -22,7 +22,7 @@ inline std::string Resource(const std::string& name) { return name + "|" + Archi
 inline std::string MemberBytes(const std::string& resource) {
     ResourceFile file;
     int32_t size = 0;
-    int32_t first = OpenResource(resource, file, size);
+    int32_t first = OpenResource(CurrentDirectory(), resource, file, size);
     if (first < 0) return {};
     std::string data(static_cast<size_t>(size), '\0');
     if (file.ReadAt(first, data.data(), data.size()) != data.size()) return {};

@@ -8,13 +8,14 @@
 #include <memory>
 
 #include "data/data_files.h"
+#include "game/state.h"
 #include "gfx/font.h"
 #include "gfx/text.h"
 #include "platform/machine.h"
 #include "shell/language.h"
 #include "shell/shell_files.h"
-#include "support/test_machine.h"
 #include "shell/zulan.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
@@ -39,11 +40,7 @@ bool LoadBuiltLanguage(int16_t language, LanguageFile& lang, InstalledFont* font
     TestMachine machine;
     std::unique_ptr<Zulan> z = MakeZulan(machine);
     ImageStore& store = z->platform.store;
-    uint16_t largest, total;
-    uint8_t version;
-    store.OpenImageStore(largest, total, version);
-    store.imageBlock = store.AllocateBlock(512);
-    store.textBlock = store.AllocateBlock(256);
+    store.Open();
     store.LayOutSlots();
     store.LayOutSections();
     z->game.settings.language = language;
@@ -191,7 +188,7 @@ TEST_P(Languages, EveryItemsLettersStayOnTheScreen) {
 
 TEST_P(Languages, EveryKeyTheKeyMenusCanShowHasAName) {
     ASSERT_GE(lang.keys.size(), 88u);
-    std::vector<int> shown = {72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56};  // the defaults
+    std::vector<int> shown(DefaultKeys.begin(), DefaultKeys.end());
     for (int k = 1; k <= 86; ++k)
         if (k != 41 && (k < 59 || k > 68)) shown.push_back(k);  // what a player can assign
     for (int k : shown) {

@@ -33,7 +33,7 @@ protected:
 
     int16_t LoadBlock(const std::string& name, uint16_t flags = LoadFlags::Block) {
         page.fill(0xEE);
-        return LoadPcx(machine, Resource(name), page.data(), 0, palette, flags);
+        return LoadPcx(CurrentDirectory(), machine, Resource(name), page.data(), 0, palette, flags);
     }
     int BlockWidth() const { return ImageWidth(page.data()); }
     int BlockHeight() const { return ImageHeight(page.data()); }
@@ -153,7 +153,7 @@ Palette StartUpPalette(const Palette& wormz) {
 
 TEST_F(GameData, StatusBarIsAFullWidthStripThatStaysDarkUnderTheTexts) {
     Palette wormz{};
-    ASSERT_EQ(LoadPcx(machine, Resource("wormz.pcx"), page.data(), 0, wormz, LoadFlags::ReturnPalette), 0);
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, Resource("wormz.pcx"), page.data(), 0, wormz, LoadFlags::ReturnPalette), 0);
     const Palette shown = StartUpPalette(wormz);
     ASSERT_EQ(LoadBlock("zuln.pcx", 0), 0);
     // The lives, scores, names and clocks stand left of x = 125 and right of 195, in yellow,
@@ -207,7 +207,7 @@ TEST(GameFont, LoadsWithEveryCharacterTheGameCanShow) {
     TestMachine machine;
     InstalledFont font;
     std::string data;
-    ASSERT_EQ(LoadFont(machine, font, data, Resource("zulan.fnt")), 0);
+    ASSERT_EQ(LoadFont(CurrentDirectory(), machine, font, data, Resource("zulan.fnt")), 0);
     EXPECT_EQ(data.size(), static_cast<size_t>(FontFileBytes));
     EXPECT_TRUE(font.height == 7 || font.height == 8);
 
@@ -270,10 +270,11 @@ TEST_F(LensTable, OutsideTheGlassEveryPixelStaysWhereItIs) {
     for (int k : {0, 1, 50, 51, 52, 101, 102, 2447, 2499}) EXPECT_EQ(Entry(k), k) << k;
 }
 
-TEST_F(LensTable, MagnifiesTowardsTheMiddleWithoutTearing) {
+TEST_F(LensTable, MagnifiesTheMiddleThreeTimesWithoutTearing) {
     // The middle of the glass is (25, 24): the table reaches only the first 49 rows of the
-    // output fully.
-    const int cx = 25, cy = 24;
+    // output fully. The glass proper ends 3 pixels inside the lens's radius of 24, where its rim
+    // begins.
+    const int cx = 25, cy = 24, glass = 21;
     int sx, sy;
     Source(cx, cy, sx, sy);
     EXPECT_EQ(sx, cx);
@@ -281,15 +282,21 @@ TEST_F(LensTable, MagnifiesTowardsTheMiddleWithoutTearing) {
     // Along a ray from the middle the source moves outwards steadily, slower than the output
     // near the middle (enlarged) and never skipping more than a few pixels (no tear).
     int last = 0;
-    for (int x = cx + 1; x <= 50; ++x) {
+    for (int x = cx + 1; x < cx + glass; ++x) {
         Source(x, cy, sx, sy);
         EXPECT_EQ(sy, cy);
         EXPECT_GE(sx - cx, last) << x;
         EXPECT_LE(sx - cx - last, 3) << x;
         last = sx - cx;
     }
-    Source(cx + 10, cy, sx, sy);
-    EXPECT_LE(sx - cx, 7);
+    // Three times: what lies 2 pixels from the middle fills 6 of the glass, so a star there
+    // shows as a blot of 3 x 3.
+    for (int d = 1; d <= 6; ++d) {
+        Source(cx + d, cy, sx, sy);
+        EXPECT_LE(sx - cx, (d + 1) / 3) << d;
+        Source(cx, cy + d, sx, sy);
+        EXPECT_LE(sy - cy, (d + 1) / 3) << d;
+    }
     // Round and even: left and right, up and down pull alike.
     for (int d = 1; d <= 24; ++d) {
         int ax, ay, bx, by;
@@ -300,6 +307,24 @@ TEST_F(LensTable, MagnifiesTowardsTheMiddleWithoutTearing) {
         Source(cx, cy - d, bx, by);
         EXPECT_EQ(ay - cy, cy - by) << d;
     }
+}
+
+TEST_F(LensTable, TheRimShowsWhatLiesJustOutsideTheLens) {
+    // The thick edge of a magnifier: the outermost pixels of the lens, in every direction, show
+    // the picture from beyond its radius, so a worm or a star beside the lens shows twice.
+    const double cx = 25, cy = 24, radius = 24;
+    int outside = 0, rim = 0;
+    for (int k = 0; k < 2500; ++k) {
+        const double dx = k % 51 - cx, dy = k / 51 - cy;
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d < radius - 1 || d >= radius) continue;
+        ++rim;
+        int sx, sy;
+        Source(k % 51, k / 51, sx, sy);
+        if (std::hypot(sx - cx, sy - cy) > radius) ++outside;
+    }
+    ASSERT_GT(rim, 100);
+    EXPECT_GE(outside, rim * 9 / 10) << outside << " of " << rim;
 }
 
 }  // namespace

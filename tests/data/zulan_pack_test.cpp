@@ -128,7 +128,7 @@ TEST(ZulanPack, ExtraFieldsAndTheHeaderBlockAreReadByTheGameAndThePacker) {
              {"first.txt", "one"}, {"second.txt", "two bytes"}, {"third.txt", "three"}}) {
         ResourceFile file;
         int32_t size = 0;
-        int32_t first = OpenResource(name + "|" + archive, file, size);
+        int32_t first = OpenResource(CurrentDirectory(), name + "|" + archive, file, size);
         ASSERT_GT(first, 0) << name;
         EXPECT_EQ(size, static_cast<int32_t>(data.size())) << name;
         EXPECT_EQ(datatest::MemberBytes(name + "|" + archive), data) << name;
@@ -183,6 +183,37 @@ TEST(ZulanPack, SourceMistakesAreReportedWithTheirLine) {
     EXPECT_EQ(RunPack("build " + Quoted(dir.File("assets")) + " " + Quoted(dir.File("out.dat")), &output), 1);
     EXPECT_NE(output.find("items.art:"), std::string::npos) << output;
     EXPECT_NE(output.find("purple.3"), std::string::npos) << output;
+}
+
+// The help page's texts must stand out from the backdrop by WCAG's 4.5:1: a shade too dark for
+// it, or a text moved onto a rule line, stops the build at the text's line.
+TEST(ZulanPack, HelpTextsTooFaintForTheirBackgroundAreRefused) {
+    const std::string page = ReadBytes(datatest::AssetsPath() + "/pages/help0.page");
+    const std::string words = "ramp 41 47 63 63 63 40 42 48";
+    const std::string footer = "text centre 191 48 shaded \"Esc or a click";
+    ASSERT_NE(page.find(words), std::string::npos);
+    ASSERT_NE(page.find(footer), std::string::npos);
+    struct Case {
+        const char* what;
+        std::string from, to;
+    };
+    const Case cases[] = {
+        {"the words' lowest shade dimmed", words, "ramp 41 47 63 63 63 16 18 24"},
+        {"the footer on the rule line above it", footer, "text centre 189 48 shaded \"Esc or a click"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        fs::copy(datatest::AssetsPath(), dir.File("assets"), fs::copy_options::recursive);
+        std::string changed = page;
+        changed.replace(changed.find(c.from), c.from.size(), c.to);
+        dir.Write("assets/pages/help0.page", changed);
+        std::string output;
+        EXPECT_EQ(RunPack("build " + Quoted(dir.File("assets")) + " " + Quoted(dir.File("out.dat")), &output), 1)
+            << c.what;
+        EXPECT_NE(output.find("help0.page:"), std::string::npos) << c.what << ": " << output;
+        EXPECT_NE(output.find("less than 4.50:1"), std::string::npos) << c.what << ": " << output;
+        EXPECT_FALSE(fs::exists(dir.File("out.dat"))) << c.what;
+    }
 }
 
 // Menu and key lines are split by the game's own code: what would stop the game, or show a quoted

@@ -20,7 +20,7 @@
 #include "data/data_files.h"
 #include "gfx/font.h"
 #include "gfx/pcx.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "hosts/headless/headless_machine.h"
 #include "shell/configuration.h"
 #include "shell/main_menu.h"
@@ -171,7 +171,7 @@ TEST_F(MenuEndToEnd, EveryScreenAroundTheGameAndTheConfigurationLeftBehind) {
     };
     // The font the texts are drawn in (both languages name the same one).
     std::string fontData;
-    ASSERT_EQ(LoadFont(files, font, fontData, std::string("zulan.fnt") + ArchiveSuffix), 0);
+    ASSERT_EQ(LoadFont(CurrentDirectory(), files, font, fontData, std::string("zulan.fnt") + ArchiveSuffix), 0);
     const uint8_t plain = TextStyle::Shaded, bold = TextStyle::Shaded | TextStyle::Bold;
 
     // The intro: the first word glows in the band alone, in the white of its palette's top; then
@@ -203,7 +203,7 @@ TEST_F(MenuEndToEnd, EveryScreenAroundTheGameAndTheConfigurationLeftBehind) {
     const ScreenShot help = shot("help");
     Palette helpPalette{};
     ScreenPage scratch{};
-    ASSERT_EQ(LoadPcx(files, std::string("help0.pcx") + ArchiveSuffix, scratch.data(), 0, helpPalette,
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), files, std::string("help0.pcx") + ArchiveSuffix, scratch.data(), 0, helpPalette,
                       LoadFlags::Block | LoadFlags::ReturnPalette),
               0);
     for (int e : {1, 20, 40, 182, 219}) {

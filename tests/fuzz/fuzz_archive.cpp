@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const char* request : Requests) {
         ResourceFile file;
         int32_t length = -7;
-        int32_t first = OpenResource(std::string(request) + "|archive", file, length);
+        int32_t first = OpenResource(fuzz::InMemory(), std::string(request) + "|archive", file, length);
         if (first < 0) {
             fuzz::Check(first >= ResourceDamaged, "unknown error");
             fuzz::Check(!file.IsOpen(), "file left open after a failure");
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& [name, bytes] : members) {
         ResourceFile file;
         int32_t length = -1;
-        int32_t first = OpenResource(name + "|built", file, length);
+        int32_t first = OpenResource(fuzz::InMemory(), name + "|built", file, length);
         fuzz::Check(first > 0 && length == static_cast<int32_t>(bytes.size()), "a built member is not found whole");
         std::string back(bytes.size(), '\0');
         fuzz::Check(file.ReadAt(first, back.data(), back.size()) == back.size() && back == bytes,

@@ -17,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // the language, which the defaults keep, is set here.
     static fuzz::FuzzMachine machine;
     static std::unique_ptr<Zulan> z = MakeZulan(machine);
+    z->places = fuzz::InMemory();
     z->game.settings.language = 3;
 
     const bool whole = size >= ConfigFileBytes && std::memcmp(data, ConfigHeader, ConfigHeaderBytes) == 0;
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SetFile(ConfigFileName, data, size);
     z->game.settings.language = 3;
     fuzz::Check(LoadConfiguration(*z) == whole, "the load does not say whether the file was taken");
-    const auto* file = FindMemoryFile(ConfigFileName);
+    const auto* file = fuzz::Files().Find(ConfigFileName);
     const auto now = ConfigurationBytes(*z);
     if (whole) {
         fuzz::Check(std::memcmp(now.data(), data, ConfigFileBytes) == 0, "the file's configuration was not taken");

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The file routine on the same bytes gives the same table, and touches no disk.
     fuzz::SetFile(HighScoreFileName, data, size);
     HighScoreTable loaded = Marked();
-    const HighScoreLoad load = LoadHighScores(loaded, HighScoreFileName);
+    const HighScoreLoad load = LoadHighScores(fuzz::InMemory(), loaded, HighScoreFileName);
     fuzz::Check(load == (ours ? HighScoreLoad::Ours : HighScoreLoad::Foreign), "the load's verdict differs");
     fuzz::Check(HighScoreFileImage(loaded) == image, "the load's rows differ from the bytes'");
 
@@ -65,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SortHighScores(loaded);
     for (int i = 0; i < HighScoreRows; ++i)
         fuzz::Check(loaded.rows[i].score >= loaded.rows[i + 1].score, "the sorted table is out of order");
-    fuzz::Check(SaveHighScores(loaded, HighScoreFileName), "a table could not be saved to memory");
+    fuzz::Check(SaveHighScores(fuzz::InMemory(), loaded, HighScoreFileName), "a table could not be saved to memory");
     HighScoreTable back = Marked();
-    fuzz::Check(LoadHighScores(back, HighScoreFileName) == HighScoreLoad::Ours, "a saved table is not ours");
+    fuzz::Check(LoadHighScores(fuzz::InMemory(), back, HighScoreFileName) == HighScoreLoad::Ours, "a saved table is not ours");
     fuzz::Check(HighScoreFileImage(back) == HighScoreFileImage(loaded), "a saved table loads back changed");
     return 0;
 }

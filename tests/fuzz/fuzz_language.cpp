@@ -28,15 +28,16 @@ std::string Font() {
 
 struct Session {
     fuzz::FuzzMachine machine;
-    std::unique_ptr<Zulan> z = MakeZulan(machine);
+    std::unique_ptr<Zulan> z = [this] {
+        auto made = MakeZulan(machine);
+        made->places = fuzz::InMemory();
+        return made;
+    }();
     void OpenStore() {
         ImageStore& store = z->platform.store;
-        uint16_t largest = 0, total = 0;
-        uint8_t version = 0;
-        store.OpenImageStore(largest, total, version);
-        // The game takes 256 KB; 72 KB hold every text section, and a block that small is taken
-        // again at no cost after each Shutdown has handed it back.
-        store.textBlock = store.AllocateBlock(72);
+        // The game takes 256 KB of texts; 72 KB hold every text section and cost little to take
+        // for every input.
+        store.Open(0, 72);
         store.LayOutSections();
     }
 };
@@ -168,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         // The last line names the file at fault: the language file, or the font it names.
         fuzz::Check(g.machine.lines > linesBefore, "a failure printed nothing");
-        fuzz::Check(fuzz::EndsOnAFault(g.machine.lastLine, g.machine.lineBefore),
+        fuzz::Check(fuzz::EndsOnAFault(g.machine.lastLine),
                     "a failure does not end on the line that names the file");
     }
     RoundTrip(g, data, size);

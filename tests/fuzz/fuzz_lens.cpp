@@ -23,7 +23,7 @@ void Check(std::string_view member, const uint8_t* expected, int32_t expectedSid
     std::memset(page.get(), Sentinel, PageBytes);
     fuzz::SetFile("zulan.dat", fuzz::Archive({{"LENZ.DAT", std::string(member)}}));
     int16_t side = -99;
-    LensLoad load = ReadLensTable("lenz.dat|zulan.dat", page.get(), side);
+    LensLoad load = ReadLensTable(fuzz::InMemory(), "lenz.dat|zulan.dat", page.get(), side);
     fuzz::Check(load.Opened(), "the member did not open");
     const size_t size = member.size();
     const int32_t n = size >= 4 ? static_cast<int16_t>(static_cast<uint8_t>(member[2]) | static_cast<uint8_t>(member[3]) << 8) : -1;

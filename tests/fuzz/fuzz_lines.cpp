@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "gfx/resource.h"
+#include "files/line_reader.h"
 #include "gfx/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,30 +16,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::SetFile("lines", data, size);
 
     LineReader reader;
-    std::string text = "lines";
-    fuzz::Check(ReadLine(text, reader, 0) == 0, "cannot open the memory file");
+    std::string text;
+    fuzz::Check(OpenLines(fuzz::InMemory(), "lines", reader), "cannot open the memory file");
     for (size_t calls = 0;; ++calls) {
         fuzz::Check(calls <= size + 1, "reading does not come to an end");
         int32_t before = reader.position;
-        int16_t result = ReadLine(text, reader, 0);
+        int16_t result = ReadNextLine(text, reader);
         fuzz::Check(text.size() <= 512, "line longer than four pieces");
-        if (result == 2) break;
-        fuzz::Check(result == 0 || result == LineTooLong, "unexpected result");
+        if (result == LastLine) break;
+        fuzz::Check(result == LineRead || result == LineTooLong, "unexpected result");
         fuzz::Check(reader.position > before, "a line did not move the position");
         fuzz::Check(reader.position <= reader.endPosition, "position past the end");
     }
-    ReadLine(text, reader, -1);
+    CloseLines(reader);
 
     // The language reader's order: a key, a section, its entries, another key.
-    text = "lines";
-    ReadLine(text, reader, 0);
+    OpenLines(fuzz::InMemory(), "lines", reader);
     std::string value;
-    ReadSetting("language", value, reader, 2);
-    ReadSetting("[info]", value, reader, 1);
-    for (size_t entries = 0; ReadSetting("", value, reader, 0) == 1; ++entries)
+    ReadSettingValue("language", value, reader);
+    ReadSection("[info]", reader);
+    for (size_t entries = 0; ReadSectionEntry(value, reader); ++entries)
         fuzz::Check(entries <= size, "entries do not come to an end");
-    ReadSetting("font", value, reader, 2);
-    ReadLine(text, reader, -1);
+    ReadSettingValue("font", value, reader);
+    CloseLines(reader);
 
     // Round trip: the input's lines (cut at line feeds, without carriage returns, at most 510
     // characters) written with CR LF read back one by one, the last with result 2.
@@ -62,16 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     fuzz::SetFile("written", written);
-    text = "written";
-    fuzz::Check(ReadLine(text, reader, 0) == 0, "cannot open the written lines");
+    fuzz::Check(OpenLines(fuzz::InMemory(), "written", reader), "cannot open the written lines");
     size_t from = 0;
     for (const size_t end : ends) {
-        fuzz::Check(ReadLine(text, reader, 0) == 0, "a written line did not end with its line end");
+        fuzz::Check(ReadNextLine(text, reader) == LineRead, "a written line did not end with its line end");
         fuzz::Check(std::string_view(text) == std::string_view(expected).substr(from, end - from),
                     "a written line reads back changed");
         from = end;
     }
-    fuzz::Check(ReadLine(text, reader, 0) == 2 && text.empty(), "the end after the last line is not empty");
-    ReadLine(text, reader, -1);
+    fuzz::Check(ReadNextLine(text, reader) == LastLine && text.empty(), "the end after the last line is not empty");
+    CloseLines(reader);
     return 0;
 }

@@ -12,7 +12,7 @@
 
 #include "fuzz_support.h"
 #include "gfx/pcx.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ void RoundTrip(const uint8_t* data, size_t size) {
     static auto page = std::make_unique<ScreenPage>();
     static fuzz::FuzzMachine machine;
     Palette palette{};
-    fuzz::Check(LoadPcx(machine, "built.pcx", page->data(), 0, palette, LoadFlags::Block | LoadFlags::ReturnPalette) ==
+    fuzz::Check(LoadPcx(fuzz::InMemory(), machine, "built.pcx", page->data(), 0, palette, LoadFlags::Block | LoadFlags::ReturnPalette) ==
                     0,
                 "a well-made picture is refused");
     fuzz::Check(ImageWidth(page->data()) == width && ImageHeight(page->data()) == height, "its size changed");
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine.paletteWrites = 0;
     machine.lines = 0;
     Palette palette{};
-    int16_t result = LoadPcx(machine, "picture.pcx", page.get(), offset, palette, flags);
+    int16_t result = LoadPcx(fuzz::InMemory(), machine, "picture.pcx", page.get(), offset, palette, flags);
     fuzz::Check(result == 0 || result == -2 || result == -3 || result == PcxDoesNotFit, "unexpected result");
 
     const bool pcx = fileSize >= 2 && file[0] == 10 && file[1] == 5;

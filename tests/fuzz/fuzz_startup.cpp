@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string configuration = [] {
         fuzz::FuzzMachine machine;
         auto z = MakeZulan(machine);
+        z->places = fuzz::InMemory();
         SetDefaultConfiguration(*z);
         auto bytes = ConfigurationBytes(*z);
         return std::string(bytes.begin(), bytes.end());
@@ -30,15 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzMachine machine(true);
     machine.holdKey = true;  // the log's wait ends at once
     auto z = MakeZulan(machine);
+    z->places = fuzz::InMemory();
     try {
         StartUp(*z);
     } catch (const ProgramExit& e) {
         fuzz::Check(e.status == ExitFailure, "start-up ended with another status");
-        fuzz::Check(fuzz::EndsOnAFault(machine.lastLine, machine.lineBefore),
+        fuzz::Check(fuzz::EndsOnAFault(machine.lastLine),
                     "start-up ended without the line that names the fault");
         int16_t columns = 0;
         fuzz::Check(machine.GetVideoMode(columns) == TextMode, "start-up ended outside the text mode");
-        fuzz::Check(FindMemoryFile(ConfigFileName)->size() == ConfigFileBytes, "the configuration was spoilt");
+        fuzz::Check(fuzz::Files().Find(ConfigFileName)->size() == ConfigFileBytes, "the configuration was spoilt");
         return 0;
     } catch (const GameError& e) {
         fuzz::Check(e.code == ErrorCode::IndexOutOfRange, "start-up failed with another error");

@@ -5,9 +5,25 @@
 
 namespace zulan::fuzz {
 
+MemoryFiles& Files() {
+    static MemoryFiles files = [] {
+        MemoryFiles only;
+        only.KeepOnlyInMemory(true);
+        return only;
+    }();
+    return files;
+}
+
+const Places& InMemory() {
+    static const Places places = [] {
+        Places p;
+        p.memory = &Files();
+        return p;
+    }();
+    return places;
+}
+
 namespace {
-// Whatever names the input leads a loader to, it finds them in memory or not at all.
-const bool InMemoryOnly = (KeepFilesInMemory(true), true);
 
 std::FILE*& RealStandardError() {
     static std::FILE* real = stderr;

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "platform/machine_base.h"
-#include "platform/memory_files.h"
+#include "files/memory_files.h"
+#include "files/places.h"
 #include "support/files.h"
 
 namespace zulan::fuzz {
@@ -20,19 +21,18 @@ inline void Check(bool holds, const char* what) {
     if (!holds) Violated(what);
 }
 
-inline void SetFile(std::string_view name, const uint8_t* data, size_t size) { SetMemoryFile(name, data, size); }
-inline void SetFile(std::string_view name, std::string_view bytes) {
-    SetMemoryFile(name, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-}
+// The memory files every target reads from, and the places that hold only them: whatever names
+// the input leads a loader to, it finds them in memory or not at all.
+MemoryFiles& Files();
+const Places& InMemory();
+inline void SetFile(std::string_view name, const uint8_t* data, size_t size) { Files().Set(name, data, size); }
+inline void SetFile(std::string_view name, std::string_view bytes) { Files().Set(name, bytes); }
 inline std::string_view Bytes(const uint8_t* data, size_t size) { return {reinterpret_cast<const char*>(data), size}; }
 
 // The line a failed start-up ends on: the archive and member with what is wrong, or the archive
-// that is not there. Shutdown may follow it with the store's "Error" line.
-inline bool NamesAFault(const std::string& line) {
-    return line.rfind("zulan.dat: ", 0) == 0 || line.rfind("Cannot find ", 0) == 0;
-}
-inline bool EndsOnAFault(const std::string& last, const std::string& before) {
-    return NamesAFault(last) || (last.rfind("Error ", 0) == 0 && NamesAFault(before));
+// that is not there.
+inline bool EndsOnAFault(const std::string& last) {
+    return last.rfind("zulan.dat: ", 0) == 0 || last.rfind("Cannot find ", 0) == 0;
 }
 
 // An archive "QBr~", version 31, the members in the order given (names as the archive spells them).
@@ -76,7 +76,6 @@ public:
     // scrolling a whole screen for every line of a log would be most of a run's work.
     void PrintText(std::string_view text) override { line_.append(text); }
     void EndTextLine() override {
-        lineBefore.swap(lastLine);
         lastLine.swap(line_);
         line_.clear();
         ++lines;
@@ -86,8 +85,7 @@ public:
     int paletteWrites = 0;
     int frames = 0;
     int lines = 0;
-    std::string lastLine;    // the last line ended on the text console
-    std::string lineBefore;  // and the one before it
+    std::string lastLine;  // the last line ended on the text console
 
 private:
     uint64_t now_ = 0;

@@ -116,7 +116,7 @@ TEST_F(CrashTest, LengthBonusAtHundredAndFortyOne) {
         for (int i = 0; i < steps; ++i) {
             AdvanceUnits(350);
             StepWorms(z);
-            AdvanceTails(z, 0, 0);
+            FollowTail(z, 0);
         }
     };
     walk(2, 63);

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "services/message_line.h"
 #include "game/drawing.h"
 #include "game/items.h"
 #include "platform/wide_unsigned.h"
+#include "services/message_line.h"
 #include "shell/zulan.h"
 #include "support/test_machine.h"
 
@@ -44,27 +44,22 @@ protected:
         MakeTexts();
         MakeFont();
         GameSettings& s = z.game.settings;
-        const int16_t keys[12] = {72, 75, 80, 77, 54, 29, 17, 30, 31, 32, 15, 56};
-        std::copy(std::begin(keys), std::end(keys), s.keys.begin());
+        s.keys = DefaultKeys;
         SetName(0, "Player 1");
         SetName(1, "Player 2");
         for (int k = 0; k < 9; ++k) z.game.ItemCellWidth[k] = ItemWidths[k];
         z.shared.MessageGroupEnd = {4, 9, 14, 19, 0};
-        z.shared.stars.count = 180;
-        z.shared.stars.centreX = 160;
-        z.shared.stars.centreY = 100;
-        z.shared.stars.interval = 250;
+        z.shared.Stars.count = 180;
+        z.shared.Stars.centreX = 160;
+        z.shared.Stars.centreY = 100;
+        z.shared.Stars.interval = 250;
         // The clock's origin: units count from here.
         origin = z.platform.ReadTimeStamp();
     }
 
     void OpenStore() {
         ImageStore& store = z.platform.store;
-        uint16_t largest = 0, total = 0;
-        uint8_t version = 0;
-        store.OpenImageStore(largest, total, version);
-        store.imageBlock = store.AllocateBlock(512);
-        store.textBlock = store.AllocateBlock(256);
+        store.Open();
         store.LayOutSlots();
         store.LayOutSections();
     }

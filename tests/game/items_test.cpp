@@ -45,7 +45,7 @@ protected:
         for (int i = 0; i < cells; ++i) {
             AdvanceUnits(350);
             StepWorms(z);
-            AdvanceTails(z, static_cast<int16_t>(p), 0);
+            FollowTail(z, p);
         }
         HoldWorm(p);
     }

@@ -141,7 +141,7 @@ TEST_F(MovementTest, AFreshWormGrowsToThreeCellsThenKeepsItsLength) {
     std::vector<int> cells;
     for (int i = 0; i < 5; ++i) {
         Frame();
-        AdvanceTails(z, -1, 0);
+        FollowTails(z);
         cells.push_back(CellsOf(0));
     }
     EXPECT_EQ(cells, (std::vector<int>{1, 2, 3, 3, 3}));
@@ -155,7 +155,7 @@ TEST_F(MovementTest, TailsWrapAtTheEdges) {
     worm.targetLength = 1;
     for (int i = 0; i < 3; ++i) {
         Frame();
-        AdvanceTails(z, 0, 0);
+        FollowTail(z, 0);
     }
     EXPECT_EQ(worm.x, 1);
     EXPECT_EQ(worm.tailX, 0);
@@ -166,13 +166,13 @@ TEST_F(MovementTest, WithoutAStepTheTailOnlyDrawsItsPiece) {
     PlaceWorm(0, 10, 10, 2);
     for (int i = 0; i < 4; ++i) {
         Frame();
-        AdvanceTails(z, 0, 0);
+        FollowTail(z, 0);
     }
     z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);
     auto before = z.game.arena.cells;
     PlayerRecord copy = worm;
     z.WorkPage.fill(0);
-    AdvanceTails(z, 0, 0);
+    FollowTail(z, 0);
     EXPECT_EQ(z.game.arena.cells, before);
     EXPECT_EQ(worm.tailX, copy.tailX);
     EXPECT_EQ(worm.length, copy.length);
@@ -184,13 +184,13 @@ TEST_F(MovementTest, TheTailPieceGoesWhereTheTailWasBeforeItMoved) {
     worm.targetLength = 2;
     for (int i = 0; i < 3; ++i) {
         Frame();
-        AdvanceTails(z, 0, 0);
+        FollowTail(z, 0);
     }
     z.platform.store.LoadSlot(Slot::WormTiles, z.SheetPage.data(), 0);
     Frame();
     int16_t oldTail = worm.tailX;
     z.WorkPage.fill(0);
-    AdvanceTails(z, 0, 0);
+    FollowTail(z, 0);
     EXPECT_EQ(worm.tailX, oldTail + 1);
     EXPECT_EQ(CellColour(z.WorkPage.data(), oldTail, 10), TileColour(0, Tile::Tail));
 }
@@ -200,10 +200,10 @@ TEST_F(MovementTest, ShorteningCutsCountPlusOneCells) {
     worm.targetLength = 6;
     for (int i = 0; i < 6; ++i) {
         Frame();
-        AdvanceTails(z, 0, 0);
+        FollowTail(z, 0);
     }
     ASSERT_EQ(CellsOf(0), 6);
-    AdvanceTails(z, 0, 1);
+    CutTail(z, 0, 2);
     EXPECT_EQ(CellsOf(0), 4);
     EXPECT_EQ(worm.tailX, 12);
     EXPECT_EQ(worm.length, 6) << "length is the caller's business";
@@ -213,9 +213,9 @@ TEST_F(MovementTest, AShorteningLongerThanTheBodyStopsTheTailAtTheHead) {
     PlaceWorm(0, 10, 10, 2);
     worm.targetLength = 7;
     Frame();
-    AdvanceTails(z, 0, 0);
+    FollowTail(z, 0);
     ASSERT_EQ(CellsOf(0), 1);
-    AdvanceTails(z, 0, 4);
+    CutTail(z, 0, 5);
     EXPECT_EQ(CellsOf(0), 0);
     EXPECT_EQ(worm.tailX, worm.x);
     EXPECT_EQ(worm.tailY, worm.y);
@@ -224,7 +224,7 @@ TEST_F(MovementTest, AShorteningLongerThanTheBodyStopsTheTailAtTheHead) {
     worm.targetLength = 2;
     for (int i = 0; i < 4; ++i) {
         Frame();
-        AdvanceTails(z, 0, 0);
+        FollowTail(z, 0);
     }
     EXPECT_EQ(CellsOf(0), 2);
     EXPECT_EQ(worm.tailX, worm.x - 2);

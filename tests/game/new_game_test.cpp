@@ -298,7 +298,7 @@ protected:
         HighScoreTable low;
         DefaultHighScores(low);
         for (auto& row : low.rows) row.score = -1;
-        SaveHighScores(low, "zulan.hi");
+        SaveHighScores(CurrentDirectory(), low, "zulan.hi");
     }
     void Tap(int code, uint64_t atMs) {
         machine.PressKey(code, atMs * Milli);

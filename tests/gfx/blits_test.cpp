@@ -201,7 +201,7 @@ TEST_F(BlitTest, SmoothAreaFireRuleUsesTheRowsBelow) {
         for (int i = 0; i < PageBytes; ++i) (*page)[i] = static_cast<uint8_t>((i * 37 + i / 320) % 256);
         ScreenPage expected = *page;
         SlowFire(expected, a.x1, a.y1, a.x2, a.y2, a.decay);
-        SmoothArea(page->data(), a.x1, a.y1, a.x2, a.y2, 1, a.decay);
+        SmoothAreaFire(page->data(), a.x1, a.y1, a.x2, a.y2, 1, a.decay);
         EXPECT_EQ(*page, expected) << a.x1 << "," << a.y1 << " - " << a.x2 << "," << a.y2 << " decay " << a.decay;
     }
 }
@@ -211,26 +211,26 @@ TEST_F(BlitTest, SmoothAreaFireRuleCoolsAndStopsAtZero) {
     Pixel(50, 101) = 3;
     Pixel(51, 101) = 200;
     Pixel(52, 102) = 80;
-    SmoothArea(page->data(), 40, 100, 60, 100, 2, 1);
-    EXPECT_EQ(At(49, 100), 0);         // 3 / 4 - 1
-    EXPECT_EQ(At(50, 100), 49);        // (3 + 200) / 4 - 1
+    SmoothAreaFire(page->data(), 40, 100, 60, 100, 2, 1);
+    EXPECT_EQ(At(49, 100), 0);   // 3 / 4 - 1
+    EXPECT_EQ(At(50, 100), 49);  // (3 + 200) / 4 - 1
     EXPECT_EQ(At(51, 100), 49);
     EXPECT_EQ(At(52, 100), 200 / 4 + 80 / 4 - 1);
     EXPECT_EQ(At(53, 100), 0);
     page->fill(0);
     Pixel(50, 102) = 3;
-    SmoothArea(page->data(), 50, 101, 50, 101, 1, 5);
+    SmoothAreaFire(page->data(), 50, 101, 50, 101, 1, 5);
     EXPECT_EQ(At(50, 101), 0);  // below zero becomes zero
     page->fill(0);
     Pixel(50, 102) = 3;
-    SmoothArea(page->data(), 50, 101, 50, 101, 1, -3);  // a negative decay heats
+    SmoothAreaFire(page->data(), 50, 101, 50, 101, 1, -3);  // a negative decay heats
     EXPECT_EQ(At(50, 101), 3);
 }
 
 TEST_F(BlitTest, SmoothAreaMeanRuleSeesPixelsAlreadyReplaced) {
     page->fill(0);
     Pixel(100, 50) = 64;
-    SmoothArea(page->data(), 90, 40, 110, 60, 1, -1);
+    SmoothAreaMean(page->data(), 90, 40, 110, 60, 1);
     EXPECT_EQ(At(99, 49), 8);
     EXPECT_EQ(At(100, 49), 9);
     EXPECT_EQ(At(101, 49), 9);
@@ -243,20 +243,13 @@ TEST_F(BlitTest, SmoothAreaMeanRuleSeesPixelsAlreadyReplaced) {
     EXPECT_EQ(At(100, 48), 0);
 }
 
-TEST_F(BlitTest, SmoothAreaMeanRuleOnlyNeedsTheLowByteOfTheDecay) {
-    page->fill(0);
-    Pixel(100, 50) = 64;
-    SmoothArea(page->data(), 90, 40, 110, 60, 1, 0x7FFF);  // 0xFF low byte: the mean rule
-    EXPECT_EQ(At(100, 50), 4);
-}
-
 TEST_F(BlitTest, SmoothAreaStopsThePassBeyondThePicture) {
     page->fill(0);
     for (int i = 64000; i < PageBytes; ++i) (*page)[i] = 100;
     // Rows 199 and 200: the pass writes up to offset 64,000 and then stops.
     for (int x = 0; x < 320; ++x) Pixel(x, 199) = 8;
     (*page)[64000] = 100;
-    SmoothArea(page->data(), 0, 199, 319, 200, 1, -1);
+    SmoothAreaMean(page->data(), 0, 199, 319, 200, 1);
     EXPECT_NE((*page)[64000], 100);
     for (int i = 64001; i < PageBytes; ++i) EXPECT_EQ((*page)[i], 100) << i;
 }
@@ -265,7 +258,7 @@ TEST_F(BlitTest, SmoothAreaSamplesPastThePageReadZero) {
     // The fire's last row, 198, samples row 200: six spare bytes of the page, then nothing.
     page->fill(0);
     for (int i = 64000; i < PageBytes; ++i) (*page)[i] = 40;
-    SmoothArea(page->data(), 0, 198, 319, 198, 1, 1);
+    SmoothAreaFire(page->data(), 0, 198, 319, 198, 1, 1);
     EXPECT_EQ(At(2, 198), 40 / 4 - 1);
     EXPECT_EQ(At(5, 198), 40 / 4 - 1);
     EXPECT_EQ(At(6, 198), 0);
@@ -274,7 +267,7 @@ TEST_F(BlitTest, SmoothAreaSamplesPastThePageReadZero) {
     // Row 199 samples nothing that exists below the spare bytes.
     page->fill(0);
     for (int i = 64000; i < PageBytes; ++i) (*page)[i] = 200;
-    SmoothArea(page->data(), 0, 199, 319, 199, 1, -1);
+    SmoothAreaMean(page->data(), 0, 199, 319, 199, 1);
     EXPECT_EQ(At(0, 199), 200 * 2 / 8);  // below and below-right are spare bytes
 }
 
@@ -282,9 +275,9 @@ TEST_F(BlitTest, SmoothAreaMultiplePasses) {
     page->fill(0);
     Pixel(50, 120) = 200;
     ScreenPage twice = *page;
-    SmoothArea(twice.data(), 40, 100, 60, 119, 1, 1);
-    SmoothArea(twice.data(), 40, 100, 60, 119, 1, 1);
-    SmoothArea(page->data(), 40, 100, 60, 119, 2, 1);
+    SmoothAreaFire(twice.data(), 40, 100, 60, 119, 1, 1);
+    SmoothAreaFire(twice.data(), 40, 100, 60, 119, 1, 1);
+    SmoothAreaFire(page->data(), 40, 100, 60, 119, 2, 1);
     EXPECT_EQ(*page, twice);
 }
 

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "gfx/gfx_files.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "support/test_machine.h"
 
 namespace zulan {
@@ -221,7 +221,7 @@ TEST(LoadFont, ReadsAndInstallsTheResource) {
     gfxtest::ArchivePlan plan;
     plan.members = {{"ZULN.FNT", MakeFontData(7)}};
     std::string archive = dir.Write("zulan.dat", gfxtest::BuildArchive(plan));
-    ASSERT_EQ(LoadFont(machine, font, data, "zuln.fnt|" + archive), 0);
+    ASSERT_EQ(LoadFont(CurrentDirectory(), machine, font, data, "zuln.fnt|" + archive), 0);
     EXPECT_EQ(data, MakeFontData(7));
     EXPECT_EQ(font.height, 7);
     EXPECT_TRUE(machine.PrintedLines().empty());
@@ -234,9 +234,9 @@ TEST(LoadFont, FailuresSayWhichFileAndKeepThePreviousFont) {
     InstallFont(font, MakeFontData(5));
     std::string data = "before";
     std::string missing = dir.File("missing.fnt");
-    EXPECT_EQ(LoadFont(machine, font, data, missing), ResourceMissing);
+    EXPECT_EQ(LoadFont(CurrentDirectory(), machine, font, data, missing), ResourceMissing);
     std::string shortFont = dir.Write("short.fnt", std::string(2047, '\x7F'));
-    EXPECT_EQ(LoadFont(machine, font, data, shortFont), FontTooShort);
+    EXPECT_EQ(LoadFont(CurrentDirectory(), machine, font, data, shortFont), FontTooShort);
     EXPECT_EQ(machine.PrintedLines(), (std::vector<std::string>{"Error on loading font file " + missing,
                                                                 "Error on loading font file " + shortFont}));
     EXPECT_EQ(font.height, 5);

@@ -43,13 +43,13 @@ size_t Sweeps(const TestMachine& machine) { return machine.paletteWrites.size() 
 
 TEST_F(PaletteEffectTest, FadeOutOfBlackIsOneSweepAndOneDelay) {
     SetAll(0, 0, 0);
-    PaletteEffect(machine, "FADEOUT", 15, palette);
+    FadeOut(machine, 15);
     EXPECT_EQ(Sweeps(machine), 1u);
     EXPECT_EQ(machine.paletteWrites.size(), 256u);
     ASSERT_EQ(machine.sleeps.size(), 1u);
 
     machine.paletteWrites.clear();
-    PaletteEffect(machine, "fadeout", 0, palette);
+    FadeOut(machine, 0);
     EXPECT_EQ(Sweeps(machine), 1u);
     EXPECT_EQ(machine.sleeps.size(), 1u);  // no delay with 0
 }
@@ -57,7 +57,7 @@ TEST_F(PaletteEffectTest, FadeOutOfBlackIsOneSweepAndOneDelay) {
 TEST_F(PaletteEffectTest, FadeOutStepsEveryComponentDownWithADelayAfterEachSweep) {
     SetRamp();
     const Palette start = Live();
-    PaletteEffect(machine, "FadeOut", 15, palette);
+    FadeOut(machine, 15);
     // 63 sweeps bring the brightest component to 0, one more finds nothing to do.
     EXPECT_EQ(Sweeps(machine), 64u);
     ASSERT_EQ(machine.sleeps.size(), 64u);
@@ -71,7 +71,7 @@ TEST_F(PaletteEffectTest, FadeOutStepsEveryComponentDownWithADelayAfterEachSweep
 TEST_F(PaletteEffectTest, FadeInTowardsTheLivePaletteIsOneSweep) {
     SetRamp();
     palette = Live();
-    PaletteEffect(machine, "FADEIN", 3, palette);
+    FadeIn(machine, 3, palette);
     EXPECT_EQ(Sweeps(machine), 1u);
     EXPECT_EQ(machine.sleeps.size(), 1u);
     EXPECT_EQ(Live(), palette);
@@ -80,7 +80,7 @@ TEST_F(PaletteEffectTest, FadeInTowardsTheLivePaletteIsOneSweep) {
 TEST_F(PaletteEffectTest, FadeInLeavesComponentsAboveTheTarget) {
     SetAll(10, 40, 63);
     palette = Uniform(20, 30, 63);
-    PaletteEffect(machine, "fadein", 0, palette);
+    FadeIn(machine, 0, palette);
     EXPECT_EQ(Live(), Uniform(20, 40, 63));
     EXPECT_EQ(Sweeps(machine), 11u);
 }
@@ -88,7 +88,7 @@ TEST_F(PaletteEffectTest, FadeInLeavesComponentsAboveTheTarget) {
 TEST_F(PaletteEffectTest, FadeInFromBlackRisesOneStepPerSweep) {
     SetAll(0, 0, 0);
     palette = Uniform(5, 63, 1);
-    PaletteEffect(machine, "FADEIN", 10, palette);
+    FadeIn(machine, 10, palette);
     ASSERT_EQ(machine.paletteAtSleep.size(), 64u);
     EXPECT_EQ(machine.paletteAtSleep[0][0], 1);
     EXPECT_EQ(machine.paletteAtSleep[0][2], 1);
@@ -97,38 +97,31 @@ TEST_F(PaletteEffectTest, FadeInFromBlackRisesOneStepPerSweep) {
     EXPECT_EQ(Live(), palette);
 }
 
-TEST_F(PaletteEffectTest, RestoreInAnyCaseAndNothingForAnUnknownCommand) {
+TEST_F(PaletteEffectTest, RestoreIsAtOnceAndLeavesTheSavedPaletteAlone) {
     SetAll(1, 2, 3);
     palette = Uniform(40, 50, 60);
-    PaletteEffect(machine, "RESTOR", 0, palette);
-    EXPECT_EQ(Live(), Uniform(1, 2, 3));
-    EXPECT_TRUE(machine.paletteWrites.empty());
-    PaletteEffect(machine, "restore", 10, palette);
+    RestorePalette(machine, palette);
     EXPECT_EQ(Live(), palette);
-    EXPECT_TRUE(machine.sleeps.empty());  // the delay only matters to fades
-    SetAll(1, 2, 3);
-    PaletteEffect(machine, "RESTORE", 0, palette);
-    EXPECT_EQ(Live(), palette);
-    PaletteEffect(machine, "", 0, palette);
-    PaletteEffect(machine, "SAVE ", 0, palette);
+    EXPECT_EQ(machine.paletteWrites.size(), 256u);
+    EXPECT_TRUE(machine.sleeps.empty());  // only fades wait
     EXPECT_EQ(palette, Uniform(40, 50, 60));
 }
 
 TEST_F(PaletteEffectTest, SaveNegativeRestoreLeavesThePaletteAsItWas) {
     SetRamp();
     const Palette start = Live();
-    PaletteEffect(machine, "save", 0, palette);
+    SavePalette(machine, palette);
     EXPECT_EQ(palette, start);
-    PaletteEffect(machine, "NEGATIVE", 0, palette);
+    NegativePalette(machine);
     Palette negative = Live();
     for (int i = 0; i < 768; ++i) ASSERT_EQ(negative[i], 63 - start[i]);
-    PaletteEffect(machine, "Restore", 0, palette);
+    RestorePalette(machine, palette);
     EXPECT_EQ(Live(), start);
 }
 
 TEST_F(PaletteEffectTest, BlackoutAtOnce) {
     SetRamp();
-    PaletteEffect(machine, "blackout", 50, palette);
+    BlackOutPalette(machine);
     EXPECT_EQ(Live(), Uniform(0, 0, 0));
     EXPECT_EQ(machine.paletteWrites.size(), 256u);
     EXPECT_TRUE(machine.sleeps.empty());
@@ -157,7 +150,7 @@ TEST(GreyShade, WeightsOfTheVgaBios) {
 TEST_F(PaletteEffectTest, BwTurnsEveryEntryGrey) {
     SetRamp();
     const Palette start = Live();
-    PaletteEffect(machine, "bw", 0, palette);
+    TurnPaletteGrey(machine);
     Palette grey = Live();
     for (int e = 0; e < 256; ++e) {
         uint8_t expected = GreyShade(start[e * 3], start[e * 3 + 1], start[e * 3 + 2]);

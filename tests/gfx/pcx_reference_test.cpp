@@ -71,7 +71,7 @@ protected:
         TestMachine machine;
         auto page = std::make_unique<ScreenPage>();
         Palette got{};
-        ASSERT_EQ(LoadPcx(machine, path, page->data(), 100, got, LoadFlags::Block | LoadFlags::SetPalette), 0);
+        ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, path, page->data(), 100, got, LoadFlags::Block | LoadFlags::SetPalette), 0);
         EXPECT_EQ(ImageWidth(page->data() + 100), width);
         EXPECT_EQ(ImageHeight(page->data() + 100), rows);
         EXPECT_EQ(Bytes(std::vector<uint8_t>(page->begin() + 104, page->begin() + 104 + width * rows)),
@@ -80,7 +80,7 @@ protected:
         for (int i = 0; i < 768; ++i) ASSERT_EQ(machine.Dac()[i], palette[i] / 4) << i;
         if (width > 320) return;
         page->fill(0);
-        ASSERT_EQ(LoadPcx(machine, path, page->data(), 0, got, LoadFlags::ReturnPalette), 0);
+        ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, path, page->data(), 0, got, LoadFlags::ReturnPalette), 0);
         for (int y = 0; y < rows; ++y)
             ASSERT_EQ(Bytes(std::vector<uint8_t>(page->begin() + y * 320, page->begin() + y * 320 + width)),
                       Bytes(std::vector<uint8_t>(pixels.begin() + y * width, pixels.begin() + (y + 1) * width)))
@@ -134,7 +134,7 @@ TEST_P(ReferenceTest, ImageMagickWrittenPcxDecodesToTheSameColours) {
     TestMachine machine;
     auto page = std::make_unique<ScreenPage>();
     Palette got{};
-    ASSERT_EQ(LoadPcx(machine, pcx, page->data(), 0, got, LoadFlags::Block | LoadFlags::SetPalette), 0);
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, pcx, page->data(), 0, got, LoadFlags::Block | LoadFlags::SetPalette), 0);
     const int rows = std::min(height, 199);
     ASSERT_EQ(ImageWidth(page->data()), width);
     ASSERT_EQ(ImageHeight(page->data()), rows);
@@ -178,7 +178,7 @@ TEST(PcxReference, RunsAcrossScanLinesDecodeAsImageMagickReadsThem) {
     TestMachine machine;
     auto page = std::make_unique<ScreenPage>();
     Palette got{};
-    ASSERT_EQ(LoadPcx(machine, path, page->data(), 0, got, LoadFlags::Block | LoadFlags::SetPalette), 0);
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, path, page->data(), 0, got, LoadFlags::Block | LoadFlags::SetPalette), 0);
     for (int i = 0; i < width * height; ++i) {
         uint8_t index = (*page)[4 + i];
         EXPECT_EQ(index, stream[(i / width) * bytesPerLine + i % width]) << i;

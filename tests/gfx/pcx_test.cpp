@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "gfx/gfx_files.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "support/test_machine.h"
 
 namespace zulan {
@@ -25,7 +25,7 @@ protected:
 
     std::string Write(const std::string& bytes) { return dir.Write("picture.pcx", bytes); }
     int16_t Load(const std::string& bytes, uint16_t flags, uint16_t offset = 0) {
-        return LoadPcx(machine, Write(bytes), page->data(), offset, palette, flags);
+        return LoadPcx(CurrentDirectory(), machine, Write(bytes), page->data(), offset, palette, flags);
     }
     uint8_t At(int offset) const { return (*page)[offset]; }
 
@@ -123,7 +123,7 @@ TEST(PcxRunsPlanes, ScanLineIsPlanesTimesBytesPerLine) {
     std::string file = PcxHeader({.width = 3, .height = 2, .bytesPerLine = 2, .planes = 2});
     for (int b : {1, 2, 3, 9, 4, 5, 6, 9}) file.push_back(static_cast<char>(b));
     file += PcxPalette(RampPalette());
-    ASSERT_EQ(LoadPcx(machine, dir.Write("p.pcx", file), page->data(), 0, palette, LoadFlags::Block), 0);
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, dir.Write("p.pcx", file), page->data(), 0, palette, LoadFlags::Block), 0);
     EXPECT_EQ(std::vector<uint8_t>(page->begin() + 4, page->begin() + 10), (std::vector<uint8_t>{1, 2, 3, 4, 5, 6}));
 }
 
@@ -179,12 +179,12 @@ TEST_F(LoadPcxTest, MemberOfTheArchive) {
     std::string file = PcxHeader({.width = 2, .height = 2}) + EncodeRuns({1, 2, 3, 4}) + PcxPalette(RampPalette());
     plan.members = {{"HELP0.PCX", file}, {"OTHER", "after the picture"}};
     std::string archive = dir.Write("zulan.dat", BuildArchive(plan));
-    ASSERT_EQ(LoadPcx(machine, "help0.pcx|" + archive, page->data(), 0, palette, 3), 0);
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, "help0.pcx|" + archive, page->data(), 0, palette, 3), 0);
     EXPECT_EQ(std::vector<uint8_t>(page->begin() + 4, page->begin() + 8), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(machine.paletteWrites.size(), 256u);
 
-    EXPECT_EQ(LoadPcx(machine, "zuln.pcx|" + archive, page->data(), 0, palette, 3), ResourceNoMember);
-    EXPECT_EQ(LoadPcx(machine, dir.File("missing.pcx"), page->data(), 0, palette, 3), ResourceMissing);
+    EXPECT_EQ(LoadPcx(CurrentDirectory(), machine, "zuln.pcx|" + archive, page->data(), 0, palette, 3), ResourceNoMember);
+    EXPECT_EQ(LoadPcx(CurrentDirectory(), machine, dir.File("missing.pcx"), page->data(), 0, palette, 3), ResourceMissing);
     EXPECT_TRUE(machine.PrintedLines().empty());
 }
 
@@ -318,7 +318,7 @@ TEST_F(LoadPcxTest, AMemberPaletteCutShortReadsTheArchiveBeforeIt) {
     std::string file = PcxHeader({.width = 2, .height = 1}) + EncodeRuns({1, 2});
     plan.members = {{"FILLER", std::string(2000, '\x80')}, {"SHORT.PCX", file}};
     std::string archive = dir.Write("zulan.dat", BuildArchive(plan));
-    ASSERT_EQ(LoadPcx(machine, "short.pcx|" + archive, page->data(), 0, palette, LoadFlags::ReturnPalette), 0);
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, "short.pcx|" + archive, page->data(), 0, palette, LoadFlags::ReturnPalette), 0);
     const size_t before = 768 - file.size() - 19;  // the filler's last bytes, then SHORT.PCX's member header
     for (size_t i = 0; i < before; ++i) ASSERT_EQ(palette[i], 0x80 / 4) << i;
     EXPECT_EQ(palette[767 - file.size() + 1], 10 / 4);

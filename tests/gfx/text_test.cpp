@@ -30,14 +30,12 @@ const char* const LanguageFile =
 class ReadSettingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string name = dir.Write("zulnlng.00", LanguageFile);
-        ASSERT_EQ(ReadLine(name, reader, 0), 0);
+        ASSERT_TRUE(OpenLines(CurrentDirectory(), dir.Write("zulnlng.00", LanguageFile), reader));
     }
-    void TearDown() override {
-        std::string unused;
-        ReadLine(unused, reader, -1);
-    }
-    int16_t Setting(const std::string& key, int16_t mode) { return ReadSetting(key, value, reader, mode); }
+    void TearDown() override { CloseLines(reader); }
+    bool Section(const std::string& section) { return ReadSection(section, reader); }
+    bool Setting(const std::string& key) { return ReadSettingValue(key, value, reader); }
+    bool Entry() { return ReadSectionEntry(value, reader); }
 
     test::ScratchDir dir;
     LineReader reader;
@@ -45,59 +43,59 @@ protected:
 };
 
 TEST_F(ReadSettingTest, KeysAreFoundByTheirLowerCasedStartAndValuesLoseLeadingSpaces) {
-    EXPECT_EQ(Setting("language", 2), 1);
+    EXPECT_TRUE(Setting("language"));
     EXPECT_EQ(value, "English");
-    EXPECT_EQ(Setting("font", 2), 1);
+    EXPECT_TRUE(Setting("font"));
     EXPECT_EQ(value, "zuln.fnt");
 }
 
 TEST_F(ReadSettingTest, SectionThenItsEntriesUntilTheNextSection) {
-    EXPECT_EQ(Setting("font", 2), 1);
+    EXPECT_TRUE(Setting("font"));
     // "[Info]" came before the font line; the next "[info]" comes after it.
-    EXPECT_EQ(Setting("[info]", 1), 1);
+    EXPECT_TRUE(Section("[info]"));
     std::vector<std::string> entries;
-    while (Setting("", 0) == 1) entries.push_back(value);
+    while (Entry()) entries.push_back(value);
     EXPECT_EQ(entries, (std::vector<std::string>{"Welcome to Zulan!", "Second entry = with an equals sign"}));
     // The section header that ended the entries has been read: the menu's keys follow.
-    EXPECT_EQ(Setting("play", 2), 1);
+    EXPECT_TRUE(Setting("play"));
     EXPECT_EQ(value, "Play");
 }
 
 TEST_F(ReadSettingTest, KeySearchCarriesOnPastSectionHeaders) {
-    EXPECT_EQ(Setting("later", 2), 1);
+    EXPECT_TRUE(Setting("later"));
     EXPECT_EQ(value, "found past a section header");
 }
 
 TEST_F(ReadSettingTest, TheLastLineCountsEvenWithoutALineEnd) {
-    EXPECT_EQ(Setting("[menu]", 1), 1);
-    EXPECT_EQ(Setting("", 0), 1);
-    EXPECT_EQ(Setting("", 0), 1);
-    EXPECT_EQ(Setting("", 0), 1);
-    EXPECT_EQ(Setting("", 0), 1);
+    EXPECT_TRUE(Section("[menu]"));
+    EXPECT_TRUE(Entry());
+    EXPECT_TRUE(Entry());
+    EXPECT_TRUE(Entry());
+    EXPECT_TRUE(Entry());
     EXPECT_EQ(value, "last line without an end");
-    EXPECT_EQ(Setting("", 0), 0);
+    EXPECT_FALSE(Entry());
     EXPECT_EQ(value, "last line without an end");
 }
 
-TEST_F(ReadSettingTest, ASpaceBeforeTheEqualsSignHidesTheKey) {
-    EXPECT_EQ(Setting("spaced", 2), 0);
-}
+TEST_F(ReadSettingTest, ASpaceBeforeTheEqualsSignHidesTheKey) { EXPECT_FALSE(Setting("spaced")); }
 
 TEST_F(ReadSettingTest, MissingSectionOrKeyReadsToTheEnd) {
-    EXPECT_EQ(Setting("[keys]", 1), 0);
-    EXPECT_EQ(Setting("language", 2), 0);
+    EXPECT_FALSE(Section("[keys]"));
+    EXPECT_FALSE(Setting("language"));
     EXPECT_EQ(value, "unchanged");
 }
 
 TEST_F(ReadSettingTest, SectionNamesAreComparedLowerCasedWholeLines) {
-    EXPECT_EQ(Setting("[info]", 1), 1);
-    EXPECT_EQ(Setting("language", 2), 1);  // so the first "[Info]" matched
+    EXPECT_TRUE(Section("[info]"));
+    EXPECT_TRUE(Setting("language"));  // so the first "[Info]" matched
 }
 
 TEST(ReadSetting, NothingOpenFindsNothing) {
     LineReader reader;
     std::string value = "unchanged";
-    EXPECT_EQ(ReadSetting("language", value, reader, 2), 0);
+    EXPECT_FALSE(ReadSettingValue("language", value, reader));
+    EXPECT_FALSE(ReadSection("[info]", reader));
+    EXPECT_FALSE(ReadSectionEntry(value, reader));
     EXPECT_EQ(reader.fileNumber, 0);
     EXPECT_EQ(value, "unchanged");
 }
@@ -105,16 +103,16 @@ TEST(ReadSetting, NothingOpenFindsNothing) {
 TEST(ReadSetting, OverLongLineCountsAsItsFirstCharacters) {
     test::ScratchDir dir;
     LineReader reader;
-    std::string name = dir.Write("long.txt", "[info]\r\n" + std::string(700, 'x') + "\r\nshort\r\n");
-    ASSERT_EQ(ReadLine(name, reader, 0), 0);
+    ASSERT_TRUE(
+        OpenLines(CurrentDirectory(), dir.Write("long.txt", "[info]\r\n" + std::string(700, 'x') + "\r\nshort\r\n"), reader));
     std::string value;
-    EXPECT_EQ(ReadSetting("[info]", value, reader, 1), 1);
-    EXPECT_EQ(ReadSetting("", value, reader, 0), 1);
+    EXPECT_TRUE(ReadSection("[info]", reader));
+    EXPECT_TRUE(ReadSectionEntry(value, reader));
     EXPECT_EQ(value, std::string(510, 'x'));
-    EXPECT_EQ(ReadSetting("", value, reader, 0), 1);
+    EXPECT_TRUE(ReadSectionEntry(value, reader));
     EXPECT_EQ(value, "short");
-    EXPECT_EQ(ReadSetting("", value, reader, 0), 0);
-    ReadLine(name, reader, -1);
+    EXPECT_FALSE(ReadSectionEntry(value, reader));
+    CloseLines(reader);
 }
 
 struct ReplaceCase {

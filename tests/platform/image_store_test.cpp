@@ -11,11 +11,7 @@ namespace {
 class ImageStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        uint16_t largest = 0, total = 0;
-        uint8_t version = 0;
-        ASSERT_EQ(store.OpenImageStore(largest, total, version), -1);
-        store.imageBlock = store.AllocateBlock(512);
-        store.textBlock = store.AllocateBlock(256);
+        store.Open();
         store.LayOutSlots();
         store.LayOutSections();
     }
@@ -35,12 +31,20 @@ TEST_F(ImageStoreTest, LayoutOfSlotsAndSections) {
     EXPECT_EQ(store.sectionStart[14], 72960);
 }
 
-TEST_F(ImageStoreTest, OpeningTwiceAndReleasingHandleZero) {
-    uint16_t largest = 0, total = 0;
-    uint8_t version = 0;
-    EXPECT_EQ(store.OpenImageStore(largest, total, version), -1);
-    store.ReleaseBlock(0);
-    EXPECT_EQ(store.LastStoreError(), 0xA2);
+TEST(ImageStore, BeforeItIsOpenNothingIsKeptAndTextsReadEmpty) {
+    ImageStore store;
+    store.LayOutSlots();
+    store.LayOutSections();
+    ScreenPage page{};
+    page[0] = 7;
+    store.SaveSlot(Slot::StatusBar, page.data());
+    page[0] = 0;
+    store.LoadSlot(Slot::StatusBar, page.data());
+    EXPECT_EQ(page[0], 0);
+    std::string text = "hello";
+    store.AppendText(text, TextSection::MenuItems);
+    EXPECT_EQ(store.sectionCount[TextSection::MenuItems], 0);
+    EXPECT_EQ(store.GetText(0, TextSection::MenuItems), "");
 }
 
 TEST_F(ImageStoreTest, WholePageRoundTrip) {

@@ -120,7 +120,7 @@ TEST(FireArea, SamplesBelowThePictureReadTheSpareBytes) {
     std::vector<uint8_t> page(PageBytes, 0);
     for (int x = 0; x < 320; ++x) page[199 * 320 + x] = 200;
     for (int k = 0; k < 6; ++k) page[64000 + k] = 40;
-    SmoothArea(page.data(), 0, 100, 319, 198, 1, 1);
+    SmoothAreaFire(page.data(), 0, 100, 319, 198, 1, 1);
     EXPECT_EQ(page[198 * 320 + 3], (40 + 600) / 4 - 1);
     EXPECT_EQ(page[198 * 320 + 5], (40 + 600) / 4 - 1);
     EXPECT_EQ(page[198 * 320 + 6], 600 / 4 - 1);

@@ -39,9 +39,9 @@ protected:
     void SetUp() override {
         z->platform.keyboard.InstallKeyboard();
         z->platform.random.Seed(7);
-        z->shared.stars.count = 180;
-        z->shared.stars.centreX = 160;
-        z->shared.stars.centreY = 100;
+        z->shared.Stars.count = 180;
+        z->shared.Stars.centreX = 160;
+        z->shared.Stars.centreY = 100;
         for (int i = 0; i < 768; ++i) z->shared.ReferencePalette[i] = static_cast<uint8_t>(i % 64);
         auto& players = z->game.players;
         SetName(players[0], "Anna");

@@ -178,7 +178,7 @@ TEST(HighScoreTable, SortLeavesAnOrderedTableAlone) {
 
 TEST_F(HighScoreFileTest, MissingFileIsCreatedAndTheDefaultTableUsed) {
     table.rows[3] = Row("stale", 77777);
-    EXPECT_EQ(LoadHighScores(table, file), HighScoreLoad::Foreign);
+    EXPECT_EQ(LoadHighScores(CurrentDirectory(), table, file), HighScoreLoad::Foreign);
     ASSERT_TRUE(fs::exists(file));
     EXPECT_EQ(fs::file_size(file), 0u);
     EXPECT_EQ(table.rows[0].score, 1400);
@@ -191,7 +191,7 @@ TEST_F(HighScoreFileTest, SaveWritesTheFileBytes) {
     table.rows[0] = Row("Zed", 0x01020304, -2, 0x0506, 1);
     table.rows[14] = Row("Neg", -1, 7, 8, 2);
     table.rows[15] = Row("spare", 99999);
-    ASSERT_TRUE(SaveHighScores(table, file));
+    ASSERT_TRUE(SaveHighScores(CurrentDirectory(), table, file));
     const auto bytes = ReadByteVector(file);
     ASSERT_EQ(bytes.size(), 279u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 9), "zulnscore");
@@ -217,9 +217,9 @@ TEST_F(HighScoreFileTest, SaveWritesTheFileBytes) {
 TEST_F(HighScoreFileTest, SavedTableLoadsBack) {
     DefaultHighScores(table);
     EnterHighScore(table, 1, Name("Anna"), 1234, 5, 6);
-    ASSERT_TRUE(SaveHighScores(table, file));
+    ASSERT_TRUE(SaveHighScores(CurrentDirectory(), table, file));
     HighScoreTable loaded;
-    ASSERT_EQ(LoadHighScores(loaded, file), HighScoreLoad::Ours);
+    ASSERT_EQ(LoadHighScores(CurrentDirectory(), loaded, file), HighScoreLoad::Ours);
     EXPECT_EQ(HighScoreFileImage(loaded), HighScoreFileImage(table));
     // The marks stay in the file; the screen clears them after loading.
     EXPECT_EQ(loaded.rows[2].newMark, 1);
@@ -229,7 +229,7 @@ TEST_F(HighScoreFileTest, ForeignHeaderGivesTheDefaultTableAndLeavesTheFile) {
     std::vector<uint8_t> foreign(279, 'x');
     std::memcpy(foreign.data(), "zulnscorE", 9);
     WriteBytes(file, foreign);
-    EXPECT_EQ(LoadHighScores(table, file), HighScoreLoad::Foreign);
+    EXPECT_EQ(LoadHighScores(CurrentDirectory(), table, file), HighScoreLoad::Foreign);
     EXPECT_EQ(table.rows[0].score, 1400);
     EXPECT_EQ(ReadByteVector(file), foreign);
 }
@@ -241,7 +241,7 @@ TEST_F(HighScoreFileTest, UnorderedFileIsPutInOrder) {
     for (int i = 0; i < 15; ++i) written.rows[i] = Row("row", scores[i], static_cast<int16_t>(i));
     const auto image = HighScoreFileImage(written);
     WriteBytes(file, std::vector<uint8_t>(image.begin(), image.end()));
-    ASSERT_EQ(LoadHighScores(table, file), HighScoreLoad::Ours);
+    ASSERT_EQ(LoadHighScores(CurrentDirectory(), table, file), HighScoreLoad::Ours);
     SortHighScores(table);
     // The spare row (0 here) takes part, so it rises above the -7 of the file.
     const int32_t sorted[16] = {1200, 900, 600, 300, 77, 45, 45, 19, 8, 5, 3, 2, 1, 0, 0, -7};
@@ -260,13 +260,13 @@ TEST_F(HighScoreFileTest, ShortFiles) {
 
     // The header alone, or cut inside: a header cut short is not the header.
     WriteBytes(file, std::vector<uint8_t>(image.begin(), image.begin() + 8));
-    EXPECT_EQ(LoadHighScores(table, file), HighScoreLoad::Foreign);
+    EXPECT_EQ(LoadHighScores(CurrentDirectory(), table, file), HighScoreLoad::Foreign);
     EXPECT_EQ(table.rows[0].score, 1400);
 
     // Header, two rows and a name: rows from the cut on keep what they held in memory.
     for (int i = 0; i < 16; ++i) table.rows[i] = Row("mem", 10 + i);
     WriteBytes(file, std::vector<uint8_t>(image.begin(), image.begin() + 9 + 2 * 18 + 8));
-    EXPECT_EQ(LoadHighScores(table, file), HighScoreLoad::Ours);
+    EXPECT_EQ(LoadHighScores(CurrentDirectory(), table, file), HighScoreLoad::Ours);
     EXPECT_EQ(table.rows[0].score, 5000);
     EXPECT_EQ(table.rows[1].score, 4999);
     EXPECT_EQ(NameText(table.rows[2]), "No Name ");  // the name made it, the score did not
@@ -283,17 +283,17 @@ TEST_F(HighScoreFileTest, LongerFileWithTheHeaderIsAccepted) {
     std::vector<uint8_t> bytes(image.begin(), image.end());
     bytes.resize(400, 0xAA);
     WriteBytes(file, bytes);
-    EXPECT_EQ(LoadHighScores(table, file), HighScoreLoad::Ours);
+    EXPECT_EQ(LoadHighScores(CurrentDirectory(), table, file), HighScoreLoad::Ours);
     EXPECT_EQ(table.rows[0].score, 4242);
     // Saving puts the exact 279 bytes back.
-    ASSERT_TRUE(SaveHighScores(table, file));
+    ASSERT_TRUE(SaveHighScores(CurrentDirectory(), table, file));
     EXPECT_EQ(fs::file_size(file), 279u);
 }
 
 TEST_F(HighScoreFileTest, SaveReplacesALongerFile) {
     WriteBytes(file, std::vector<uint8_t>(1000, 7));
     DefaultHighScores(table);
-    ASSERT_TRUE(SaveHighScores(table, file));
+    ASSERT_TRUE(SaveHighScores(CurrentDirectory(), table, file));
     const auto bytes = ReadByteVector(file);
     const auto image = HighScoreFileImage(table);
     EXPECT_EQ(bytes, std::vector<uint8_t>(image.begin(), image.end()));
@@ -303,10 +303,10 @@ TEST_F(HighScoreFileTest, UnwritablePlaceKeepsTheGameGoing) {
     // A directory that does not exist stands for any place where the file cannot be made; the
     // table in memory stays and one line says why.
     const std::string nowhere = (dir / "missing" / "zulan.hi").string();
-    EXPECT_EQ(LoadHighScores(table, nowhere), HighScoreLoad::Foreign);
+    EXPECT_EQ(LoadHighScores(CurrentDirectory(), table, nowhere), HighScoreLoad::Foreign);
     EXPECT_EQ(table.rows[0].score, 1400);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveHighScores(table, nowhere));
+    EXPECT_FALSE(SaveHighScores(CurrentDirectory(), table, nowhere));
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("zulan.hi"), std::string::npos) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -317,12 +317,12 @@ TEST_F(HighScoreFileTest, FailedSaveLeavesTheOldTable) {
     HighScoreTable old;
     DefaultHighScores(old);
     old.rows[0].score = 3333;
-    ASSERT_TRUE(SaveHighScores(old, file));
+    ASSERT_TRUE(SaveHighScores(CurrentDirectory(), old, file));
     const auto before = ReadByteVector(file);
     // The disk fills half-way: the new table cannot be written.
     DefaultHighScores(table);
     std::string said;
-    EXPECT_EQ(test::RunInChild([&] { return SaveHighScores(table, file) ? 0 : 1; }, said, 100), 1);
+    EXPECT_EQ(test::RunInChild([&] { return SaveHighScores(CurrentDirectory(), table, file) ? 0 : 1; }, said, 100), 1);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(ReadByteVector(file), before);
 }
@@ -356,7 +356,7 @@ TEST_F(HighScoreFileTest, TheSaveEntersThisGamesResultsIntoTheTableAsTheFileHold
     };
     const std::vector<Case> cases = {
         {"another game's rows stay, without their marks", [&] { WriteBytes(file, std::vector<uint8_t>(otherFile.begin(), otherFile.end())); }, true, withOurs(other)},
-        {"the file as this game found it", [&] { SaveHighScores(shown, file); }, true, withOurs(shown)},
+        {"the file as this game found it", [&] { SaveHighScores(CurrentDirectory(), shown, file); }, true, withOurs(shown)},
         {"a file that has become foreign", [&] { WriteBytes(file, "not a table"); }, true, withOurs(defaults)},
         {"a file that has gone", [&] { fs::remove(file); }, true, withOurs(defaults)},
         {"a table made from scratch where another game saved one", [&] { WriteBytes(file, std::vector<uint8_t>(otherFile.begin(), otherFile.end())); }, false, otherFile},
@@ -367,7 +367,7 @@ TEST_F(HighScoreFileTest, TheSaveEntersThisGamesResultsIntoTheTableAsTheFileHold
         c.make();
         const HighScoreTable before = shown;
         std::string why;
-        EXPECT_TRUE(SaveHighScoresSharing(shown, file, c.results ? &ours : nullptr, why)) << why;
+        EXPECT_TRUE(SaveHighScoresSharing(CurrentDirectory(), shown, file, c.results ? &ours : nullptr, why)) << why;
         const auto bytes = ReadByteVector(file);
         EXPECT_EQ(bytes, std::vector<uint8_t>(c.expected.begin(), c.expected.end()));
         EXPECT_EQ(HighScoreFileImage(shown), HighScoreFileImage(before)) << "the table shown stays as it was";

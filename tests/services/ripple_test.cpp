@@ -23,11 +23,7 @@ std::vector<int> NonZero(const ScreenPage& page) {
 
 void OpenStore(Services& z) {
     ImageStore& store = z.platform.store;
-    uint16_t largest = 0, total = 0;
-    uint8_t version = 0;
-    store.OpenImageStore(largest, total, version);
-    store.imageBlock = store.AllocateBlock(512);
-    store.textBlock = store.AllocateBlock(256);
+    store.Open();
     store.LayOutSlots();
     store.LayOutSections();
 }

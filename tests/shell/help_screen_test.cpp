@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gfx/pcx.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "shell/screens_fixture.h"
 #include "shell/start_up.h"
 
@@ -57,7 +57,7 @@ protected:
     // The help page's picture and palette as the archive holds them.
     void LoadPicture() {
         const std::string name = std::string("help0.pcx") + ArchiveSuffix;
-        ASSERT_EQ(LoadPcx(*machine, name, picture.data(), 0, palette, LoadFlags::Block | LoadFlags::ReturnPalette), 0);
+        ASSERT_EQ(LoadPcx(CurrentDirectory(), *machine, name, picture.data(), 0, palette, LoadFlags::Block | LoadFlags::ReturnPalette), 0);
     }
     // Row y of the page as a frame shows it with the row shifted by `shift`.
     std::vector<uint8_t> ShiftedRow(int y, int shift) const {

@@ -22,12 +22,8 @@ protected:
     std::unique_ptr<Zulan> z = MakeZulan(machine);
 
     void SetUp() override {
-        uint16_t largest, total;
-        uint8_t version;
         ImageStore& store = z->platform.store;
-        store.OpenImageStore(largest, total, version);
-        store.imageBlock = store.AllocateBlock(512);
-        store.textBlock = store.AllocateBlock(256);
+        store.Open();
         store.LayOutSlots();
         store.LayOutSections();
     }

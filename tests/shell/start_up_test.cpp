@@ -6,7 +6,7 @@
 
 #include "gfx/page.h"
 #include "gfx/pcx.h"
-#include "gfx/resource.h"
+#include "files/archive.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/shutdown.h"
@@ -156,10 +156,10 @@ TEST_F(StartUpTest, TheTablesAndTheImageStore) {
     // Pictures 10, 12 and 15 pixels wide cover 2, 2 and 3 cells.
     const std::array<int16_t, 10> cells = {2, 2, 2, 2, 3, 2, 2, 2, 2, 0};
     EXPECT_EQ(z->game.ItemCellWidth, cells);
-    EXPECT_EQ(z->shared.stars.count, 180);
-    EXPECT_EQ(z->shared.stars.centreX, 160);
-    EXPECT_EQ(z->shared.stars.centreY, 100);
-    EXPECT_EQ(z->shared.stars.interval, 250);
+    EXPECT_EQ(z->shared.Stars.count, 180);
+    EXPECT_EQ(z->shared.Stars.centreX, 160);
+    EXPECT_EQ(z->shared.Stars.centreY, 100);
+    EXPECT_EQ(z->shared.Stars.interval, 250);
     EXPECT_EQ(z->shared.LensSize, 50);
 
     ScreenPage page{};
@@ -517,7 +517,7 @@ TEST(StartUpWithTheGameDataTest, PaletteAndLog) {
     }
     Palette worms{};
     ScreenPage scratch{};
-    ASSERT_EQ(LoadPcx(machine, std::string("wormz.pcx") + ArchiveSuffix, scratch.data(), 0, worms,
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, std::string("wormz.pcx") + ArchiveSuffix, scratch.data(), 0, worms,
                       LoadFlags::ReturnPalette),
               0);
     uint8_t r, g, b;

@@ -29,7 +29,7 @@
 #include "game/movement.h"
 #include "game/new_game.h"
 #include "gfx/bmp.h"
-#include "gfx/resource.h"
+#include "files/places.h"
 #include "platform/keyboard.h"
 #include "hosts/sdl/sdl_machine.h"
 #include "shell/intro.h"
@@ -201,6 +201,9 @@ struct Game {
     Screen screen = Screen::StartUp;
 };
 
+// The archive is the build directory's; the game's files go to the current directory.
+Places WindowPlaces;
+
 Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan) {
     options.textEcho = nullptr;
     options.playerKey = [&zulan](int player, int direction) {
@@ -210,6 +213,7 @@ Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan) {
     Game g;
     g.machine = std::make_unique<SdlMachine>(options);
     g.z = MakeZulan(*g.machine);
+    g.z->places = WindowPlaces;
     g.z->platform.random.Seed(99);
     zulan = g.z.get();
     return g;
@@ -511,7 +515,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string mode = argv[1];
-    SetArchiveFallbackDirectory(argv[2]);
+    WindowPlaces.archiveDirectory = std::filesystem::absolute(argv[2]).string();
     // The plan pushes the pads' buttons while the window may not have the keyboard.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     try {

@@ -77,6 +77,7 @@ Archive BuildMembers(const fs::path& assets) {
                 LensShape shape;
                 if (options.count("magnify")) shape.magnify = Real(options["magnify"], list, line.number);
                 if (options.count("radius")) shape.radius = Real(options["radius"], list, line.number);
+                if (options.count("rim")) shape.rim = Real(options["rim"], list, line.number);
                 if (options.count("x")) shape.centreX = Real(options["x"], list, line.number);
                 if (options.count("y")) shape.centreY = Real(options["y"], list, line.number);
                 member.data = LensTable(shape);

@@ -11,7 +11,8 @@ struct LensShape {
     int size = 50;          // n, the entries the game uses: 2,500
     int blockWidth = 51;    // the captured block's width and height
     double magnify = 2.0;   // magnification at the middle of the glass
-    double radius = 24.0;   // of the glass, in pixels
+    double radius = 24.0;   // of the lens, rim included, in pixels
+    double rim = 0.0;       // the width of its rim, 0 for none
     // The middle of the glass. The table fills the output's first 49 rows and one pixel of
     // the 50th; the rest of the block keeps what the game's sheet held before, so the glass
     // stays within those rows.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 
 #include "art.h"
@@ -36,11 +38,18 @@ struct Script {
     }
 };
 
+// A text of the page and the colours it has to stand out from, checked once the palette is
+// final.
+struct TextCheck {
+    int line = 0;
+    std::set<int> drawn, behind;
+};
+
 void Put(Picture& p, int x, int y, int c) {
     if (p.Inside(x, y)) p.At(x, y) = static_cast<uint8_t>(c);
 }
 
-void DrawScriptText(Page& page, const Script& s, const Font& font) {
+void DrawScriptText(Page& page, const Script& s, const Font& font, TextCheck& check) {
     if (s.words.size() < 5) FailAt(s.file, s.line, "expected: text X Y COLOUR STYLE... \"text\"");
     const std::string text = Utf8ToCp850(s.words.back(), s.file, s.line);
     for (char ch : text)
@@ -67,15 +76,33 @@ void DrawScriptText(Page& page, const Script& s, const Font& font) {
     // enlarged onto the page.
     const int width = TextWidth(font, text, style) + 4;
     const int height = font.height + 2;
-    auto drawAt = [&](int x0, int y0, int c, int st) {
+    // `into` gathers the colours the text is drawn in and, from two pixels around each of its
+    // pixels, the colours of what lies behind it (the shadow included). The help page's wave
+    // shifts whole rows, so a row keeps what lies beside it, and the rows above and below move
+    // by a pixel or two at most.
+    auto drawAt = [&](int x0, int y0, int c, int st, TextCheck* into) {
         Picture scratch(width, height, 0);
         Picture mask(width, height, 0);
         DrawText(scratch, font, text, 0, 0, c, st);
         DrawText(mask, font, text, 0, 0, 1, st & ~Style::Shaded);
+        auto set = [&](int x, int y) { return mask.At(x, y) != 0 || (st & Style::Opaque); };
+        if (into) {
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    if (!set(x, y)) continue;
+                    into->drawn.insert(scratch.At(x, y));
+                    const int px = x0 + x * scale, py = y0 + y * scale;
+                    for (int by = py - 2; by < py + scale + 2; ++by)
+                        for (int bx = px - 2; bx < px + scale + 2; ++bx) {
+                            const int gx = (bx - x0) / scale - (bx < x0), gy = (by - y0) / scale - (by < y0);
+                            const bool own = gx >= 0 && gy >= 0 && gx < width && gy < height && set(gx, gy);
+                            if (!own && page.picture.Inside(bx, by)) into->behind.insert(page.picture.At(bx, by));
+                        }
+                }
+        }
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
-                bool set = mask.At(x, y) != 0 || (st & Style::Opaque);
-                if (!set) continue;
+                if (!set(x, y)) continue;
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx)
                         Put(page.picture, x0 + x * scale + dx, y0 + y * scale + dy, scratch.At(x, y));
@@ -85,14 +112,45 @@ void DrawScriptText(Page& page, const Script& s, const Font& font) {
     if (s.words[1] == "centre") x = (page.picture.width - TextWidth(font, text, style) * scale) / 2;
     else x = s.Number(1);
     int y = s.Number(2);
-    if (shadow >= 0) drawAt(x + scale, y + scale, shadow, style & ~(Style::Shaded | Style::Opaque));
-    drawAt(x, y, colour, style);
+    if (shadow >= 0) drawAt(x + scale, y + scale, shadow, style & ~(Style::Shaded | Style::Opaque), nullptr);
+    check.line = s.line;
+    drawAt(x, y, colour, style, &check);
+}
+
+}  // namespace
+
+namespace {
+
+double Luminance(Rgb c) {
+    // As the window shows a 6-bit component: the two high bits repeated below it.
+    auto channel = [](uint8_t v) {
+        const double s = ((v << 2) | (v >> 4)) / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+}
+
+}  // namespace
+
+double ContrastRatio(Rgb a, Rgb b) {
+    double la = Luminance(a), lb = Luminance(b);
+    if (la < lb) std::swap(la, lb);
+    return (la + 0.05) / (lb + 0.05);
+}
+
+namespace {
+
+std::string Shown(int index, Rgb c) {
+    return std::to_string(index) + " (" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " +
+           std::to_string(c.b) + ")";
 }
 
 }  // namespace
 
 Page ComposePage(const fs::path& file, const PaletteSource& colours, const Font& font) {
     Page page;
+    double contrast = 0.0;
+    std::vector<TextCheck> texts;
     page.palette = GamePalette(colours);
     std::set<int> changed;
     const fs::path base = file.parent_path();
@@ -152,13 +210,35 @@ Page ComposePage(const fs::path& file, const PaletteSource& colours, const Font&
                     for (int dy = 0; dy < scale; ++dy)
                         for (int dx = 0; dx < scale; ++dx) Put(p, x0 + x * scale + dx, y0 + y * scale + dy, c);
                 }
+        } else if (op == "contrast") {
+            if (s.words.size() != 2) FailAt(file, line.number, "expected: contrast RATIO");
+            contrast = std::strtod(s.words[1].c_str(), nullptr);
+            if (contrast < 1.0 || contrast > 21.0) FailAt(file, line.number, "a contrast ratio is 1..21");
         } else if (op == "text") {
-            DrawScriptText(page, s, font);
+            TextCheck check;
+            DrawScriptText(page, s, font, check);
+            if (contrast > 0.0) texts.push_back(std::move(check));
         } else {
             FailAt(file, line.number, "unknown command \"" + op + "\"");
         }
     }
     if (page.picture.width == 0) Fail(file.string() + ": empty page");
+    // Where lines of text touch, a letter stands beside another text, not on its background.
+    std::set<int> textColours;
+    for (const TextCheck& t : texts) textColours.insert(t.drawn.begin(), t.drawn.end());
+    for (const TextCheck& t : texts)
+        for (int a : t.drawn)
+            for (int b : t.behind) {
+                if (textColours.count(b)) continue;
+                const double ratio = ContrastRatio(page.palette[a], page.palette[b]);
+                if (ratio < contrast) {
+                    char figure[32];
+                    std::snprintf(figure, sizeof figure, "%.2f", ratio);
+                    FailAt(file, t.line, "the text's colour " + Shown(a, page.palette[a]) + " on " +
+                                             Shown(b, page.palette[b]) + " has a contrast of " + figure +
+                                             ":1, less than " + std::to_string(contrast).substr(0, 4) + ":1");
+                }
+            }
     return page;
 }
 

@@ -14,6 +14,10 @@
 //   picture X Y SCALE file.art:name colour 0 left clear
 //   text X Y C STYLE... "text"      X may be "centre"; STYLE words: shaded bold italic
 //                                   underline opaque, scale=N, shadow=C
+//   contrast RATIO                  every text after it must stand out from what lies behind
+//                                   it, each of its colours against each colour within two
+//                                   pixels of it, by at least RATIO (WCAG's ratio of relative
+//                                   luminances, 1..21) in the page's final palette
 //
 // Colours are palette indices or colour names. A picture may not use an entry the script changed.
 #include "common.h"
@@ -29,5 +33,9 @@ struct Page {
 };
 
 Page ComposePage(const fs::path& script, const PaletteSource& colours, const Font& font);
+
+// WCAG's contrast ratio of two colours as the window shows them: 1 (alike) to 21 (black and
+// white).
+double ContrastRatio(Rgb a, Rgb b);
 
 }  // namespace zpack

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/bmp_writer.h"
+#include "files/bmp_writer.h"
 #include "hosts/headless/text_shot.h"
 #include "platform/key_translation.h"
 #include "platform/text_glyphs.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/command_line.h"
-#include "platform/input_file.h"
+#include "files/input_file.h"
 #include "platform/key_translation.h"
 
 namespace zulan {

@@ -1,12 +1,13 @@
-#include "gfx/resource.h"
+#include "files/archive.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "gfx/gfx_files.h"
-#include "platform/memory_files.h"
-#include "platform/safe_file.h"
+#include "files/line_reader.h"
+#include "files/memory_files.h"
+#include "files/safe_file.h"
 
 namespace zulan {
 namespace {
@@ -27,7 +28,7 @@ TEST(OpenResource, PlainFileStartsAtPositionOneWithItsLength) {
     std::string path = dir.Write("ready.pcx", "0123456789");
     ResourceFile file;
     int32_t size = -1;
-    ASSERT_EQ(OpenResource(path, file, size), 1);
+    ASSERT_EQ(OpenResource(CurrentDirectory(), path, file, size), 1);
     EXPECT_EQ(size, 10);
     EXPECT_TRUE(file.IsOpen());
     EXPECT_EQ(ReadResource(file, 1, size), "0123456789");
@@ -37,11 +38,11 @@ TEST(OpenResource, MissingPlainFileOrArchiveLeavesNothingOpen) {
     ScratchDir dir;
     ResourceFile file;
     int32_t size = 0;
-    EXPECT_EQ(OpenResource(dir.File("nothing.pcx"), file, size), ResourceMissing);
+    EXPECT_EQ(OpenResource(CurrentDirectory(), dir.File("nothing.pcx"), file, size), ResourceMissing);
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(OpenResource("help0.pcx|" + dir.File("nothing.dat"), file, size), ResourceMissing);
+    EXPECT_EQ(OpenResource(CurrentDirectory(), "help0.pcx|" + dir.File("nothing.dat"), file, size), ResourceMissing);
     EXPECT_FALSE(file.IsOpen());
-    EXPECT_EQ(OpenResource("", file, size), ResourceMissing);
+    EXPECT_EQ(OpenResource(CurrentDirectory(), "", file, size), ResourceMissing);
 }
 
 // One archive with the cases of the chain: a 40-byte block after the header, a member with an
@@ -68,7 +69,7 @@ TEST_P(ArchiveWalk, FindsTheMemberOrSaysWhy) {
     std::string archive = dir.Write("zulan.dat", BuildArchive(plan));
     ResourceFile file;
     int32_t size = -1;
-    int32_t first = OpenResource(c.request + "|" + archive, file, size);
+    int32_t first = OpenResource(CurrentDirectory(), c.request + "|" + archive, file, size);
     if (c.expected < 0) {
         EXPECT_EQ(first, c.expected);
         EXPECT_FALSE(file.IsOpen());
@@ -106,7 +107,7 @@ TEST(OpenResource, ExtraFieldOfFiveBytesPutsTheDataBehindIt) {
     ResourceFile file;
     int32_t size = 0;
     // 8 header bytes, 19 member header bytes, the length byte and 5 extra bytes, from position 1.
-    EXPECT_EQ(OpenResource("lenz.dat|" + archive, file, size), 1 + 8 + 19 + 1 + 5);
+    EXPECT_EQ(OpenResource(CurrentDirectory(), "lenz.dat|" + archive, file, size), 1 + 8 + 19 + 1 + 5);
     EXPECT_EQ(size, 4);
 }
 
@@ -118,7 +119,7 @@ TEST(OpenResource, BlockAfterHeaderIsSkippedBeforeTheFirstMember) {
     std::string archive = dir.Write("zulan.dat", BuildArchive(plan));
     ResourceFile file;
     int32_t size = 0;
-    EXPECT_EQ(OpenResource("a|" + archive, file, size), 1 + 8 + 40 + 19);
+    EXPECT_EQ(OpenResource(CurrentDirectory(), "a|" + archive, file, size), 1 + 8 + 40 + 19);
 }
 
 struct BadArchiveCase {
@@ -134,7 +135,7 @@ TEST_P(BadArchive, GivesItsErrorAndClosesTheFile) {
     std::string archive = dir.Write("zulan.dat", GetParam().bytes);
     ResourceFile file;
     int32_t size = 12345;
-    EXPECT_EQ(OpenResource("help0.pcx|" + archive, file, size), GetParam().expected);
+    EXPECT_EQ(OpenResource(CurrentDirectory(), "help0.pcx|" + archive, file, size), GetParam().expected);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(size, 12345);
 }
@@ -182,23 +183,63 @@ TEST(OpenResource, ArchiveBesideTheExecutableWhenNotInTheCurrentDirectory) {
     dir.Write("zulan-fallback-test.dat", BuildArchive(plan));
     ResourceFile file;
     int32_t size = 0;
-    ASSERT_EQ(FileExists("zulan-fallback-test.dat"), 0);
-    EXPECT_EQ(OpenResource("help0.pcx|zulan-fallback-test.dat", file, size), ResourceMissing);
+    ASSERT_EQ(FileExists(CurrentDirectory(), "zulan-fallback-test.dat"), 0);
+    EXPECT_EQ(OpenResource(CurrentDirectory(), "help0.pcx|zulan-fallback-test.dat", file, size), ResourceMissing);
 
-    SetArchiveFallbackDirectory(dir.Path());
-    int32_t first = OpenResource("help0.pcx|zulan-fallback-test.dat", file, size);
-    SetArchiveFallbackDirectory("");
+    Places beside;
+    beside.archiveDirectory = dir.Path();
+    int32_t first = OpenResource(beside, "help0.pcx|zulan-fallback-test.dat", file, size);
     ASSERT_GT(first, 0);
     EXPECT_EQ(ReadResource(file, first, size), "from beside");
+    EXPECT_EQ(ResourcePlace(beside, "help0.pcx|zulan-fallback-test.dat"),
+              dir.File("zulan-fallback-test.dat") + ": HELP0.PCX");
+}
+
+// The player's folder stands where the current directory stood: plain files and the archive are
+// found there first, saves go there, and the current directory is never looked at.
+TEST(Places, ThePlayersFolderHoldsTheFilesAndTheArchiveFolderOnlyTheArchive) {
+    ScratchDir player, data;
+    ArchivePlan mine, installed;
+    mine.members = {{"HELP0.PCX", "the player's own"}};
+    installed.members = {{"HELP0.PCX", "installed"}, {"LENZ.DAT", "lens"}};
+    data.Write("zulan.dat", BuildArchive(installed));
+    data.Write("zulan.cfg", "not the player's");
+    Places places;
+    places.playerDirectory = player.Path();
+    places.archiveDirectory = data.Path();
+    ResourceFile file;
+    int32_t size = 0;
+
+    int32_t first = OpenResource(places, "help0.pcx|zulan.dat", file, size);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(ReadResource(file, first, size), "installed");
+    EXPECT_EQ(ResourcePlace(places, "lenz.dat|zulan.dat"), data.File("zulan.dat") + ": LENZ.DAT");
+    EXPECT_EQ(FileExists(places, "zulan.cfg"), 0) << "a plain file is never taken from the archive folder";
+
+    player.Write("zulan.dat", BuildArchive(mine));
+    first = OpenResource(places, "help0.pcx|zulan.dat", file, size);
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(ReadResource(file, first, size), "the player's own");
+    EXPECT_EQ(ResourcePlace(places, "help0.pcx|zulan.dat"), "zulan.dat: HELP0.PCX");
+    EXPECT_EQ(OpenResource(places, "lenz.dat|zulan.dat", file, size), ResourceNoMember);
+
+    const std::string bytes = "saved";
+    ASSERT_TRUE(SaveFile(places, "zulan.cfg", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+    EXPECT_EQ(test::ReadBytes(player.File("zulan.cfg")), "saved");
+    EXPECT_EQ(FileExists(places, "zulan.cfg"), 1);
+    EXPECT_EQ(FileExists(CurrentDirectory(), "zulan.cfg"), 0);
+    // A name that is already a path is taken as it is.
+    EXPECT_EQ(places.PathOf(data.File("zulan.cfg")), data.File("zulan.cfg"));
+    EXPECT_EQ(FileExists(places, data.File("zulan.cfg")), 1);
 }
 
 TEST(FileExists, OnlyForANamedRegularFile) {
     ScratchDir dir;
     std::string path = dir.Write("zulan.cfg", "x");
-    EXPECT_EQ(FileExists(path), 1);
-    EXPECT_EQ(FileExists(dir.File("zulan.hi")), 0);
-    EXPECT_EQ(FileExists(dir.Path()), 0);
-    EXPECT_EQ(FileExists(""), 0);
+    EXPECT_EQ(FileExists(CurrentDirectory(), path), 1);
+    EXPECT_EQ(FileExists(CurrentDirectory(), dir.File("zulan.hi")), 0);
+    EXPECT_EQ(FileExists(CurrentDirectory(), dir.Path()), 0);
+    EXPECT_EQ(FileExists(CurrentDirectory(), ""), 0);
 }
 
 TEST(TrimSpaces, RemovesOnlyLeadingAndTrailingSpaces) {
@@ -207,145 +248,6 @@ TEST(TrimSpaces, RemovesOnlyLeadingAndTrailingSpaces) {
     EXPECT_EQ(TrimSpaces("\tA\t"), "\tA\t");
     EXPECT_EQ(TrimSpaces("     "), "");
     EXPECT_EQ(TrimSpaces(""), "");
-}
-
-// Every line read from a resource, with its result, until the result is no longer 0.
-struct LineRead {
-    std::string text;
-    int16_t result;
-    bool operator==(const LineRead&) const = default;
-};
-
-void PrintTo(const LineRead& line, std::ostream* os) { *os << "(\"" << line.text << "\", " << line.result << ")"; }
-
-std::vector<LineRead> ReadAllLines(const std::string& name) {
-    LineReader reader;
-    std::string text = name;
-    EXPECT_EQ(ReadLine(text, reader, 0), 0);
-    EXPECT_NE(reader.fileNumber, 0);
-    std::vector<LineRead> lines;
-    for (int guard = 0; guard < 100; ++guard) {
-        int16_t result = ReadLine(text, reader, 0);
-        lines.push_back({text, result});
-        if (result == 2) break;
-    }
-    EXPECT_EQ(ReadLine(text, reader, -1), 0);
-    EXPECT_EQ(reader.fileNumber, 0);
-    EXPECT_FALSE(reader.file.IsOpen());
-    return lines;
-}
-
-struct LineCase {
-    const char* label;
-    std::string contents;
-    std::vector<LineRead> lines;
-};
-
-class ReadLines : public ::testing::TestWithParam<LineCase> {};
-
-TEST_P(ReadLines, AsPlainFileAndAsArchiveMember) {
-    const LineCase& c = GetParam();
-    ScratchDir dir;
-    EXPECT_EQ(ReadAllLines(dir.Write("lines.txt", c.contents)), c.lines);
-    // Inside an archive the resource ends where the member ends, not at the end of the file.
-    ArchivePlan plan;
-    plan.members = {{"ZULNLNG.00", c.contents}, {"AFTER", "next\r\nmember\r\n"}};
-    EXPECT_EQ(ReadAllLines("zulnlng.00|" + dir.Write("zulan.dat", BuildArchive(plan))), c.lines);
-}
-
-std::vector<LineCase> LineCases() {
-    std::string long127(127, 'x');
-    std::string long510(510, 'y');
-    std::string long600(600, 'z');
-    return {
-        {"crlfEnded", "a\r\nbc\r\n", {{"a", 0}, {"bc", 0}, {"", 2}}},
-        {"lastLineWithoutEnd", "a\r\nbc", {{"a", 0}, {"bc", 2}}},
-        {"empty", "", {{"", 2}}},
-        {"emptyLines", "\r\n\r\nx\r\n", {{"", 0}, {"", 0}, {"x", 0}, {"", 2}}},
-        {"lineFeedAloneLosesALetter", "ab\ncd\n", {{"a", 0}, {"c", 0}, {"", 2}}},
-        {"bareLineFeedFirst", "\nab\r\n", {{"", 0}, {"ab", 0}, {"", 2}}},
-        {"crlfSplitOverTwoPieces", long127 + "\r\n" + "end\r\n", {{long127, 0}, {"end", 0}, {"", 2}}},
-        {"exactly128", std::string(128, 'q'), {{std::string(128, 'q'), 2}}},
-        {"longestLine", long510 + "\r\nok\r\n", {{long510, 0}, {"ok", 0}, {"", 2}}},
-        {"overLongLineIsCut", long600 + "\r\nok\r\n", {{std::string(510, 'z'), LineTooLong}, {"ok", 0}, {"", 2}}},
-        {"overLongLastLine", long600, {{std::string(510, 'z'), LineTooLong}, {"", 2}}},
-        {"longLastLineWithoutEnd", std::string(300, 'w'), {{std::string(300, 'w'), 2}}},
-    };
-}
-
-INSTANTIATE_TEST_SUITE_P(Resources, ReadLines, ::testing::ValuesIn(LineCases()),
-                         [](const auto& test) { return std::string(test.param.label); });
-
-TEST(ReadLine, OpeningAMissingResourceFailsAndStaysClosed) {
-    ScratchDir dir;
-    LineReader reader;
-    std::string text = dir.File("zulnlng.99");
-    EXPECT_EQ(ReadLine(text, reader, 0), -1);
-    EXPECT_EQ(reader.fileNumber, 0);
-    EXPECT_FALSE(reader.file.IsOpen());
-}
-
-TEST(ReadLine, OpeningSetsTheEndPositionPastTheResource) {
-    ArchivePlan plan;
-    plan.members = {{"A", "123"}, {"B", "4567"}};
-    ScratchDir dir;
-    LineReader reader;
-    std::string text = "b|" + dir.Write("zulan.dat", BuildArchive(plan));
-    ASSERT_EQ(ReadLine(text, reader, 0), 0);
-    EXPECT_EQ(reader.position, 1 + 8 + 19 + 3 + 19);
-    EXPECT_EQ(reader.endPosition, reader.position + 4);
-}
-
-TEST(BlockFile, ReadsAndWritesWholeTablesAndMovesThePosition) {
-    ScratchDir dir;
-    std::string path = dir.Write("zulan.hi", std::string(279, '\0'));
-    BlockFileHandle handle;
-    int32_t position = 0;
-    int32_t count = 9;
-    std::string header = "zulnscore";
-    EXPECT_EQ(BlockFile(2, path, handle, position, reinterpret_cast<uint8_t*>(header.data()), count), 9);
-    EXPECT_EQ(position, 9);
-    std::vector<uint8_t> rows(270);
-    for (int i = 0; i < 270; ++i) rows[i] = static_cast<uint8_t>(i);
-    count = 270;
-    EXPECT_EQ(BlockFile(2, path, handle, position, rows.data(), count), 270);
-    EXPECT_EQ(BlockFile(0, path, handle, position, nullptr, count), 0);
-    EXPECT_EQ(handle.file, nullptr);
-
-    std::vector<uint8_t> back(270);
-    position = 0;
-    count = 270;
-    EXPECT_EQ(BlockFile(1, path, handle, position, back.data(), count), 270);
-    EXPECT_EQ(position, 270);
-    std::string all = test::ReadBytes(path);
-    ASSERT_EQ(all.size(), 279u);
-    EXPECT_EQ(all.substr(0, 9), "zulnscore");
-    EXPECT_EQ(static_cast<uint8_t>(all[9 + 200]), 200);
-    EXPECT_EQ(back[9], 0);  // read from offset 0: the header's bytes came first
-    EXPECT_EQ(back[0], 'z');
-    EXPECT_EQ(BlockFile(0, path, handle, position, nullptr, count), 0);
-}
-
-TEST(BlockFile, ShortFileReadsWhatItHas) {
-    ScratchDir dir;
-    std::string path = dir.Write("zulan.hi", "zuln");
-    BlockFileHandle handle;
-    int32_t position = 0, count = 9;
-    std::string header(9, ' ');
-    EXPECT_EQ(BlockFile(1, path, handle, position, reinterpret_cast<uint8_t*>(header.data()), count), 4);
-    EXPECT_EQ(header, "zuln     ");
-    EXPECT_EQ(position, 9);
-    BlockFile(0, path, handle, position, nullptr, count);
-}
-
-TEST(BlockFile, MissingFileIsNotCreated) {
-    ScratchDir dir;
-    BlockFileHandle handle;
-    int32_t position = 0, count = 9;
-    uint8_t buffer[9];
-    EXPECT_EQ(BlockFile(1, dir.File("zulan.hi"), handle, position, buffer, count), BlockFileMissing);
-    EXPECT_EQ(handle.file, nullptr);
-    EXPECT_EQ(FileExists(dir.File("zulan.hi")), 0);
 }
 
 // A memory file stands in for the disk under its name: every request gives what the same bytes
@@ -357,33 +259,45 @@ TEST(MemoryFiles, StandInForTheDiskUnderTheirName) {
     const std::string archive = BuildArchive(plan);
     const std::string onDisk = dir.Write("disk.dat", archive);
     const std::string inMemory = dir.File("memory.dat");
-    SetMemoryFile(inMemory, reinterpret_cast<const uint8_t*>(archive.data()), archive.size());
+    MemoryFiles memory;
+    Places places;
+    places.memory = &memory;
+    memory.Set(inMemory, archive);
     for (const char* request : {"help0.pcx", "zulnlng.00", "missing", "bad"}) {
         SCOPED_TRACE(request);
         ResourceFile a, b;
         int32_t sizeA = -1, sizeB = -1;
-        const int32_t firstA = OpenResource(std::string(request) + "|" + onDisk, a, sizeA);
-        const int32_t firstB = OpenResource(std::string(request) + "|" + inMemory, b, sizeB);
+        const int32_t firstA = OpenResource(places, std::string(request) + "|" + onDisk, a, sizeA);
+        const int32_t firstB = OpenResource(places, std::string(request) + "|" + inMemory, b, sizeB);
         EXPECT_EQ(firstB, firstA);
         if (firstA < 0) continue;
         EXPECT_EQ(sizeB, sizeA);
         EXPECT_EQ(ReadResource(b, firstB, sizeB), ReadResource(a, firstA, sizeA));
     }
     LineReader reader;
-    std::string text = "zulnlng.00|" + inMemory;
-    ASSERT_EQ(ReadLine(text, reader, 0), 0);
-    EXPECT_EQ(ReadLine(text, reader, 0), 0);
+    std::string text;
+    ASSERT_TRUE(OpenLines(places, "zulnlng.00|" + inMemory, reader));
+    EXPECT_EQ(ReadNextLine(text, reader), LineRead);
     EXPECT_EQ(text, "a");
-    ReadLine(text, reader, -1);
+    CloseLines(reader);
 
-    EXPECT_EQ(FileExists(inMemory), 1);
+    EXPECT_EQ(FileExists(places, inMemory), 1);
+    EXPECT_EQ(FileExists(CurrentDirectory(), inMemory), 0) << "other places do not see them";
     EXPECT_FALSE(std::filesystem::exists(inMemory));
     const std::string replaced = "new bytes";
-    ASSERT_TRUE(WriteFileSafely(inMemory, reinterpret_cast<const uint8_t*>(replaced.data()), replaced.size()));
-    EXPECT_EQ(std::string(FindMemoryFile(inMemory)->begin(), FindMemoryFile(inMemory)->end()), replaced);
+    ASSERT_TRUE(SaveFile(places, inMemory, reinterpret_cast<const uint8_t*>(replaced.data()), replaced.size()));
+    EXPECT_EQ(std::string(memory.Find(inMemory)->begin(), memory.Find(inMemory)->end()), replaced);
     EXPECT_FALSE(std::filesystem::exists(inMemory));
-    RemoveMemoryFile(inMemory);
-    EXPECT_EQ(FileExists(inMemory), 0);
+    memory.Remove(inMemory);
+    EXPECT_EQ(FileExists(places, inMemory), 0);
+
+    // Kept only in memory, the disk is not consulted for reading nor written by a save.
+    memory.KeepOnlyInMemory(true);
+    EXPECT_EQ(FileExists(places, onDisk), 0);
+    ASSERT_TRUE(SaveFile(places, dir.File("new.cfg"), reinterpret_cast<const uint8_t*>(replaced.data()),
+                         replaced.size()));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("new.cfg")));
+    EXPECT_NE(memory.Find(dir.File("new.cfg")), nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "gfx/resource.h"
+#include "files/archive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/memory_files.h"
 
 namespace zulan {
 
@@ -22,12 +21,6 @@ constexpr int ArchiveHeaderBytes = 8;
 constexpr int ArchiveBlockBytes = 40;  // follows the header when flags bit 1 is set
 constexpr int MemberHeaderBytes = 19;
 constexpr int MemberNameBytes = 13;
-
-// A line reader takes the resource in pieces of 128 bytes, four at most per line: a line holds up
-// to 510 characters before its carriage return and line feed.
-constexpr int32_t LineChunkBytes = 128;
-constexpr int LineChunks = 4;
-constexpr size_t LongestLine = 510;
 
 std::string UpperCase(std::string text) {
     for (char& c : text)
@@ -41,11 +34,6 @@ int32_t ReadInt32(const uint8_t* p) {
 }
 
 int16_t ReadInt16(const uint8_t* p) { return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8)); }
-
-std::string& FallbackDirectory() {
-    static std::string directory;
-    return directory;
-}
 
 // Walks the member chain of an open archive. The sizes come from the file, so each member must
 // lie inside the archive: a chain that points outside it is a damaged archive, not a missing member.
@@ -91,21 +79,21 @@ std::string FileErrorText(int error) {
     return std::strerror(error);
 }
 
-bool ResourceFile::Open(const std::string& name, int* error) {
+bool ResourceFile::Open(const Places& places, const std::string& name, int* error) {
     Close();
     int dummy = 0;
     int& why = error ? *error : dummy;
-    if (const std::vector<uint8_t>* bytes = FindMemoryFile(name)) {
+    if (const std::vector<uint8_t>* bytes = places.InMemory(name)) {
         memory_ = bytes;
         length_ = static_cast<int64_t>(bytes->size());
         return true;
     }
-    if (FilesOnlyInMemory()) {
+    if (places.OnlyInMemory()) {
         why = ENOENT;
         return false;
     }
     // Without O_NONBLOCK the open of a FIFO would wait for a writer that never comes.
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = ::open(places.PathOf(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         why = errno;
         return false;
@@ -159,24 +147,19 @@ size_t ResourceFile::ReadAt(int32_t position, void* buffer, size_t count) {
     return done;
 }
 
-void SetArchiveFallbackDirectory(const std::string& directory) { FallbackDirectory() = directory; }
-
-std::string FindArchive(const std::string& archive) {
-    if (FileExists(archive)) return archive;
-    const std::string& directory = FallbackDirectory();
-    if (directory.empty() || archive.empty()) return {};
-    std::string beside = (std::filesystem::path(directory) / archive).string();
-    return FileExists(beside) ? beside : std::string{};
+std::string FindArchive(const Places& places, const std::string& archive) {
+    if (FileExists(places, archive)) return archive;
+    if (places.archiveDirectory.empty() || archive.empty()) return {};
+    std::string beside = (std::filesystem::path(places.archiveDirectory) / archive).string();
+    return FileExists(places, beside) ? beside : std::string{};
 }
 
-const std::string& ArchiveFallbackDirectory() { return FallbackDirectory(); }
-
-int16_t FileExists(const std::string& name) {
+int16_t FileExists(const Places& places, const std::string& name) {
     if (name.empty()) return 0;
-    if (FindMemoryFile(name)) return 1;
-    if (FilesOnlyInMemory()) return 0;
+    if (places.InMemory(name)) return 1;
+    if (places.OnlyInMemory()) return 0;
     std::error_code error;
-    return std::filesystem::is_regular_file(name, error) ? 1 : 0;
+    return std::filesystem::is_regular_file(places.PathOf(name), error) ? 1 : 0;
 }
 
 std::string TrimSpaces(const std::string& text) {
@@ -186,11 +169,11 @@ std::string TrimSpaces(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-int32_t OpenResource(const std::string& name, ResourceFile& file, int32_t& size) {
+int32_t OpenResource(const Places& places, const std::string& name, ResourceFile& file, int32_t& size) {
     file.Close();
     size_t bar = name.find('|');
     if (bar == std::string::npos) {
-        if (!FileExists(name) || !file.Open(name)) return ResourceMissing;
+        if (!FileExists(places, name) || !file.Open(places, name)) return ResourceMissing;
         int64_t length = file.Length();
         if (length > INT32_MAX) {
             file.Close();
@@ -201,8 +184,8 @@ int32_t OpenResource(const std::string& name, ResourceFile& file, int32_t& size)
     }
 
     std::string member = TrimSpaces(UpperCase(name.substr(0, bar)));
-    std::string archive = FindArchive(name.substr(bar + 1));
-    if (archive.empty() || !file.Open(archive)) return ResourceMissing;
+    std::string archive = FindArchive(places, name.substr(bar + 1));
+    if (archive.empty() || !file.Open(places, archive)) return ResourceMissing;
     if (file.Length() > INT32_MAX) {
         file.Close();
         return ResourceDamaged;
@@ -217,78 +200,11 @@ int32_t OpenResource(const std::string& name, ResourceFile& file, int32_t& size)
     return first;
 }
 
-int16_t ReadLine(std::string& text, LineReader& reader, int16_t mode) {
-    if (mode == -1) {
-        reader.file.Close();
-        reader.fileNumber = 0;
-        return 0;
-    }
-
-    if (reader.fileNumber == 0) {
-        int32_t size = 0;
-        int32_t first = OpenResource(text, reader.file, size);
-        if (first < 0) return -1;
-        reader.fileNumber = 1;
-        reader.position = first;
-        reader.endPosition = first + size;
-        return 0;
-    }
-
-    // Up to four pieces, until one holds a line feed or the resource ends.
-    const int32_t start = reader.position;
-    text.clear();
-    size_t lastPiece = 0;
-    int32_t lastCount = 0;
-    bool atEnd = false;
-    for (int piece = 0; piece < LineChunks; ++piece) {
-        int32_t count = std::clamp(reader.endPosition - reader.position, int32_t{0}, LineChunkBytes);
-        char buffer[LineChunkBytes];
-        size_t got = reader.file.ReadAt(reader.position, buffer, static_cast<size_t>(count));
-        lastPiece = text.size();
-        lastCount = count;
-        // What lies past the line feed is read again by the next line.
-        const void* feed = std::memchr(buffer, '\n', got);
-        text.append(buffer, feed ? static_cast<size_t>(static_cast<const char*>(feed) - buffer) + 1 : got);
-        reader.position += static_cast<int32_t>(got);
-        atEnd = got < static_cast<size_t>(count) || reader.position >= reader.endPosition;
-        if (feed || atEnd) break;
-    }
-
-    size_t feed = text.find('\n', lastPiece);
-    if (feed != std::string::npos) {
-        // Drop the line feed, the carriage return before it and everything read past it.
-        reader.position = start + static_cast<int32_t>(feed) + 1;
-        text.resize(feed == 0 ? 0 : feed - 1);
-        return 0;
-    }
-    if (lastCount == 0 || atEnd) return 2;
-
-    // No line end within 512 bytes: keep the first 510 characters and skip to the line's end, so
-    // the next call reads the next line.
-    text.resize(LongestLine);
-    while (reader.position < reader.endPosition) {
-        int32_t count = std::min(reader.endPosition - reader.position, LineChunkBytes);
-        char buffer[LineChunkBytes];
-        size_t got = reader.file.ReadAt(reader.position, buffer, static_cast<size_t>(count));
-        if (got == 0) {
-            reader.position = reader.endPosition;
-            break;
-        }
-        const void* lf = std::memchr(buffer, '\n', got);
-        if (lf) {
-            reader.position += static_cast<int32_t>(static_cast<const char*>(lf) - buffer) + 1;
-            break;
-        }
-        reader.position += static_cast<int32_t>(got);
-    }
-    return LineTooLong;
-}
-
-std::string ResourcePlace(const std::string& name) {
+std::string ResourcePlace(const Places& places, const std::string& name) {
     size_t bar = name.find('|');
     if (bar == std::string::npos) return name;
     std::string archive = name.substr(bar + 1);
-    std::string found = FindArchive(archive);
+    std::string found = FindArchive(places, archive);
     return (found.empty() ? archive : found) + ": " + TrimSpaces(UpperCase(name.substr(0, bar)));
 }
 
@@ -301,26 +217,6 @@ std::string ResourceErrorText(int32_t result) {
         case ResourceDamaged: return "damaged member chain";
         default: return "cannot be read";
     }
-}
-
-int16_t BlockFile(int16_t operation, const std::string& name, BlockFileHandle& handle, int32_t& position,
-                  uint8_t* buffer, int32_t& count) {
-    if (!handle.file) {
-        handle.file = std::fopen(name.c_str(), "r+b");
-        if (!handle.file) return BlockFileMissing;
-    }
-    if (operation == 0) {
-        std::fclose(handle.file);
-        handle.file = nullptr;
-        return 0;
-    }
-    if (operation != 1 && operation != 2) return 0;
-    if (std::fseek(handle.file, static_cast<long>(position), SEEK_SET) != 0) return 0;
-    position += count;
-    size_t bytes = static_cast<uint16_t>(count);
-    size_t done = operation == 1 ? std::fread(buffer, 1, bytes, handle.file) : std::fwrite(buffer, 1, bytes, handle.file);
-    if (operation == 2) std::fflush(handle.file);
-    return static_cast<int16_t>(static_cast<uint16_t>(done));
 }
 
 }  // namespace zulan

@@ -1,9 +1,9 @@
-#include "platform/bmp_writer.h"
+#include "files/bmp_writer.h"
 
 #include <array>
 #include <vector>
 
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 namespace zulan {
 

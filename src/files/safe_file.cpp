@@ -1,4 +1,4 @@
-#include "platform/safe_file.h"
+#include "files/safe_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/memory_files.h"
+#include "files/memory_files.h"
 
 namespace zulan {
 
@@ -240,11 +240,15 @@ void SafeWriter::Leave() {
     temp_.clear();
 }
 
-bool WriteFileSafely(const std::string& name, const uint8_t* data, size_t size) {
-    if (FindMemoryFile(name) || FilesOnlyInMemory()) {
-        SetMemoryFile(name, data, size);
+bool SaveFile(const Places& places, const std::string& name, const uint8_t* data, size_t size) {
+    if (places.memory && (places.InMemory(name) || places.OnlyInMemory())) {
+        places.memory->Set(name, data, size);
         return true;
     }
+    return WriteFileSafely(places.PathOf(name), data, size);
+}
+
+bool WriteFileSafely(const std::string& name, const uint8_t* data, size_t size) {
     SafeWriter writer;
     return writer.Open(name) && writer.Write(data, size) && writer.Commit();
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/places.h"
+
 namespace zulan {
 
 // A file written piece by piece (a recording, which grows while the game runs). A name that is a
@@ -58,6 +60,10 @@ const std::string& LastSaveFailure();
 
 // True when `name` now holds exactly the `size` bytes, written as SafeWriter writes.
 bool WriteFileSafely(const std::string& name, const uint8_t* data, size_t size);
+
+// Saves a file the game names in its places: a memory file when the places hold one of that name
+// (or keep every file in memory), else WriteFileSafely in the player's folder.
+bool SaveFile(const Places& places, const std::string& name, const uint8_t* data, size_t size);
 
 // The file a save of `name` writes: `name` with every symbolic link on its last component
 // followed. Empty for a loop of links.

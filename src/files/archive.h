@@ -1,11 +1,13 @@
 #pragma once
-// Resources lie either as plain files in the current directory or as members of the archive
+// Resources lie either as plain files in the player's folder or as members of the archive
 // "zulan.dat"; every reader opens its data through OpenResource and then reads positioned bytes,
 // so the same reader works on both. Positions count from 1, as the game's file routines always did.
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "files/places.h"
 
 namespace zulan {
 
@@ -26,7 +28,7 @@ constexpr int NotARegularFile = -1;
 std::string FileErrorText(int error);
 
 // An open file, closed when it goes out of scope or on Close(). It reads the memory file of its
-// name when there is one (platform/memory_files.h), otherwise the disk.
+// name when the places hold one, otherwise the disk.
 class ResourceFile {
 public:
     ResourceFile() = default;
@@ -35,7 +37,7 @@ public:
     ~ResourceFile() { Close(); }
     // Opens a regular file for reading, without waiting on one that is not; false with the reason
     // in `error`.
-    bool Open(const std::string& name, int* error = nullptr);
+    bool Open(const Places& places, const std::string& name, int* error = nullptr);
     bool IsOpen() const { return fd_ >= 0 || memory_ != nullptr; }
     void Close();
     // Positioned reads; position counts from 1. Returns the bytes actually read.
@@ -53,50 +55,22 @@ private:
 
 // A plain name or "member|archive". On success the file stays open and the result is the
 // position of the resource's first byte, with its size in `size`; otherwise a negative result and
-// nothing left open. An archive that is not in the current directory is looked for beside the
-// executable.
-int32_t OpenResource(const std::string& name, ResourceFile& file, int32_t& size);
+// nothing left open. An archive that is not in the player's folder is looked for in the places'
+// archive folder.
+int32_t OpenResource(const Places& places, const std::string& name, ResourceFile& file, int32_t& size);
 
-// Where else to look for the archive (the directory of the executable); set once at start.
-void SetArchiveFallbackDirectory(const std::string& directory);
-const std::string& ArchiveFallbackDirectory();
-// The archive as OpenResource finds it: in the current directory, else beside the executable;
-// empty when neither holds it.
-std::string FindArchive(const std::string& archive);
+// The archive as OpenResource finds it: its own name when the player's folder (or memory) holds
+// it, else its path in the archive folder; empty when neither holds it.
+std::string FindArchive(const Places& places, const std::string& archive);
 
-int16_t FileExists(const std::string& name);
+int16_t FileExists(const Places& places, const std::string& name);
 
 // Where a resource lies, for messages: "zulan.dat: LENZ.DAT" for a member (the archive as it was
-// found, in the current directory or beside the executable, and the member as the archive spells
-// it); a plain name as it is.
-std::string ResourcePlace(const std::string& name);
+// found, in the player's folder or the archive folder, and the member as the archive spells it); a
+// plain name as it is.
+std::string ResourcePlace(const Places& places, const std::string& name);
 // A negative OpenResource result in words: "no such member", "damaged member chain", ...
 std::string ResourceErrorText(int32_t result);
 std::string TrimSpaces(const std::string& text);
-
-// State of a text resource read line by line.
-struct LineReader {
-    ResourceFile file;
-    int16_t fileNumber = 0;   // 0 while nothing is open
-    int32_t position = 0;     // next byte to read, from 1
-    int32_t endPosition = 0;  // just past the resource's last byte
-};
-
-// mode -1 closes; with nothing open `text` names the resource to open (-1 on failure);
-// otherwise the next line without its line end: 0, or 2 at the end of the resource (the text
-// returned with 2 is still the last line). A line without a line end in its first 512 bytes gives
-// LineTooLong: `text` holds its first 510 characters and the rest of that line is skipped.
-constexpr int16_t LineTooLong = -3;
-int16_t ReadLine(std::string& text, LineReader& reader, int16_t mode);
-
-// Whole-table reads and writes for the high-score file (operation 0 close, 1 read, 2 write).
-// The result is the number of bytes moved; BlockFileMissing when the file cannot be opened (it is
-// never created here).
-constexpr int16_t BlockFileMissing = -1;
-struct BlockFileHandle {
-    std::FILE* file = nullptr;
-};
-int16_t BlockFile(int16_t operation, const std::string& name, BlockFileHandle& handle, int32_t& position,
-                  uint8_t* buffer, int32_t& count);
 
 }  // namespace zulan

@@ -1,0 +1,42 @@
+#include "net/peer_guard.h"
+
+namespace zulan::net {
+
+bool PeerGuard::TakeToken(uint64_t nowMs) {
+    if (nowMs > lastMs_) {
+        milliTokens_ += (nowMs - lastMs_) * MessagesPerSecond;
+        if (milliTokens_ > uint64_t{BurstMessages} * 1000) milliTokens_ = uint64_t{BurstMessages} * 1000;
+        lastMs_ = nowMs;
+    }
+    if (milliTokens_ < 1000) return false;
+    milliTokens_ -= 1000;
+    return true;
+}
+
+const char* PeerGuard::Admit(uint8_t channel, const uint8_t* data, size_t size, uint64_t nowMs, uint64_t hostFrame,
+                             Message& message) {
+    if (!TakeToken(nowMs)) return "more messages than a player can send";
+    const char* why = "";
+    if (!ReadMessage(data, size, message, why)) return why;
+    switch (stage_) {
+        case Stage::Hello:
+            if (message.kind != Kind::Hello) return "something before its hello";
+            if (channel != StreamChannel) return "its hello on the keys' channel";
+            return nullptr;
+        case Stage::Watcher:
+            return message.kind == Kind::Hello ? "a second hello" : "a message while watching";
+        case Stage::Player:
+            break;
+    }
+    if (message.kind == Kind::Hello) return "a second hello";
+    if (message.kind != Kind::Keys) return "a message only the host sends";
+    if (channel != KeyChannel) return "keys on the stream's channel";
+    const KeyMessage& keys = message.keys;
+    if (keysSeen_ && keys.frame < lastFrame_) return "keys for a frame before one it had sent";
+    if (keys.frame > hostFrame + FramesAhead) return "keys for a frame far ahead of the game";
+    keysSeen_ = true;
+    lastFrame_ = keys.frame;
+    return nullptr;
+}
+
+}  // namespace zulan::net
