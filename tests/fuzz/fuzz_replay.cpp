@@ -1,8 +1,14 @@
 // The replay reader on any file, and the playback of whatever it accepts: a stand-in for the game
 // makes the calls a game makes (the pump, the clock, the time of day, the mouse, waits, frames,
-// round ends) until the playback stops. Every file is refused with one line or played until it
-// stops with one line; nothing reads outside the file and nothing runs for ever.
+// round ends) for as long as the playback goes on, the whole file. Every file is refused with one
+// line or played until it stops with one line; nothing reads outside the file and nothing runs for
+// ever (a time-out of the fuzzer would show it). How long a file keeps the playback busy per byte
+// is measured: the worst seen is said on standard error whenever it grows and when the run ends,
+// and kept in $ZULAN_FUZZ_WORST when that names a file (for bench/replay_bytes.sh).
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +23,28 @@ namespace {
 using namespace zulan;
 using namespace zulan::replay;
 
-// Enough calls for a few of the blocks a fuzzer makes; a longer file only plays longer.
-constexpr int MaxFrames = 3000;
+// The slowest input per byte so far.
+struct Worst {
+    double nanosPerByte = 0;
+    size_t size = 0;
+    ~Worst() {
+        if (size) std::fprintf(stderr, "fuzz_replay: the slowest input played %.0f ns per byte (%zu bytes)\n", nanosPerByte, size);
+    }
+} worst;
+
+void Measure(const uint8_t* data, size_t size, std::chrono::steady_clock::duration took) {
+    const double perByte = std::chrono::duration<double, std::nano>(took).count() / static_cast<double>(size);
+    if (perByte <= worst.nanosPerByte) return;
+    worst.nanosPerByte = perByte;
+    worst.size = size;
+    std::fprintf(stderr, "fuzz_replay: slowest so far %.0f ns per byte (%zu bytes)\n", perByte, size);
+    if (const char* keep = std::getenv("ZULAN_FUZZ_WORST")) {
+        if (std::FILE* f = std::fopen(keep, "wb")) {
+            std::fwrite(data, 1, size, f);
+            std::fclose(f);
+        }
+    }
+}
 
 class Keys : public ScanByteSink {
 public:
@@ -39,7 +65,7 @@ void Play(const ReplayFile& file) {
         try {
             replay.SetScanByteSink(&keys);
             replay.LockLights();
-            for (int frame = 1; frame <= MaxFrames; ++frame) {
+            for (uint64_t frame = 1;; ++frame) {
                 replay.Pump();
                 replay.MonotonicNanos();
                 replay.GetTimeOfDay();
@@ -74,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const BlockInfo& b : file.blocks)
         if (b.dataOffset + b.dataSize > file.bytes.size()) fuzz::Violated("a block beyond the file");
+    const auto start = std::chrono::steady_clock::now();
     Play(file);
+    Measure(data, size, std::chrono::steady_clock::now() - start);
     return 0;
 }
