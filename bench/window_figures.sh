@@ -20,8 +20,10 @@ source "$source_dir/tests/xvfb/xvfb_session.bash"
 [ -n "${ZULAN_BENCH_SHOTS:-}" ] && export ZULAN_XVFB_SHOTS=$ZULAN_BENCH_SHOTS
 xvfb_start_for_game "$build"
 
-# The game writes its counters (frames built, pictures shown) to this file ten times a second.
+# The game with the benchmark's counters (bench/window_stats.cpp) writes them (frames built,
+# pictures shown) to this file ten times a second; an older build's game wrote them itself.
 stats="$xvfb_work/stats"
+[ -x "$build/zulan_window_stats" ] && game="$build/zulan_window_stats"
 ZULAN_WINDOW_STATS="$stats" xvfb_run_game "${game_options[@]}"
 trap 'kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; xvfb_cleanup' EXIT
 

@@ -13,8 +13,9 @@ command -v npm > /dev/null 2>&1 || web_packages+=(npm)
 # Making the Debian package and checking it: its dependencies from the executable (dpkg-dev),
 # lintian, the menu entry's checker, the manual page's renderer.
 package_tools=(dpkg-dev file lintian desktop-file-utils man-db groff-base)
-# The network tests' own namespaces, links with delay (vde2's switch and wirefilter) and loss (nftables).
-test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool
+# The network tests' own namespaces, links with delay (vde2's switch and wirefilter) and loss (nftables);
+# the window's tests read its properties (xprop) and trace its start-up (strace).
+test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool x11-utils strace
             desktop-file-utils man-db groff-base file iproute2 vde2 nftables)
 case "$what" in
   play) ;;

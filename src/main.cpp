@@ -118,15 +118,8 @@ std::vector<zulan::ScriptEvent> PlaceShots(std::vector<zulan::ScriptEvent> event
 std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& options, std::string commandLine,
                                                std::FILE* textEcho = stdout) {
 #if ZULAN_HAVE_SDL
-    zulan::SdlOptions sdl;
+    zulan::SdlOptions sdl = zulan::WindowOptions(options);
     sdl.textEcho = textEcho;
-    sdl.scale = options.scale;
-    sdl.fullscreen = options.fullscreen;
-    sdl.mouse = !options.noMouse;
-    sdl.exactScale = options.integerScale;
-    sdl.gamepads = !options.noGamepad;
-    sdl.firstPadPlayer = options.padPlayer - 1;
-    sdl.pauseOnFocusLoss = !options.noFocusPause;
     // The pads press the players' keys as the game holds them now, assigned keys included.
     sdl.playerKey = [](int player, int direction) -> int {
         return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;
@@ -150,6 +143,32 @@ std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions&
         return std::make_unique<zulan::HeadlessMachine>(std::move(headless));
     }
     return MakeWindow(options, options.gameWords);
+}
+
+// The computer steers the worms the command line gives it, for this run only.
+void ApplyPlayers(zulan::Zulan& z, const std::array<int8_t, 2>& players) {
+    for (size_t p = 0; p < players.size(); ++p)
+        if (players[p] >= 0) z.computers.kind[p] = static_cast<zulan::PlayerKind>(players[p]);
+}
+
+// A replay starts with the same players: the words that give them, for its command line.
+std::string PlayerWords(const std::array<int8_t, 2>& players) {
+    std::string words;
+    for (size_t p = 0; p < players.size(); ++p)
+        if (players[p] >= 0)
+            words += " --computer " + std::to_string(p + 1) + "=" + zulan::PlayerKindWords[players[p]];
+    return words;
+}
+
+// The players a replay's command line gives.
+std::array<int8_t, 2> PlayersOfReplay(const std::string& commandLine) {
+    std::vector<std::string> words;
+    std::istringstream in(commandLine);
+    for (std::string word; in >> word;) words.push_back(word);
+    zulan::CommandLineOptions recorded;
+    std::string error;
+    if (!zulan::ParseCommandLine(words, recorded, error)) return {-1, -1};
+    return recorded.players;
 }
 
 // Runs the game to its end; the program's exit status.
@@ -198,7 +217,9 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
     header.seed = options.seed;
     header.window = !options.headless;
-    header.commandLine = options.gameWords;
+    // (Each of the player words begins with a blank.)
+    const std::string players = PlayerWords(options.players);
+    header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
     if (!ReadStartFile(places, zulan::ConfigFileName, header.config) ||
         !ReadStartFile(places, zulan::HighScoreFileName, header.highScores))
         return ExitFailure;
@@ -220,6 +241,7 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     auto z = zulan::MakeZulan(recorder);
     z->places = places;
     PadGame = z.get();
+    ApplyPlayers(*z, options.players);
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -358,6 +380,7 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     auto z = zulan::MakeZulan(replay);
     z->places = places;
     PadGame = z.get();
+    ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;
     replay.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -429,6 +452,7 @@ int main(int argc, char** argv) {
         auto z = zulan::MakeZulan(*machine);
         z->places = places;
         PadGame = z.get();
+        ApplyPlayers(*z, options.players);
         if (options.seed) z->platform.random.Seed(*options.seed);
         int status = RunGame(*z);
         PadGame = nullptr;

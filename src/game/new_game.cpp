@@ -38,7 +38,7 @@ constexpr std::array<Rect, FieldCount> FieldRects = {{
 constexpr Rect StartButton = {10, 190, 80, 199};
 
 namespace Field {
-constexpr int16_t Name0 = 0, Colour0 = 1, Name1 = 4, Colour1 = 5, Lives = 9, Extra = 11;
+constexpr int16_t Name0 = 0, Colour0 = 1, Player0 = 2, Name1 = 4, Colour1 = 5, Player1 = 6, Lives = 9, Extra = 11;
 }
 
 using SetupState = NewGameSetup;
@@ -177,6 +177,25 @@ void ChooseColour(Game& z, const SetupState& s) {
     if (changed) ApplyPlayerColours(z, PlayerColourMode::RestoreReference);
 }
 
+// Who steers the worm: Left and Right go through the choices, a click goes on to the next.
+void ChoosePlayer(Game& z, const SetupState& s) {
+    if (s.focus != Field::Player0 && s.focus != Field::Player1) return;
+    PlayerKind& kind = z.computers.kind[s.focus == Field::Player0 ? 0 : 1];
+    Keyboard& keys = z.platform.keyboard;
+    int choice = static_cast<int>(kind);
+    if (keys.KeyEvent(Key::Left) == KeyPressed) --choice;
+    if (keys.KeyEvent(Key::Right) == KeyPressed) ++choice;
+    if (z.platform.mouse.MouseLeftClick) ++choice;
+    choice = (choice % ChoosablePlayerKinds + ChoosablePlayerKinds) % ChoosablePlayerKinds;
+    kind = static_cast<PlayerKind>(choice);
+}
+
+void DrawPlayerRows(Game& z) {
+    for (int p = 0; p < 2; ++p)
+        DrawText(z.gfx.clip, z.gfx.font, z.WorkPage.data(), PlayerKindText(z.computers.kind[p]),
+                 static_cast<int16_t>(58 + 160 * p), 70, 201, TextStyle::Shaded);
+}
+
 void DrawCursor(Game& z) {
     const Mouse& mouse = z.platform.mouse;
     if (mouse.MousePresent == 0) return;
@@ -194,6 +213,8 @@ void DrawSetupFrame(Game& z, SetupState& s) {
     DrawLabels(z);
     EditFields(z, s);
     ChooseColour(z, s);
+    ChoosePlayer(z, s);
+    DrawPlayerRows(z);
     DrawCursor(z);
 }
 

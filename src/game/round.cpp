@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/computer_player.h"
 #include "game/crashes.h"
 #include "game/drawing.h"
 #include "game/effects.h"
@@ -131,13 +132,16 @@ void BeginRound(Game& z, RoundState& round) {
     round = RoundState{};
     round.roundStart = z.platform.ReadTimeStamp();
     BeginHold(z);
+    BeginComputerRound(z);
 }
 
 void PlayFrame(Game& z, RoundState& round) {
     RoundOutcome& outcome = round.outcome;
     FillBytes(z.WorkPage.data(), 0, 0);
     HotKeys(z, outcome);
+    ComputerKeysDown(z);
     SteerWorms(z);
+    ComputerKeysUp(z);
     if (round.running) StepWorms(z);
     CountFrame(z, round.rate);
     DrawStars(z, z.shared.Stars, 0);

@@ -79,6 +79,15 @@ uint64_t GameStateDigest(const Game& z) {
         d.Add(v);
     d.Add(z.platform.random.State());
     d.Add(z.platform.random.Seeded());
+    // A game with a computer player also holds its choices; a game of two people is digested as
+    // it always was.
+    const Computers& c = z.computers;
+    if (c.Any()) {
+        for (int p = 0; p < 2; ++p) {
+            d.Add(static_cast<uint8_t>(c.kind[p]));
+            d.Add(c.mind[p].random.state);
+        }
+    }
     return d.Value();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/command_line.h"
 
 #include <charconv>
+#include <iterator>
 #include <string>
 
 namespace zulan {
@@ -30,7 +31,27 @@ bool HoldsMoreSwitch(const std::string& word) {
     return upper.find("-MORE") != std::string::npos;
 }
 
+// "N" or "N=LEVEL": worm N (1 or 2) steered by the computer, at the normal level unless named.
+bool ParseComputer(const std::string& value, CommandLineOptions& options, std::string& error) {
+    const size_t equals = value.find('=');
+    const std::string worm = value.substr(0, equals);
+    const int kind = equals == std::string::npos ? PlayerKindFromWord("normal") : PlayerKindFromWord(value.substr(equals + 1));
+    if ((worm != "1" && worm != "2") || kind < 0) {
+        error = "--computer needs a worm 1 or 2 and maybe a level (human, easy, normal or hard), as 2=hard, not \"" +
+                value + "\"";
+        return false;
+    }
+    options.players[static_cast<size_t>(worm[0] - '1')] = static_cast<int8_t>(kind);
+    return true;
+}
+
 }  // namespace
+
+int PlayerKindFromWord(const std::string& word) {
+    for (size_t i = 0; i < std::size(PlayerKindWords); ++i)
+        if (word == PlayerKindWords[i]) return static_cast<int>(i);
+    return -1;
+}
 
 bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions& options, std::string& error) {
     options = CommandLineOptions{};
@@ -98,6 +119,8 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
                 return false;
             }
             options.padPlayer = v[0] - '0';
+        } else if (word == "--renderer") {
+            if (!value(options.renderer)) return false;
         } else if (word == "--no-focus-pause") {
             options.noFocusPause = true;
         } else if (word == "--user-dir") {
@@ -132,6 +155,9 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
                 return false;
             }
             replayFromGiven = true;
+        } else if (word == "--computer") {
+            if (!value(v) || !ParseComputer(v, options, error)) return false;
+            ownedByReplay = word;
         } else if (word == "--help" || word == "-h") {
             options.help = true;
         } else if (word == "--version") {
@@ -182,8 +208,12 @@ std::string UsageText() {
            "  --no-gamepad     leave game pads alone\n"
            "  --pad-player N   the first game pad steers player N (1 or 2; default 1), a second pad the other\n"
            "  --no-focus-pause keep a round running when the window loses the keyboard\n"
+           "  --renderer NAME  draw the window with SDL's renderer NAME (opengl, software, ...) instead of\n"
+           "                   the window's own pixels (surface, the default)\n"
            "  --user-dir       keep zulan.cfg, zulan.hi and screenshots in $XDG_DATA_HOME/zulan\n"
            "                   (~/.local/share/zulan), made on first use, instead of the current directory\n"
+           "  --computer N=LEVEL the computer steers worm N (1 or 2) for this run: LEVEL easy, normal (also\n"
+           "                   without =LEVEL) or hard, or human to give the worm back to its player\n"
            "  --seed N         fix the random generator instead of seeding it from the time of day\n"
            "  --headless       no window: virtual clock, text console on standard output\n"
            "  --script FILE    headless input script (keys, mouse, shots, close)\n"

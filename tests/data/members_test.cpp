@@ -203,6 +203,52 @@ TEST_F(GameData, HelpPageFillsTheSheetPageAsOneBlockWithItsOwnPalette) {
     EXPECT_GT(drawn, 320 * 150);
 }
 
+// WCAG's contrast ratio of two palette colours as the window shows them.
+double Contrast(const Palette& p, int a, int b) {
+    auto luminance = [&p](int e) {
+        double sum = 0;
+        const double weight[3] = {0.2126, 0.7152, 0.0722};
+        for (int k = 0; k < 3; ++k) {
+            const int v = p[3 * e + k];
+            const double s = ((v << 2) | (v >> 4)) / 255.0;
+            sum += weight[k] * (s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(GameData, HelpPageTextsStandOutFromTheBackdropWhileItWaves) {
+    // The page's texts are drawn in its own shades, entries 41..79; the backdrop is 1..40, and
+    // the wave shifts whole rows, so a letter can come to lie beside any part of the rows above
+    // and below it, or beside the black that a shifted row leaves at the side.
+    Palette help{};
+    ASSERT_EQ(LoadPcx(CurrentDirectory(), machine, Resource("help0.pcx"), page.data(), 0, help, LoadFlags::ReturnPalette),
+              0);
+    constexpr int LastShownRow = 198;
+    int letters = 0;
+    for (int y = 0; y <= LastShownRow; ++y) {
+        std::set<int> backdrop = {0};
+        for (int by = std::max(0, y - 1); by <= std::min(LastShownRow, y + 1); ++by)
+            for (int x = 0; x < ScreenWidth; ++x)
+                if (page[by * ScreenWidth + x] <= 40) backdrop.insert(page[by * ScreenWidth + x]);
+        std::set<int> text;
+        for (int x = 0; x < ScreenWidth; ++x)
+            if (int c = page[y * ScreenWidth + x]; c >= 41 && c <= 79) {
+                ++letters;
+                text.insert(c);
+            }
+        for (int c : text)
+            for (int b : backdrop) {
+                EXPECT_GE(Contrast(help, c, b), 4.5) << "row " << y << ": colour " << c << " on " << b;
+            }
+    }
+    // Every line of the page: the title, the rules, both players' keys, nine items, the keys of
+    // a round and the way back.
+    EXPECT_GT(letters, 4000);
+}
+
 TEST(GameFont, LoadsWithEveryCharacterTheGameCanShow) {
     TestMachine machine;
     InstalledFont font;

@@ -140,17 +140,7 @@ protected:
         return Finish(Spawn(dir, args, asNobody));
     }
 
-    // Every entry under `root`, links as links, with the bytes of the files.
-    static std::map<std::string, std::string> Tree(const fs::path& root) {
-        std::map<std::string, std::string> tree;
-        for (const auto& e : fs::recursive_directory_iterator(root)) {
-            std::string name = e.path().lexically_relative(root).string();
-            if (e.is_symlink()) tree[name] = "-> " + fs::read_symlink(e.path()).string();
-            else if (e.is_regular_file()) tree[name] = ReadBytes(e.path().string());
-            else tree[name] = "(not a file)";
-        }
-        return tree;
-    }
+    static std::map<std::string, std::string> Tree(const fs::path& root) { return test::FileTree(root.string()); }
 
     static constexpr uid_t Nobody = 65534;
 

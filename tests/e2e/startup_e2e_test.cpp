@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "platform/command_line.h"
 #include "shell/shell_files.h"
 #include "version.h"
 
@@ -251,7 +252,8 @@ TEST_F(StartUpEndToEnd, ScriptsAndTimesThatCannotBeRunAreRefused) {
         GameRun r = RunGame(game, run, c.words, c.script, true);
         EXPECT_EQ(r.status, 2) << r.err.substr(0, 300);
         EXPECT_NE(r.err.find(c.why), std::string::npos) << r.err.substr(0, 300);
-        EXPECT_LT(r.err.size(), 2000u) << "the reason is a line, not the input";
+        // One line of reason and the usage that follows a bad command line; never the input.
+        EXPECT_LT(r.err.size(), UsageText().size() + 300) << "the reason is a line, not the input";
         EXPECT_TRUE(r.out.empty());
     }
 }

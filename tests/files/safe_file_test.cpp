@@ -29,17 +29,7 @@ mode_t Mode(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// Every entry under the scratch directory, links as links, with the bytes of the files.
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> tree;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        std::string name = e.path().lexically_relative(root).string();
-        if (e.is_symlink()) tree[name] = "-> " + fs::read_symlink(e.path()).string();
-        else if (e.is_regular_file()) tree[name] = ReadBytes(e.path().string());
-        else tree[name] = "(directory)";
-    }
-    return tree;
-}
+std::map<std::string, std::string> Tree(const std::string& root) { return test::FileTree(root); }
 
 // A save through a symbolic link writes the file the link leads to and leaves the link; the
 // saved file keeps the old one's permissions.

@@ -116,6 +116,39 @@ TEST_F(NewGameTest, ArrowsOnOtherFieldsLeaveTheColours) {
     EXPECT_EQ(z->game.players[1].colour, 11);
 }
 
+// Each worm's "Player:" row goes through who steers it, both ways round, and leaves the other worm's.
+TEST_F(NewGameTest, PlayerRowGoesThroughTheChoices) {
+    struct Case {
+        const char* what;
+        int focus, worm;
+        PlayerKind from;
+        int key;
+        PlayerKind to;
+    } cases[] = {
+        {"worm 0, Right from Human", 2, 0, PlayerKind::Human, Key::Right, PlayerKind::Easy},
+        {"worm 0, Right from Hard", 2, 0, PlayerKind::Hard, Key::Right, PlayerKind::Human},
+        {"worm 0, Left from Human", 2, 0, PlayerKind::Human, Key::Left, PlayerKind::Hard},
+        {"worm 1, Right from Easy", 6, 1, PlayerKind::Easy, Key::Right, PlayerKind::Normal},
+        {"worm 1, Left from Normal", 6, 1, PlayerKind::Normal, Key::Left, PlayerKind::Easy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup.focus = static_cast<int16_t>(c.focus);
+        z->computers.kind = {PlayerKind::Human, PlayerKind::Human};
+        z->computers.kind[static_cast<size_t>(c.worm)] = c.from;
+        TapAndWait(c.key);
+        EXPECT_EQ(z->computers.kind[static_cast<size_t>(c.worm)], c.to);
+        EXPECT_EQ(z->computers.kind[static_cast<size_t>(1 - c.worm)], PlayerKind::Human);
+        EXPECT_EQ(z->game.players[0].colour, 4);
+        EXPECT_EQ(z->game.players[1].colour, 11);
+    }
+    // The arrows on the colour rows leave the players alone.
+    z->computers.kind = {PlayerKind::Human, PlayerKind::Human};
+    setup.focus = 1;
+    TapAndWait(Key::Right);
+    EXPECT_EQ(z->computers.kind[0], PlayerKind::Human);
+}
+
 TEST(NewGameLives, TextToLives) {
     struct Case {
         const char* text;
@@ -208,6 +241,17 @@ TEST_F(NewGameMouseTest, LeftClickOnAColourRowRaisesIt) {
     machine.SetMouseButton(0, true);
     Frames(1);
     EXPECT_EQ(z->game.players[0].colour, 1);
+}
+
+TEST_F(NewGameMouseTest, LeftClickOnAPlayerRowGoesOn) {
+    PointAt(200, 74);  // worm 1's "Player:" row
+    Frames(1);
+    ASSERT_EQ(setup.focus, 6);
+    z->computers.kind[1] = PlayerKind::Hard;
+    machine.SetMouseButton(0, true);
+    Frames(1);
+    EXPECT_EQ(z->computers.kind[1], PlayerKind::Human);
+    EXPECT_EQ(z->computers.kind[0], PlayerKind::Human);
 }
 
 TEST_F(NewGameTest, StartingAGame) {

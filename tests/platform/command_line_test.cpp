@@ -45,7 +45,7 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.replayFromMs, 61000u);
 
     ASSERT_TRUE(ParseCommandLine({"--integer-scale", "--no-gamepad", "--pad-player", "2", "--no-focus-pause",
-                                  "--user-dir"},
+                                  "--user-dir", "--renderer", "opengl"},
                                  o, error))
         << error;
     EXPECT_TRUE(o.integerScale);
@@ -53,10 +53,24 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.padPlayer, 2);
     EXPECT_TRUE(o.noFocusPause);
     EXPECT_TRUE(o.userDir);
+    EXPECT_EQ(o.renderer, "opengl");
+
+    // Who steers the worms for this run; the last word for a worm counts, and a worm without a
+    // level gets the normal one.
+    ASSERT_TRUE(ParseCommandLine({"--computer", "2=hard", "--computer", "1", "--computer", "2=easy"}, o, error))
+        << error;
+    EXPECT_EQ(o.players[0], PlayerKindFromWord("normal"));
+    EXPECT_EQ(o.players[1], PlayerKindFromWord("easy"));
+    ASSERT_TRUE(ParseCommandLine({"--computer", "1=human"}, o, error)) << error;
+    EXPECT_EQ(o.players[0], 0);
+    EXPECT_EQ(o.players[1], -1);
 
     ASSERT_TRUE(ParseCommandLine({}, o, error));
+    EXPECT_EQ(o.players[0], -1);
+    EXPECT_EQ(o.players[1], -1);
     EXPECT_FALSE(o.integerScale || o.noGamepad || o.noFocusPause || o.userDir);
     EXPECT_EQ(o.padPlayer, 1);
+    EXPECT_EQ(o.renderer, "");
     EXPECT_EQ(o.scale, 3);
     EXPECT_EQ(o.maxMs, 600000u);
     EXPECT_FALSE(o.seed.has_value());
@@ -100,6 +114,13 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--replay", "a.zrp", "--headless", "--mouse"}, "--mouse does not go with --replay"},
         {{"--replay", "a.zrp", "--no-mouse"}, "--no-mouse does not go with --replay"},
         {{"--replay", "a.zrp", "-more"}, "-more does not go with --replay"},
+        {{"--replay", "a.zrp", "--computer", "1"}, "--computer does not go with --replay"},
+        {{"--computer"}, "needs a value"},
+        {{"--computer", "3=hard"}, "worm 1 or 2"},
+        {{"--computer", "1=expert"}, "human, easy, normal or hard"},
+        {{"--computer", "1="}, "worm 1 or 2"},
+        {{"--computer", "=hard"}, "worm 1 or 2"},
+        {{"--computer", "12"}, "worm 1 or 2"},
         {{"--pad-player"}, "needs a value"},
         {{"--pad-player", "3"}, "1 or 2"},
         {{"--pad-player", "0"}, "1 or 2"},

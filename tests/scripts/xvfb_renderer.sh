@@ -1,26 +1,50 @@
 #!/usr/bin/env bash
-# How the window decides its renderer under Xvfb, where OpenGL is llvmpipe in software: the
-# OpenGL question answered in a child process says so, the game's own process never maps an
-# OpenGL driver, and the window draws its own pixels ("window surface").
+# How the window draws under Xvfb: by default into the window's own pixels, with no OpenGL driver
+# loaded and no process started to find out (the game itself, traced from start-up until its
+# window is up); a renderer named with --renderer is the one used; a name SDL does not know ends
+# the game with one line naming those it does, and status 1.
 # Usage: xvfb_renderer.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=${1:?build directory}
 source_dir=${2:?source directory}
 source "$source_dir/tests/xvfb/xvfb_session.bash"
-xvfb_start 1280x1024
-report=$("$build/zulan_xvfb_probe" opengl)
-echo "$report"
-value() { sed -n "s/^$1 //p" <<<"$report"; }
+command -v strace >/dev/null 2>&1 || { echo "strace is needed to see the processes the game starts: skipped (scripts/deps.sh test installs it)"; exit 77; }
+xvfb_start_for_game "$build"
 failures=0
-check() { if [ "$(value "$1")" = "$2" ]; then echo "ok   $3"; else echo "FAIL $3: $1 is $(value "$1")"; failures=$((failures + 1)); fi; }
-case "$(value OPENGL)" in
-  *llvmpipe*|*softpipe*|*swrast*) echo "ok   the child process found a software OpenGL: $(value OPENGL)" ;;
-  *) echo "FAIL the child process reported \"$(value OPENGL)\""; failures=$((failures + 1)) ;;
-esac
-check SOFTWARE yes "it is taken for software"
-check LOADED_AFTER_PROBE no "asking loaded no OpenGL driver into this process"
-check MACHINE "window surface" "the window draws its own pixels"
-check LOADED_WITH_WINDOW no "nor did opening the window"
-echo "resident memory with the window open: $(value RESIDENT_KB) kB (a figure, not checked)"
+ok() { echo "ok   $1"; }
+fail() { echo "FAIL $1"; failures=$((failures + 1)); }
+value() { sed -n "s/^$1 //p" <<<"$2"; }
+
+# The game from its start to its window, every process and thread it makes written down.
+trace="$xvfb_work/trace.txt"
+(cd "$run" && exec strace -f -qq -e trace=fork,vfork,clone,clone3 -o "$trace" "$game" > "$xvfb_work/stdout.txt" 2> "$xvfb_work/stderr.txt") &
+tracer=$!
+xvfb_find_window || { cat "$xvfb_work/stderr.txt"; exit 1; }
+grep -q "PTRACE\|Operation not permitted" "$xvfb_work/stderr.txt" && { echo "strace may not trace here: skipped"; kill "$tracer"; exit 77; }
+game_pid=$(xdotool getwindowpid "$window")
+kill -TERM "$game_pid"
+wait "$tracer" || true
+# A thread shares the game's memory (CLONE_THREAD); anything else is a new process.
+made=$(grep -E 'fork\(|clone3?\(' "$trace" | grep -v CLONE_THREAD || true)
+threads=$(grep -c CLONE_THREAD "$trace" || true)
+if [ -z "$made" ]; then ok "no process started from start-up to the window ($threads thread(s))"; else fail "processes started: $made"; fi
+
+report=$("$build/zulan_xvfb_probe" renderer)
+[ "$(value RENDERER "$report")" = surface ] && ok "by default the window's own pixels" || fail "by default: $(value RENDERER "$report")"
+[ "$(value OPENGL_LOADED "$report")" = no ] && ok "no OpenGL driver loaded" || fail "an OpenGL driver was loaded"
+echo "resident memory with the window open: $(value RESIDENT_KB "$report") kB (a figure, not checked)"
+for name in software opengl; do
+  report=$("$build/zulan_xvfb_probe" renderer "$name")
+  [ "$(value RENDERER "$report")" = "$name" ] && ok "--renderer $name draws with $name" || fail "--renderer $name drew with $(value RENDERER "$report")"
+done
+
+status=0
+(cd "$run" && "$game" --renderer nosuch > /dev/null 2> "$xvfb_work/unknown.txt") || status=$?
+said=$(cat "$xvfb_work/unknown.txt")
+if [ "$status" -eq 1 ] && [[ "$said" == 'zulan: no renderer "nosuch" here; there are: surface, '*software* ]] && [ "$(wc -l <<<"$said")" -eq 1 ]; then
+  ok "an unknown renderer: status 1 and \"$said\""
+else
+  fail "an unknown renderer: status $status and \"$said\""
+fi
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all checks passed"

@@ -15,6 +15,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,21 @@ inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
 inline std::string ScratchDir::Write(const std::string& name, std::string_view bytes) const {
     WriteBytes(File(name), bytes);
     return File(name);
+}
+
+// Every entry under `root`, links as links ("-> where"), with the bytes of the files; directories
+// and other entries (FIFOs, devices) by their kind.
+inline std::map<std::string, std::string> FileTree(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string name = e.path().lexically_relative(root).string();
+        if (e.is_symlink()) tree[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file()) tree[name] = ReadBytes(e.path().string());
+        else if (e.is_directory()) tree[name] = "(directory)";
+        else tree[name] = "(special)";
+    }
+    return tree;
 }
 
 inline void AppendWord(std::string& out, uint16_t v) {

@@ -36,6 +36,7 @@
 #include "shell/main_flow.h"
 #include "shell/main_menu.h"
 #include "shell/zulan.h"
+#include "watched_window.h"
 #include "window_driving.h"
 
 namespace {
@@ -209,9 +210,8 @@ Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan) {
     options.playerKey = [&zulan](int player, int direction) {
         return zulan ? zulan->game.settings.keys[ControlKeysPerWorm * player + direction] : 0;
     };
-    options.frameShown = [&plan] { plan.OnFrame(); };
     Game g;
-    g.machine = std::make_unique<SdlMachine>(options);
+    g.machine = std::make_unique<windowdriving::WatchedWindow>(options, [&plan] { plan.OnFrame(); });
     g.z = MakeZulan(*g.machine);
     g.z->places = WindowPlaces;
     g.z->platform.random.Seed(99);

@@ -1,7 +1,7 @@
 // Drives the real SDL window for the Xvfb checks: draws known pictures and tells the script when
 // to take a screenshot ("display", and "stripes" for even pixels), feeds it events ("input"),
-// counts the pictures that reach the window ("frames"), or tells whether OpenGL was loaded to
-// choose the renderer ("opengl"). What the window costs in CPU time is measured by
+// counts the pictures that reach the window ("frames"), takes Alt+Enter ("fullscreen"), or
+// tells how it draws and whether OpenGL came with it ("renderer"). What the window costs in CPU time is measured by
 // bench/window_cpu.sh.
 #include <poll.h>
 #include <unistd.h>
@@ -16,7 +16,6 @@
 #include <SDL.h>
 
 #include "gfx/page.h"
-#include "hosts/sdl/renderer_choice.h"
 #include "hosts/sdl/sdl_machine.h"
 #include "window_driving.h"
 
@@ -62,16 +61,8 @@ void DrawTestPicture(const ClipRect& clip, uint8_t* page) {
     DrawBox(clip, page, 5, 5, 314, 194, 4, 0);
 }
 
-int Display() {
-    SdlOptions options;
-    options.textEcho = nullptr;
-    SdlMachine m(options);
-    SdlMachine::Geometry g = m.GetGeometry();
-    std::printf("RENDERER %s\n", m.RendererName().c_str());
-    std::printf("WINDOW %d %d %d %d\n", g.windowX, g.windowY, g.windowW, g.windowH);
-    std::printf("PICTURE %d %d %d %d\n", g.picture.x, g.picture.y, g.picture.w, g.picture.h);
-    std::fflush(stdout);
-
+// The test picture in its colours: black, red, green, a purple of odd levels, white.
+void ShowTestPicture(SdlMachine& m) {
     m.SetVideoMode(GraphicsMode);
     m.SetPaletteEntry(0, 0, 0, 0);
     m.SetPaletteEntry(1, 63, 0, 0);
@@ -83,6 +74,19 @@ int Display() {
     DrawTestPicture(clip, work.data());
     WaitRetrace(m, 1);
     PresentFrame(m, work.data());
+}
+
+int Display() {
+    SdlOptions options;
+    options.textEcho = nullptr;
+    SdlMachine m(options);
+    SdlMachine::Geometry g = m.GetGeometry();
+    std::printf("RENDERER %s\n", m.RendererName().c_str());
+    std::printf("WINDOW %d %d %d %d\n", g.windowX, g.windowY, g.windowW, g.windowH);
+    std::printf("PICTURE %d %d %d %d\n", g.picture.x, g.picture.y, g.picture.w, g.picture.h);
+    std::fflush(stdout);
+
+    ShowTestPicture(m);
     Shot(m, "graphics");
     if (!WaitForScript(m)) return 1;
 
@@ -154,24 +158,51 @@ long ResidentKb() {
     return 0;
 }
 
-// The renderer's choice: the OpenGL question answered in a child process, this one left without
-// an OpenGL driver; then the machine's own choice on this display.
-int OpenGl() {
-    OpenGlProbe probe;
-    probe.Start();
-    std::string renderer = probe.Result(20000);
-    std::printf("OPENGL %s\n", renderer.empty() ? "(none)" : renderer.c_str());
-    std::printf("SOFTWARE %s\n", IsSoftwareOpenGl(renderer) ? "yes" : "no");
-    std::printf("LOADED_AFTER_PROBE %s\n", OpenGlLoaded() ? "yes" : "no");
+// The way the window draws, named as the player names it (nothing: the game's default): which
+// it is, whether an OpenGL driver came with it, and the memory it holds.
+int Renderer(const char* named) {
     SdlOptions options;
     options.textEcho = nullptr;
+    options.renderer = named ? named : "";
     SdlMachine m(options);
     m.SetVideoMode(GraphicsMode);
     m.FrameShown();
-    std::printf("MACHINE %s\n", m.RendererName().c_str());
-    std::printf("LOADED_WITH_WINDOW %s\n", OpenGlLoaded() ? "yes" : "no");
+    std::printf("RENDERER %s\n", m.RendererName().c_str());
+    std::printf("OPENGL_LOADED %s\n", OpenGlLoaded() ? "yes" : "no");
     std::printf("RESIDENT_KB %ld\n", ResidentKb());
     return 0;
+}
+
+// The test picture in a window that the script sends to and from full screen with Alt+Enter, as
+// a player would: each time the window has taken the change (or found it cannot) it says so, and
+// the script judges the picture against the window's real size.
+int FullScreen() {
+    SdlOptions options;
+    options.textEcho = nullptr;
+    SdlMachine m(options);
+    ShowTestPicture(m);
+    bool full = m.GetGeometry().fullscreen;
+    std::printf("READY\n");
+    std::fflush(stdout);
+    for (;;) {
+        m.WaitRetrace();
+        try {
+            m.Pump();
+        } catch (const QuitRequest&) {
+            return 0;
+        }
+        if (m.GetGeometry().fullscreen != full) {
+            full = !full;
+            // A few retraces for the window to draw its new picture.
+            WaitRetrace(m, 4);
+            SdlMachine::Geometry g = m.GetGeometry();
+            std::printf("FULLSCREEN %d %d %d %d %d\n", full ? 1 : 0, g.picture.x, g.picture.y, g.picture.w,
+                        g.picture.h);
+            std::fflush(stdout);
+        }
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (poll(&in, 1, 0) > 0) return 0;
+    }
 }
 
 struct ByteRecorder : ScanByteSink {
@@ -273,22 +304,7 @@ int Input() {
     PushKey(SDL_SCANCODE_RETURN, false, false, KMOD_LALT);
     PushKey(SDL_SCANCODE_LALT, false);
     sent({0x38, 0xB8}, "Alt+Enter");
-    // The X server takes its time to resize the window: wait for the full screen, generously.
-    SdlMachine::Geometry g = m.GetGeometry();
-    for (uint64_t until = m.MonotonicNanos() + 30000000000ull;
-         (g.outputW != 1280 || g.outputH != 1024) && m.MonotonicNanos() < until; g = m.GetGeometry())
-        settle();
-    std::printf("FULLSCREEN %d %d %d %d %d %d %d %d\n", g.windowX, g.windowY, g.outputW, g.outputH, g.picture.x,
-                g.picture.y, g.picture.w, g.picture.h);
-    Expect(g.outputW == 1280 && g.outputH == 1024, "full screen covers the screen");
-    Expect(g.picture.x == 0 && g.picture.y == 32 && g.picture.w == 1280 && g.picture.h == 960,
-           "the picture is letterboxed at 4:3");
-    m.SetVideoMode(GraphicsMode);
-    m.SetPaletteEntry(15, 63, 63, 63);
-    std::fill_n(m.DisplayPage(), DisplayBytes, uint8_t{15});
-    m.FrameShown();
-    Shot(m, "fullscreen");
-    if (!WaitForScript(m)) return 1;
+    // What full screen then looks like is xvfb_fullscreen.sh's to judge, against the real window.
 
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     WaitRetrace(m, 2);
@@ -395,12 +411,13 @@ int main(int argc, char** argv) {
         if (argc >= 2 && std::strcmp(argv[1], "display") == 0) return Display();
         if (argc >= 2 && std::strcmp(argv[1], "input") == 0) return Input();
         if (argc >= 2 && std::strcmp(argv[1], "frames") == 0) return Frames();
-        if (argc >= 2 && std::strcmp(argv[1], "opengl") == 0) return OpenGl();
+        if (argc >= 2 && std::strcmp(argv[1], "renderer") == 0) return Renderer(argc >= 3 ? argv[2] : nullptr);
+        if (argc >= 2 && std::strcmp(argv[1], "fullscreen") == 0) return FullScreen();
         if (argc >= 2 && std::strcmp(argv[1], "stripes") == 0) return Stripes(argc >= 3 && std::strcmp(argv[2], "exact") == 0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "zulan_xvfb_probe: %s\n", e.what());
         return 1;
     }
-    std::fprintf(stderr, "usage: zulan_xvfb_probe display | input | frames | stripes [exact] | opengl\n");
+    std::fprintf(stderr, "usage: zulan_xvfb_probe display | input | frames | stripes [exact] | fullscreen | renderer [NAME]\n");
     return 2;
 }

@@ -118,6 +118,13 @@ std::vector<std::string> CheckArchive(const Archive& archive) {
         Fail("lenz.dat must hold a word, the size 50 and 2,500 offsets");
     for (int k = 0; k < 2500; ++k)
         if (GetWord(&lens[4 + 2 * k]) >= 51 * 51) Fail("lenz.dat: offset " + std::to_string(k) + " points outside the 51 x 51 block");
+    // How much of the square the glass moves: a figure to look at, not a rule.
+    int moved = 0;
+    for (int k = 0; k < 2500; ++k) moved += GetWord(&lens[4 + 2 * k]) != k;
+    char share[16];
+    std::snprintf(share, sizeof share, "%.1f", 100.0 * moved / (51 * 51));
+    report.push_back("lenz.dat: " + std::to_string(moved) + " of the 2601 pixels of the 51 x 51 square move (" + share +
+                     " %)");
 
     int languages = 0;
     while (const ArchiveMember* member = FindMember(archive, "zulnlng." + TwoDigits(languages))) {

@@ -1,6 +1,8 @@
 #include "icons.h"
 
 #include <array>
+#include <cstdio>
+#include <string>
 
 #include "art.h"
 #include "palette.h"
@@ -140,6 +142,29 @@ void WriteIcons(const fs::path& assets, const fs::path& folder, const std::vecto
         fs::create_directories(dir);
         WriteFileBytes(dir / "zulan.png", EncodePng(icon, palette, size / IconPixels));
     }
+}
+
+void WriteWindowIcon(const fs::path& assets, const fs::path& file) {
+    Palette palette{};
+    Picture icon = IconPicture(assets, palette);
+    std::string text = "// Made by zulan-pack window-icon from the game's pictures (tools/zulan-pack/icons.cpp).\n"
+                       "constexpr int WindowIconSize = " + std::to_string(IconPixels) + ";\n"
+                       "constexpr uint32_t WindowIconPixels[] = {";
+    for (int y = 0; y < IconPixels; ++y) {
+        text += "\n   ";
+        for (int x = 0; x < IconPixels; ++x) {
+            uint8_t c = icon.At(x, y);
+            const Rgb& rgb = palette[c];
+            uint32_t argb = c ? 0xFF000000u | uint32_t{Expand6(rgb.r)} << 16 | uint32_t{Expand6(rgb.g)} << 8 |
+                                    Expand6(rgb.b)
+                              : 0u;
+            char word[16];
+            std::snprintf(word, sizeof word, " 0x%08Xu,", static_cast<unsigned>(argb));
+            text += word;
+        }
+    }
+    text += "\n};\n";
+    WriteFileBytes(file, Bytes(text.begin(), text.end()));
 }
 
 }  // namespace zpack

@@ -20,4 +20,8 @@ Bytes EncodePng(const Picture& picture, const Palette& palette, int scale);
 // icon theme.
 void WriteIcons(const fs::path& assets, const fs::path& folder, const std::vector<int>& sizes);
 
+// Writes FILE: the same icon as C++ for the game's window to show (WindowIconSize pixels square,
+// WindowIconPixels as ARGB, colour 0 clear), made when the game is built.
+void WriteWindowIcon(const fs::path& assets, const fs::path& file);
+
 }  // namespace zpack

@@ -28,7 +28,9 @@ const char* Usage =
     "  zulan-pack preview ARCHIVE DIR      BMP previews of the archive's pictures\n"
     "  zulan-pack icons ASSETS DIR [SIZE...]\n"
     "      the desktop icon from the game's pictures, as DIR/SIZExSIZE/apps/zulan.png for\n"
-    "      each SIZE (whole multiples of 16; default 16 32 48 64 128 256)\n";
+    "      each SIZE (whole multiples of 16; default 16 32 48 64 128 256)\n"
+    "  zulan-pack window-icon ASSETS FILE\n"
+    "      the same icon as C++ pixels for the game's window, built into the game\n";
 
 void SortByName(Archive& archive) {
     std::stable_sort(archive.members.begin(), archive.members.end(),
@@ -154,6 +156,11 @@ int main(int argc, char** argv) {
         if (command == "check") return Check(args);
         if (command == "preview") return Preview(args);
         if (command == "icons") return Icons(args);
+        if (command == "window-icon") {
+            if (args.size() != 2) Fail(Usage);
+            WriteWindowIcon(args[0], args[1]);
+            return 0;
+        }
         if (command == "help" || command == "--help" || command == "-h") {
             std::fputs(Usage, stdout);
             return 0;

@@ -77,9 +77,7 @@ void DrawScriptText(Page& page, const Script& s, const Font& font, TextCheck& ch
     const int width = TextWidth(font, text, style) + 4;
     const int height = font.height + 2;
     // `into` gathers the colours the text is drawn in and, from two pixels around each of its
-    // pixels, the colours of what lies behind it (the shadow included). The help page's wave
-    // shifts whole rows, so a row keeps what lies beside it, and the rows above and below move
-    // by a pixel or two at most.
+    // pixels, the colours of what lies behind it (the shadow included).
     auto drawAt = [&](int x0, int y0, int c, int st, TextCheck* into) {
         Picture scratch(width, height, 0);
         Picture mask(width, height, 0);

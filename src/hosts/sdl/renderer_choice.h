@@ -1,40 +1,28 @@
 #pragma once
-// Which way the picture goes to the window. A graphics card's OpenGL enlarges and filters the
-// picture for almost nothing; a software OpenGL (llvmpipe under Xvfb or in a virtual machine)
-// costs far more than the game copying its picture into the window's own pixels. Only OpenGL can
-// say which it is, and asking it loads its driver, some 60 MB that a game drawing in software
-// would carry for nothing. So the question goes to a child process, and only on a machine that
-// has a graphics device at all.
+// Which way the picture goes to the window. The game enlarges its picture itself (even pixels,
+// picture_scaler.h), so what is left is a copy of finished pixels: into the window's own surface
+// (shared memory under X11, no driver loaded), which costs least with or without a graphics card
+// and is the default; or through an SDL renderer the player names (`--renderer NAME`, or
+// SDL_RENDER_DRIVER), for a window system where that suits better.
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+#include <vector>
 
 namespace zulan {
 
-// Whether the machine has a device OpenGL could draw on (a DRM node or NVIDIA's control device).
-bool MachineHasGraphicsDevice();
+// The name that asks for the window's own surface; an empty name or "auto" means it too.
+inline constexpr const char* WindowSurfaceName = "surface";
 
-// Whether an OpenGL renderer string names a software rasteriser.
-bool IsSoftwareOpenGl(std::string_view renderer);
+// Whether `name` asks for the window's own surface rather than an SDL renderer.
+bool NamesWindowSurface(std::string_view name);
 
-// Opens a hidden OpenGL window in a child process and reads its GL_RENDERER string. Start it
-// before SDL is started in this process, while the program has a single thread; the answer can
-// be collected after this process has opened its own window.
-class OpenGlProbe {
-public:
-    OpenGlProbe() = default;
-    ~OpenGlProbe();
-    OpenGlProbe(const OpenGlProbe&) = delete;
-    OpenGlProbe& operator=(const OpenGlProbe&) = delete;
+// The place of `name` among SDL's render drivers `drivers` (any case), or -1.
+int MatchRenderDriver(std::string_view name, const std::vector<std::string>& drivers);
 
-    void Start();
-    // The renderer string; empty when OpenGL could not be started or did not answer in time.
-    std::string Result(int timeoutMs);
+// The render drivers this SDL has, in SDL's order (the index SDL_CreateRenderer takes).
+std::vector<std::string> RenderDrivers();
 
-private:
-    void Stop(bool answered);
-    pid_t child_ = -1;
-    int pipe_ = -1;
-};
+// What a player may name: the window's surface and every render driver, for a message.
+std::string RendererNames(const std::vector<std::string>& drivers);
 
 }  // namespace zulan

@@ -11,7 +11,8 @@
 
 #include "platform/key_translation.h"
 #include "hosts/sdl/gamepads.h"
-#include "hosts/sdl/renderer_choice.h"
+#include "hosts/sdl/presenter.h"
+#include "hosts/sdl/window_icon.h"
 #include "platform/wide_unsigned.h"
 #include "platform/text_glyphs.h"
 
@@ -25,98 +26,62 @@ constexpr uint64_t Millisecond = 1000000;
 constexpr int BusyPolls = 256;
 constexpr uint64_t BusyAfterNanos = 4 * Millisecond;
 constexpr auto BusyNap = std::chrono::microseconds(250);
-constexpr const char* SurfaceName = "window surface";
 constexpr uint64_t ToggleFocusNanos = 500 * Millisecond;
 
-[[noreturn]] void Fail(const char* what) { throw std::runtime_error(std::string(what) + ": " + SDL_GetError()); }
-
-// The DAC's six bits spread over eight, so 63 is full white.
-constexpr uint8_t Expand(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
-
-void Upload(SDL_Texture* texture, const uint8_t* indices, int width, int height, const uint32_t* colours) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        const uint8_t* source = indices + y * width;
-        for (int x = 0; x < width; ++x) row[x] = colours[source[x]];
-    }
-    SDL_UnlockTexture(texture);
-}
-
-// Only a window system can have a graphics card behind it; the dummy and off-screen drivers
-// never do.
-bool VideoDriverMayAccelerate() {
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (!asked || !*asked) return true;
-    return SDL_strcasecmp(asked, "x11") == 0 || SDL_strcasecmp(asked, "wayland") == 0;
-}
-
-bool SameRect(const OutputRect& a, const OutputRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-
 }  // namespace
+
+SdlOptions WindowOptions(const CommandLineOptions& options) {
+    SdlOptions sdl;
+    sdl.scale = options.scale;
+    sdl.fullscreen = options.fullscreen;
+    sdl.mouse = !options.noMouse;
+    sdl.exactScale = options.integerScale;
+    sdl.gamepads = !options.noGamepad;
+    sdl.firstPadPlayer = options.padPlayer - 1;
+    sdl.pauseOnFocusLoss = !options.noFocusPause;
+    sdl.renderer = options.renderer;
+    return sdl;
+}
 
 SdlMachine::SdlMachine(const SdlOptions& options)
     : MachineBase(options.commandLine, options.textEcho, options.mouse),
       options_(options),
-      fit_(options.exactScale ? Fit::WholeMultiple : Fit::FourByThree),
       start_(std::chrono::steady_clock::now()),
       textPixels_(TextPixelBytes),
       shownTextPixels_(TextPixelBytes) {
-    if (const char* stats = std::getenv("ZULAN_WINDOW_STATS")) {
-        statsPath_ = stats;
-        statsTemporary_ = statsPath_ + ".new";
-    }
-    // The game draws the window's pixels itself when there is no graphics card: through the
-    // window's own framebuffer (shared memory under X11), never through a software OpenGL.
+    // The window's own pixels go out through the window system's framebuffer (shared memory
+    // under X11), never through a renderer SDL would pick for itself.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    std::string renderer = options.renderer;
+    if (renderer.empty()) {
+        const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        renderer = named ? named : "";
+    }
 
-    // A renderer named in SDL_RENDER_DRIVER is used as it is ("software" means the game's own
-    // drawing); otherwise a graphics card's OpenGL if there is one, asked in a child process
-    // while this one starts SDL and opens its window.
-    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    bool wantRenderer = named && *named && SDL_strcasecmp(named, "software") != 0;
-    OpenGlProbe probe;
-    bool probing = !(named && *named) && VideoDriverMayAccelerate() && MachineHasGraphicsDevice();
-    if (probing) probe.Start();
-
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) Fail("cannot start SDL");
     // Pads are a comfort: a machine whose joystick layer will not start plays on the keyboard.
     if (options.gamepads) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
-    try {
-        // Without a display SDL falls back to windows nobody can see or close; the game would
-        // run on unseen. Those drivers only when asked for by name.
-        const char* driver = SDL_GetCurrentVideoDriver();
-        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-        if (driver && (!asked || !*asked) &&
-            (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
-            throw std::runtime_error("no display to open the window on (--headless runs without one)");
-        int scale = std::clamp(options.scale, 1, 16);
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window_ = SDL_CreateWindow("Zulan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
-                                   flags);
-        if (!window_) Fail("cannot open the window");
-        SDL_SetWindowMinimumSize(window_, 320, 240);
-        if (probing) {
-            std::string gl = probe.Result(5000);
-            wantRenderer = !gl.empty() && !IsSoftwareOpenGl(gl);
-        }
-        if (wantRenderer || !UseWindowSurface()) CreateRenderer(wantRenderer ? named : "software");
-    } catch (...) {
-        DestroyRenderer();
-        if (window_) SDL_DestroyWindow(window_);
-        SDL_Quit();
-        throw;
-    }
+    // Without a display SDL falls back to windows nobody can see or close; the game would run on
+    // unseen. Those drivers only when asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        throw std::runtime_error("no display to open the window on (--headless runs without one)");
+    int scale = std::clamp(options.scale, 1, 16);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_.reset(
+        SDL_CreateWindow("Zulan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags));
+    if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window_.get(), 320, 240);
+    SetWindowIcon(window_.get());
+    presenter_ = std::make_unique<Presenter>(window_.get(), renderer,
+                                             options.exactScale ? Fit::WholeMultiple : Fit::FourByThree);
     if (options.gamepads && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
         pads_ = std::make_unique<Gamepads>(options.firstPadPlayer, options.playerKey,
                                            [this](uint8_t byte) { DeliverScanByte(byte); });
     }
-    SDL_ShowWindow(window_);
+    SDL_ShowWindow(window_.get());
     // The game draws its own pointer; keys come as scan bytes, never as typed text.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
@@ -127,68 +92,13 @@ SdlMachine::SdlMachine(const SdlOptions& options)
 }
 
 void SdlMachine::TellPlayer(const std::string& message) {
-    if (options_.tellPlayer) return options_.tellPlayer(window_, message);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zulan", message.c_str(), window_);
+    if (options_.tellPlayer) return options_.tellPlayer(window_.get(), message);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zulan", message.c_str(), window_.get());
 }
 
-SdlMachine::~SdlMachine() {
-    pads_.reset();
-    DestroyRenderer();
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-}
+SdlMachine::~SdlMachine() = default;
 
-bool SdlMachine::UseWindowSurface() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    // The game's drawing writes whole 32-bit pixels; other depths go through SDL's renderer.
-    if (!surface || surface->format->BytesPerPixel != 4) return false;
-    surface_ = surface;
-    rendererName_ = SurfaceName;
-    return true;
-}
-
-void SdlMachine::DestroyRenderer() {
-    if (textureFormat_) SDL_FreeFormat(textureFormat_);
-    if (enlarged_) SDL_DestroyTexture(enlarged_);
-    if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
-    if (textTexture_) SDL_DestroyTexture(textTexture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    textureFormat_ = nullptr;
-    enlarged_ = graphicsTexture_ = textTexture_ = nullptr;
-    renderer_ = nullptr;
-}
-
-void SdlMachine::CreateRenderer(const char* named) {
-    surface_ = nullptr;
-    bool software = named && SDL_strcasecmp(named, "software") == 0;
-    if (software) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    renderer_ = SDL_CreateRenderer(window_, -1, software ? SDL_RENDERER_SOFTWARE : 0);
-    if (!renderer_ && !software) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) Fail("cannot draw into the window");
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer_, &info);
-    rendererName_ = info.name ? info.name : "";
-    targetsWork_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-
-    // Textures in the window's own format when the renderer takes it, so copying them to the
-    // window converts nothing.
-    Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
-    Uint32 pixelFormat = SDL_PIXELFORMAT_ARGB8888;
-    if (SDL_BYTESPERPIXEL(windowFormat) == 4 && !SDL_ISPIXELFORMAT_FOURCC(windowFormat)) {
-        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
-            if (info.texture_formats[i] == windowFormat) pixelFormat = windowFormat;
-    }
-    textureFormat_ = SDL_AllocFormat(pixelFormat);
-    if (!textureFormat_) Fail("no pixel format");
-    graphicsTexture_ = SDL_CreateTexture(renderer_, pixelFormat, SDL_TEXTUREACCESS_STREAMING, 320, 200);
-    textTexture_ =
-        SDL_CreateTexture(renderer_, pixelFormat, SDL_TEXTUREACCESS_STREAMING, TextPixelWidth, TextPixelHeight);
-    if (!graphicsTexture_ || !textTexture_) Fail("cannot make the picture's texture");
-    for (SDL_Texture* t : {graphicsTexture_, textTexture_}) {
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
-    }
-}
+const std::string& SdlMachine::RendererName() const { return presenter_->Name(); }
 
 uint64_t SdlMachine::Now() const {
     return static_cast<uint64_t>(
@@ -261,7 +171,6 @@ void SdlMachine::FrameShown() {
     shown_.FrameHint();
     HandleEvents();
     MaybePresent();
-    if (options_.frameShown) options_.frameShown();
     // The next frame starts no earlier than the next slot of the rhythm: a loop that waits for
     // nothing builds its frames at even times, a few for each one shown.
     uint64_t slot = SlotAt(Now());
@@ -289,7 +198,6 @@ void SdlMachine::HandleEvents() {
     uint64_t now = Now();
     if (lastEventsNanos_ != 0 && now - lastEventsNanos_ < Millisecond) return;
     lastEventsNanos_ = now;
-    if (!statsPath_.empty() && now >= nextStatsNanos_) WriteStats(now);
     SDL_PumpEvents();
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
@@ -315,6 +223,7 @@ void SdlMachine::HandleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_RESTORED:
+                    presenter_->Redraw();
                     layoutChanged_ = true;
                     break;
                 default:
@@ -323,6 +232,7 @@ void SdlMachine::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
+            presenter_->Redraw(event.type == SDL_RENDER_DEVICE_RESET);
             layoutChanged_ = true;
             break;
         case SDL_KEYDOWN:
@@ -396,51 +306,24 @@ void SdlMachine::FocusLost() {
 }
 
 void SdlMachine::PointerAt(int windowX, int windowY) {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    // Window coordinates may be in points while the output counts pixels (high-density screens).
-    int px = width > 0 ? static_cast<int>(static_cast<long long>(windowX) * outputW_ / width) : windowX;
-    int py = height > 0 ? static_cast<int>(static_cast<long long>(windowY) * outputH_ / height) : windowY;
-    int sx = 0, sy = 0;
-    OutputToScreen(picture_, px, py, sx, sy);
+    int px = 0, py = 0, sx = 0, sy = 0;
+    presenter_->PointToPixel(windowX, windowY, px, py);
+    OutputToScreen(presenter_->ScreenRect(), px, py, sx, sy);
     MouseMovedTo(sx * 2, sy);
 }
 
 void SdlMachine::ToggleFullscreen() {
     lastToggleNanos_ = Now();
-    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // With a window manager the new size comes later as an event; without one it never comes,
+    // and the window keeps the size it had.
     UpdateLayout();
 }
 
 void SdlMachine::UpdateLayout() {
-    int width = 0, height = 0;
-    if (!renderer_) {
-        // A new size brings a new window surface.
-        surface_ = SDL_GetWindowSurface(window_);
-        if (!surface_ || surface_->format->BytesPerPixel != 4) {
-            CreateRenderer("software");
-            UpdateLayout();
-            return;
-        }
-        width = surface_->w;
-        height = surface_->h;
-    } else if (SDL_GetRendererOutputSize(renderer_, &width, &height) != 0) {
-        SDL_GetWindowSize(window_, &width, &height);
-    }
-    outputW_ = width;
-    outputH_ = height;
-    picture_ = FitPicture(fit_, width, height, 320, 200);
+    presenter_->Resized();
     layoutChanged_ = true;
-}
-
-void SdlMachine::UpdateColourTable(const SDL_PixelFormat* format) {
-    if (coloursVersion_ == DacVersion() && coloursFormat_ == format->format) return;
-    const auto& dac = Dac();
-    for (int i = 0; i < 256; ++i)
-        colours_[i] = SDL_MapRGB(format, Expand(dac[3 * i]), Expand(dac[3 * i + 1]), Expand(dac[3 * i + 2]));
-    coloursVersion_ = DacVersion();
-    coloursFormat_ = format->format;
 }
 
 void SdlMachine::MaybePresent() {
@@ -457,127 +340,32 @@ void SdlMachine::Present(uint64_t tick) {
     }
     const uint8_t* pixels = text ? textPixels_.data() : DisplayPage();
     uint8_t* shown = text ? shownTextPixels_.data() : shown_.Page();
-    OutputRect picture = FitPicture(fit_, outputW_, outputH_, width, height);
-    // Drawing the window's pixels, only the rows that changed since the last picture need drawing
-    // again: between two steps of the star field few do, and a blinking cursor is one line of text.
+    // Only the rows that changed since the last picture need drawing again: between two steps of
+    // the star field few do, and a blinking cursor is one line of text.
     const uint8_t* changed = nullptr;
-    if (!renderer_ && !layoutChanged_ && shown_.SamePalettedMode(*this) && SameRect(picture, shownPicture_)) {
+    if (!layoutChanged_ && shown_.SamePalettedMode(*this)) {
         for (int row = 0; row < height; ++row)
             changedRows_[row] = std::memcmp(pixels + width * row, shown + width * row, width) != 0;
         changed = changedRows_.data();
     }
     std::memcpy(shown, pixels, static_cast<size_t>(width) * height);
-    pixels = shown;
-    if (!renderer_ && !PresentOnSurface(pixels, width, height, picture, changed)) return;
-    if (renderer_) PresentWithRenderer(pixels, width, height, picture);
+    presenter_->SetPalette(Dac().data(), DacVersion());
+    if (!presenter_->Show(shown, width, height, changed)) return;
     shown_.Shown(*this, tick);
-    shownPicture_ = picture;
     ++presents_;
     layoutChanged_ = false;
-}
-
-bool SdlMachine::PresentOnSurface(const uint8_t* pixels, int width, int height, const OutputRect& picture,
-                                  const uint8_t* changedRows) {
-    if (!surface_ || picture.w <= 0 || picture.h <= 0) return false;
-    UpdateColourTable(surface_->format);
-    PictureScaler& scaler = width == 320 ? graphicsScaler_ : textScaler_;
-    bool exact = fit_ == Fit::WholeMultiple;
-    if (!scaler.ConfiguredFor(width, height, picture.w, picture.h, exact))
-        scaler.Configure(width, height, picture.w, picture.h, exact);
-    if (SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) != 0) return false;
-    // The bars round the picture need black only when the picture has moved.
-    bool whole = layoutChanged_ || !SameRect(picture, shownPicture_);
-    if (whole) std::memset(surface_->pixels, 0, static_cast<size_t>(surface_->pitch) * surface_->h);
-    auto* at = static_cast<uint8_t*>(surface_->pixels) + static_cast<std::ptrdiff_t>(picture.y) * surface_->pitch +
-               static_cast<std::ptrdiff_t>(picture.x) * 4;
-    constexpr int MaxRuns = 8;
-    PictureScaler::RowRun runs[MaxRuns];
-    int count = 1;
-    runs[0] = PictureScaler::RowRun{0, picture.h};
-    if (changedRows && !whole) {
-        count = scaler.ScaleChanged(pixels, colours_.data(), at, surface_->pitch, changedRows, runs, MaxRuns);
-    } else {
-        scaler.Scale(pixels, colours_.data(), at, surface_->pitch);
-    }
-    if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
-    SDL_Rect rects[MaxRuns];
-    for (int i = 0; i < count; ++i) rects[i] = SDL_Rect{picture.x, picture.y + runs[i].first, picture.w, runs[i].count};
-    int failed = 0;
-    if (whole) failed = SDL_UpdateWindowSurface(window_);
-    else if (count > 0) failed = SDL_UpdateWindowSurfaceRects(window_, rects, count);
-    if (failed) {
-        // The surface went with a change of size not yet seen; the next retrace draws again.
-        surface_ = nullptr;
-        UpdateLayout();
-        return false;
-    }
-    return true;
-}
-
-void SdlMachine::PresentWithRenderer(const uint8_t* pixels, int width, int height, const OutputRect& picture) {
-    UpdateColourTable(textureFormat_);
-    SDL_Texture* texture = width == 320 ? graphicsTexture_ : textTexture_;
-    Upload(texture, pixels, width, height, colours_.data());
-    SDL_Texture* shown = texture;
-    if (fit_ == Fit::FourByThree && targetsWork_) {
-        // Sharp by a whole factor on the card, then filtered to the picture's size.
-        int kx = std::max(1, (picture.w + width - 1) / width), ky = std::max(1, (picture.h + height - 1) / height);
-        if (!enlarged_ || enlargedW_ != width * kx || enlargedH_ != height * ky) {
-            if (enlarged_) SDL_DestroyTexture(enlarged_);
-            enlarged_ = SDL_CreateTexture(renderer_, textureFormat_->format, SDL_TEXTUREACCESS_TARGET, width * kx,
-                                          height * ky);
-            enlargedW_ = width * kx;
-            enlargedH_ = height * ky;
-            if (enlarged_) {
-                SDL_SetTextureBlendMode(enlarged_, SDL_BLENDMODE_NONE);
-                SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
-            }
-        }
-        if (enlarged_ && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
-            SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
-            SDL_SetRenderTarget(renderer_, nullptr);
-            shown = enlarged_;
-        }
-    }
-    // Only the bars beside or above and below the picture need black; the picture covers the rest.
-    const OutputRect& p = picture;
-    SDL_Rect bars[4];
-    int count = 0;
-    if (p.x > 0) {
-        bars[count++] = SDL_Rect{0, 0, p.x, outputH_};
-        bars[count++] = SDL_Rect{p.x + p.w, 0, outputW_ - p.x - p.w, outputH_};
-    }
-    if (p.y > 0) {
-        bars[count++] = SDL_Rect{0, 0, outputW_, p.y};
-        bars[count++] = SDL_Rect{0, p.y + p.h, outputW_, outputH_ - p.y - p.h};
-    }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    if (count) SDL_RenderFillRects(renderer_, bars, count);
-    SDL_Rect target{p.x, p.y, p.w, p.h};
-    SDL_RenderCopy(renderer_, shown, nullptr, &target);
-    SDL_RenderPresent(renderer_);
-}
-
-void SdlMachine::WriteStats(uint64_t now) {
-    nextStatsNanos_ = now + 100 * Millisecond;
-    if (std::FILE* f = std::fopen(statsTemporary_.c_str(), "w")) {
-        std::fprintf(f, "ms=%llu frames=%llu presents=%llu renderer=%s\n",
-                     static_cast<unsigned long long>(now / Millisecond), static_cast<unsigned long long>(framesBuilt_),
-                     static_cast<unsigned long long>(presents_), rendererName_.c_str());
-        std::fclose(f);
-        std::rename(statsTemporary_.c_str(), statsPath_.c_str());
-    }
 }
 
 std::vector<int> SdlMachine::GamepadPlayers() const { return pads_ ? pads_->Players() : std::vector<int>{}; }
 
 SdlMachine::Geometry SdlMachine::GetGeometry() {
     Geometry g;
-    SDL_GetWindowPosition(window_, &g.windowX, &g.windowY);
-    SDL_GetWindowSize(window_, &g.windowW, &g.windowH);
-    g.outputW = outputW_;
-    g.outputH = outputH_;
-    g.picture = picture_;
+    SDL_GetWindowPosition(window_.get(), &g.windowX, &g.windowY);
+    SDL_GetWindowSize(window_.get(), &g.windowW, &g.windowH);
+    g.outputW = presenter_->OutputWidth();
+    g.outputH = presenter_->OutputHeight();
+    g.picture = presenter_->ScreenRect();
+    g.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
     return g;
 }
 

@@ -5,18 +5,24 @@
 namespace zulan {
 namespace {
 
-TEST(RendererChoice, SoftwareOpenGlIsToldFromACard) {
+TEST(RendererChoice, ANameFindsTheWindowSurfaceOrItsDriverInAnyCase) {
+    const std::vector<std::string> drivers = {"opengl", "opengles2", "software"};
     struct Case {
-        const char* renderer;
-        bool software;
+        const char* name;
+        bool surface;
+        int driver;
     };
     const Case cases[] = {
-        {"llvmpipe (LLVM 15.0.6, 256 bits)", true}, {"softpipe", true},   {"Software Rasterizer", true},
-        {"Mesa X11 swrast", true},                  {"lavapipe", true},   {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
-        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
-        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false}, {"virgl (ANGLE ...)", false},
+        {"", true, -1},         {"auto", true, -1},      {"Surface", true, -1},      {"opengl", false, 0},
+        {"OpenGL", false, 0},   {"software", false, 2},  {"opengles", false, -1},    {"vulkan", false, -1},
+        {"opengl ", false, -1}, {"gl", false, -1},
     };
-    for (const Case& c : cases) EXPECT_EQ(IsSoftwareOpenGl(c.renderer), c.software) << c.renderer;
+    for (const Case& c : cases) {
+        EXPECT_EQ(NamesWindowSurface(c.name), c.surface) << '"' << c.name << '"';
+        EXPECT_EQ(MatchRenderDriver(c.name, drivers), c.driver) << '"' << c.name << '"';
+    }
+    EXPECT_EQ(RendererNames(drivers), "surface, opengl, opengles2, software");
+    EXPECT_EQ(RendererNames({}), "surface");
 }
 
 }  // namespace
