@@ -3,8 +3,8 @@
 // round ends) for as long as the playback goes on, the whole file. Every file is refused with one
 // line or played until it stops with one line; nothing reads outside the file and nothing runs for
 // ever (a time-out of the fuzzer would show it). How long a file keeps the playback busy per byte
-// is measured: the worst seen is said on standard error whenever it grows and when the run ends,
-// and kept in $ZULAN_FUZZ_WORST when that names a file (for bench/replay_bytes.sh).
+// is measured (for inputs of 512 bytes and more): the worst seen is said whenever it grows and
+// when the run ends, and kept in $ZULAN_FUZZ_WORST when that names a file (bench/replay_bytes.sh).
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -23,21 +23,30 @@ namespace {
 using namespace zulan;
 using namespace zulan::replay;
 
+std::string Text(const char* what, double nanosPerByte, size_t size) {
+    return std::string("fuzz_replay: ") + what + " " + std::to_string(static_cast<uint64_t>(nanosPerByte)) +
+           " ns per byte (" + std::to_string(size) + " bytes)";
+}
+
 // The slowest input per byte so far.
 struct Worst {
     double nanosPerByte = 0;
     size_t size = 0;
     ~Worst() {
-        if (size) std::fprintf(stderr, "fuzz_replay: the slowest input played %.0f ns per byte (%zu bytes)\n", nanosPerByte, size);
+        if (size) fuzz::Report(Text("the slowest input played", nanosPerByte, size));
     }
 } worst;
 
+// Below this size the fixed cost of a playback (its machines) outweighs what the bytes make it do.
+constexpr size_t MeasuredFrom = 512;
+
 void Measure(const uint8_t* data, size_t size, std::chrono::steady_clock::duration took) {
+    if (size < MeasuredFrom) return;
     const double perByte = std::chrono::duration<double, std::nano>(took).count() / static_cast<double>(size);
     if (perByte <= worst.nanosPerByte) return;
     worst.nanosPerByte = perByte;
     worst.size = size;
-    std::fprintf(stderr, "fuzz_replay: slowest so far %.0f ns per byte (%zu bytes)\n", perByte, size);
+    fuzz::Report(Text("slowest so far", perByte, size));
     if (const char* keep = std::getenv("ZULAN_FUZZ_WORST")) {
         if (std::FILE* f = std::fopen(keep, "wb")) {
             std::fwrite(data, 1, size, f);

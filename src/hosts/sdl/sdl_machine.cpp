@@ -1,5 +1,6 @@
 #include "hosts/sdl/sdl_machine.h"
 
+#include <cstdio>
 #include <SDL.h>
 
 #include <algorithm>
@@ -93,7 +94,9 @@ SdlMachine::SdlMachine(const SdlOptions& options)
 
 void SdlMachine::TellPlayer(const std::string& message) {
     if (options_.tellPlayer) return options_.tellPlayer(window_.get(), message);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zulan", message.c_str(), window_.get());
+    // The lines on standard error said it already; a box that cannot be shown is said there too.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zulan", message.c_str(), window_.get()) != 0)
+        std::fprintf(stderr, "zulan: the message box could not be shown: %s\n", SDL_GetError());
 }
 
 SdlMachine::~SdlMachine() = default;
