@@ -35,7 +35,7 @@ void operator delete[](void* p, std::size_t) noexcept { FreeBlock(p); }
 
 namespace zulan::bench {
 
-TimeOfDay FrameMachine::GetTimeOfDay() {
+TimeOfDay FrameHost::GetTimeOfDay() {
     uint64_t hundredths = 12ull * 360000 + now_ / 10000000ull;
     TimeOfDay t;
     t.hours = static_cast<uint8_t>(hundredths / 360000 % 24);

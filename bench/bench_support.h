@@ -6,28 +6,38 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/machine_base.h"
+#include "platform/machine.h"
 #include "shell/zulan.h"
 
 namespace zulan::bench {
 
 // Moves on by one display refresh per frame and by every wait, so that start-up takes no real
 // time and a screen runs as it would at 70 frames a second.
-class FrameMachine : public MachineBase {
+class FrameHost final : public Host {
 public:
-    explicit FrameMachine(bool mouse = false) : MachineBase("zulan", nullptr, mouse) {}
-    void WaitRetrace() override { now_ += RefreshNanos; }
-    void FrameShown() override { now_ += RefreshNanos; }
-    uint8_t LockLights() override { return 0; }
-    void Pump() override {}
     uint64_t MonotonicNanos() override { return now_; }
     TimeOfDay GetTimeOfDay() override;
-    void SleepNanos(uint64_t nanos) override { now_ += nanos; }
-    void MovePointer(int driverX, int driverY) { MouseMovedTo(driverX, driverY); }
+    void SleepUntil(uint64_t nanos) override { now_ = nanos > now_ ? nanos : now_; }
+    void WaitRetrace() override { now_ += RefreshNanos; }
+    void FrameShown() override { now_ += RefreshNanos; }
+    void Poll() override {}
+    bool NextEvent(HostEvent&) override { return false; }
+    uint8_t LockLights() override { return 0; }
+    void Show(const Screen&) override {}
 
 private:
     static constexpr uint64_t RefreshNanos = 14268;  // x 1000: 1 / 70.086 s
     uint64_t now_ = 0;
+};
+
+struct FrameHostHolder {
+    FrameHost frameHost;
+};
+
+class FrameMachine : private FrameHostHolder, public Machine {
+public:
+    explicit FrameMachine(bool mouse = false) : Machine(frameHost, MachineOptions{"zulan", nullptr, mouse, true}) {}
+    void MovePointer(int driverX, int driverY) { MouseMovedTo(driverX, driverY); }
 };
 
 // Every allocation the run has made so far.

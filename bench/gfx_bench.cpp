@@ -12,8 +12,8 @@
 #include "gfx/page.h"
 #include "gfx/stars.h"
 #include "gfx/wave_table.h"
-#include "platform/machine_base.h"
 #include "gfx/speckles.h"
+#include "platform/machine.h"
 #include "platform/timer.h"
 
 namespace zulan {
@@ -166,24 +166,26 @@ void BM_SmoothAreaFire(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothAreaFire);
 
-// A machine whose clock moves a millisecond at every look, so the stars always move.
-class BenchMachine : public MachineBase {
+// A host whose clock moves a millisecond at every look, so the stars always move.
+class BenchHost final : public Host {
 public:
-    BenchMachine() : MachineBase("", nullptr, false) {}
-    void WaitRetrace() override {}
-    void FrameShown() override {}
-    uint8_t LockLights() override { return 0; }
-    void Pump() override {}
     uint64_t MonotonicNanos() override { return now_ += 1000000; }
     TimeOfDay GetTimeOfDay() override { return {}; }
-    void SleepNanos(uint64_t nanos) override { now_ += nanos; }
+    void SleepUntil(uint64_t nanos) override { now_ = nanos > now_ ? nanos : now_; }
+    void WaitRetrace() override {}
+    void FrameShown() override {}
+    void Poll() override {}
+    bool NextEvent(HostEvent&) override { return false; }
+    uint8_t LockLights() override { return 0; }
+    void Show(const Screen&) override {}
 
 private:
     uint64_t now_ = 0;
 };
 
 void BM_DrawStars180(benchmark::State& state) {
-    BenchMachine machine;
+    BenchHost host;
+    Machine machine(host, MachineOptions{"", nullptr, false, true});
     Clock clock(machine);
     RandomGenerator random(machine);
     random.Seed(12345);
@@ -200,7 +202,8 @@ BENCHMARK(BM_DrawStars180);
 // The snow's speckles over the arena at a maximum gap of range(0): 0..20 in its first frames,
 // then 70, 120, ... as it thins out; beside a memcpy of the bytes they are scattered over.
 void BM_ScatterSpeckles(benchmark::State& state) {
-    BenchMachine machine;
+    BenchHost host;
+    Machine machine(host, MachineOptions{"", nullptr, false, true});
     RandomGenerator random(machine);
     random.Seed(12345);
     auto work = std::make_unique<ScreenPage>();

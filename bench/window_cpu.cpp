@@ -12,7 +12,7 @@
 #include <string>
 
 #include "gfx/page.h"
-#include "hosts/sdl/sdl_machine.h"
+#include "xvfb/window_pc.h"
 #include "xvfb/window_driving.h"
 
 namespace {
@@ -52,7 +52,6 @@ void Measure(SdlMachine& m, const char* state, double seconds, const std::functi
 
 int Run(double seconds) {
     SdlOptions options;
-    options.textEcho = nullptr;
     SdlMachine m(options);
     SdlMachine::Geometry g = m.GetGeometry();
     std::printf("renderer %s, window %dx%d, %.1f s a state\n", m.RendererName().c_str(), g.windowW, g.windowH, seconds);

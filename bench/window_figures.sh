@@ -66,7 +66,7 @@ quiet() { "$@" > "$xvfb_work/steps.txt" || { cat "$xvfb_work/steps.txt"; exit 1;
 # tests/xvfb/shot.py kinds) meet the arithmetic CONDITION.
 shows() {
   local shot="$shots/$1.png" fire blue pink lit status
-  timeout 5 import -window "$window" "$shot" 2>/dev/null || return 1
+  xvfb_grab "$window" "$shot" || return 1
   read -r fire blue pink lit status < <(xvfb_shot kinds "$shot") || return 1
   (( $2 ))
 }

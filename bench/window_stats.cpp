@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "game/movement.h"
-#include "hosts/sdl/sdl_machine.h"
+#include "hosts/sdl/sdl_host.h"
+#include "platform/machine.h"
 #include "platform/command_line.h"
+#include "shell/kept_settings.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 
@@ -22,39 +23,47 @@ using namespace zulan;
 
 constexpr uint64_t StatsEveryNanos = 100000000;
 
-class CountedWindow final : public SdlMachine {
+// The window's host with the counters written beside it.
+class CountedWindow final : public Host {
 public:
     CountedWindow(const SdlOptions& options, std::string path)
-        : SdlMachine(options), path_(std::move(path)), temporary_(path_ + ".new") {}
+        : sdl_(options), path_(std::move(path)), temporary_(path_ + ".new") {}
 
+    uint64_t MonotonicNanos() override { return sdl_.MonotonicNanos(); }
+    TimeOfDay GetTimeOfDay() override { return sdl_.GetTimeOfDay(); }
+    void SleepUntil(uint64_t nanos) override { sdl_.SleepUntil(nanos); }
     void WaitRetrace() override {
-        SdlMachine::WaitRetrace();
+        sdl_.WaitRetrace();
         MaybeWrite();
     }
     void FrameShown() override {
-        SdlMachine::FrameShown();
+        sdl_.FrameShown();
         MaybeWrite();
     }
-    void Pump() override {
+    void Poll() override {
         MaybeWrite();
-        SdlMachine::Pump();
+        sdl_.Poll();
     }
+    bool NextEvent(HostEvent& event) override { return sdl_.NextEvent(event); }
+    uint8_t LockLights() override { return sdl_.LockLights(); }
+    void Show(const Screen& screen) override { sdl_.Show(screen); }
 
 private:
     void MaybeWrite() {
-        uint64_t now = MonotonicNanos();
+        uint64_t now = sdl_.MonotonicNanos();
         if (now < next_) return;
         next_ = now + StatsEveryNanos;
         if (std::FILE* f = std::fopen(temporary_.c_str(), "w")) {
             std::fprintf(f, "ms=%llu frames=%llu presents=%llu renderer=%s\n",
                          static_cast<unsigned long long>(now / 1000000),
-                         static_cast<unsigned long long>(FramesBuilt()), static_cast<unsigned long long>(Presents()),
-                         RendererName().c_str());
+                         static_cast<unsigned long long>(sdl_.FramesBuilt()),
+                         static_cast<unsigned long long>(sdl_.Presents()), sdl_.RendererName().c_str());
             std::fclose(f);
             std::rename(temporary_.c_str(), path_.c_str());
         }
     }
 
+    SdlHost sdl_;
     std::string path_, temporary_;
     uint64_t next_ = 0;
 };
@@ -72,25 +81,22 @@ int main(int argc, char** argv) {
         return ExitBadCommandLine;
     }
     try {
-        Zulan* game = nullptr;
-        SdlOptions sdl = WindowOptions(options);
-        sdl.commandLine = options.gameWords;
-        sdl.playerKey = [&game](int player, int direction) {
-            return game ? game->game.settings.keys[ControlKeysPerWorm * player + direction] : 0;
-        };
-        CountedWindow window(sdl, stats);
-        auto z = MakeZulan(window);
+        // The window as the command line gives it; the player's kept settings play no part here.
+        const WindowSettings settings = WindowSettingsForRun({}, options);
+        CountedWindow window(WindowOptions(options, settings), stats);
+        MachineOptions pc;
+        pc.commandLine = options.gameWords;
+        pc.mouse = !options.noMouse;
+        pc.pauseOnFocusLoss = settings.focusPause;
+        Machine machine(window, pc);
+        auto z = MakeZulan(machine);
         // zulan.dat beside this program, as the game finds it beside itself in the build directory.
         std::error_code ignored;
         z->places.archiveDirectory = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().string();
-        game = z.get();
-        Main(*z);
-    } catch (const ProgramExit& exit) {
-        return exit.status;
-    } catch (const QuitRequest&) {
+        return RunGame(*z);
     } catch (const std::exception& e) {
+        // The window could not be opened.
         std::fprintf(stderr, "zulan_window_stats: %s\n", e.what());
         return ExitFailure;
     }
-    return ExitNormal;
 }

@@ -23,7 +23,7 @@ case "$what" in
   web)  packages=(cmake make python3 "${web_packages[@]}") ;;
   test) packages+=("${test_tools[@]}") ;;
   package) packages+=("${package_tools[@]}") ;;
-  ci)   packages+=("${test_tools[@]}" "${package_tools[@]}" clang libclang-rt-14-dev "${web_packages[@]}") ;;
+  ci)   packages+=("${test_tools[@]}" "${package_tools[@]}" clang libclang-rt-dev "${web_packages[@]}") ;;
   *) echo "usage: $0 [play|test|web|package|ci]" >&2; exit 2 ;;
 esac
 

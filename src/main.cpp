@@ -3,9 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -19,22 +17,23 @@
 #include "game/movement.h"
 #include "game/state_digest.h"
 #include "files/archive.h"
-#include "files/places.h"
-#include "platform/command_line.h"
 #include "files/input_file.h"
+#include "files/places.h"
 #include "files/safe_file.h"
+#include "platform/command_line.h"
 #include "platform/stop_signals.h"
-#include "hosts/headless/headless_machine.h"
+#include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
 #include "replay/checkpoint.h"
-#include "replay/recording_machine.h"
-#include "replay/replay_machine.h"
+#include "replay/recording_host.h"
+#include "replay/replay_host.h"
 #include "shell/configuration.h"
+#include "shell/kept_settings.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "version.h"
 #if ZULAN_HAVE_SDL
-#include "hosts/sdl/sdl_machine.h"
+#include "hosts/sdl/sdl_host.h"
 #endif
 
 namespace {
@@ -94,9 +93,6 @@ std::string UserFolder() {
     return folder.string();
 }
 
-// The game whose keys the game pads press, once it is made.
-zulan::Zulan* PadGame = nullptr;
-
 std::vector<zulan::ScriptEvent> LoadScriptOrExit(const std::string& path) {
     std::vector<zulan::ScriptEvent> events;
     if (path.empty()) return events;
@@ -115,34 +111,99 @@ std::vector<zulan::ScriptEvent> PlaceShots(std::vector<zulan::ScriptEvent> event
     return events;
 }
 
-std::unique_ptr<zulan::MachineBase> MakeWindow(const zulan::CommandLineOptions& options, std::string commandLine,
-                                               std::FILE* textEcho = stdout) {
+// The window settings the player keeps in zulan.settings: read at the start of a window run (a
+// missing file is written with the usual ones, for the player to find), with the command line's
+// for this run on top; a switch to or from full screen the player made in the game is kept.
+class KeptWindow {
+public:
+    // `keeps`: the run may write the file (a replay never writes the player's files).
+    KeptWindow(const zulan::Places& places, const zulan::CommandLineOptions& options, bool keeps) : places_(places) {
+        const zulan::SettingsFile::Loaded loaded = file_.Load(places_, zulan::SettingsFileName);
+        keeps_ = keeps && loaded != zulan::SettingsFile::Loaded::Unreadable;
+        if (keeps_ && loaded == zulan::SettingsFile::Loaded::Missing) Save();
+        run_ = zulan::WindowSettingsForRun(zulan::WindowSettingsOf(file_), options);
+        players_ = zulan::KeptPlayers(file_);
+        for (size_t p = 0; p < players_.size(); ++p)
+            if (options.players[p] >= 0) players_[p] = options.players[p];
+    }
+    const zulan::WindowSettings& Run() const { return run_; }
+    // Who plays each worm as the run starts: the kept choice, or the command line's for this run.
+    const std::array<int8_t, 2>& Players() const { return players_; }
+
+    // What the player changed in the game is kept: a switch to or from full screen, and who plays
+    // a worm as the new-game screen's row left it (not what the command line gave for this run).
+    void RunEnded(const zulan::Host& host, const zulan::Zulan& z) {
+        if (!keeps_) return;
+        bool changed = false;
 #if ZULAN_HAVE_SDL
-    zulan::SdlOptions sdl = zulan::WindowOptions(options);
-    sdl.textEcho = textEcho;
-    // The pads press the players' keys as the game holds them now, assigned keys included.
-    sdl.playerKey = [](int player, int direction) -> int {
-        return PadGame ? PadGame->game.settings.keys[zulan::ControlKeysPerWorm * player + direction] : 0;
-    };
-    sdl.commandLine = std::move(commandLine);
-    return std::make_unique<zulan::SdlMachine>(sdl);
+        const auto* window = dynamic_cast<const zulan::SdlHost*>(&host);
+        if (window && window->Fullscreen() != run_.fullscreen) {
+            zulan::WindowSettings kept = zulan::WindowSettingsOf(file_);
+            kept.fullscreen = window->Fullscreen();
+            zulan::KeepWindowSettings(file_, kept);
+            changed = true;
+        }
 #else
+        (void)host;
+#endif
+        std::array<int8_t, 2> chosen{-1, -1};
+        for (size_t p = 0; p < chosen.size(); ++p) {
+            const auto now = static_cast<int8_t>(z.computers.kind[p]);
+            if (now != players_[p]) chosen[p] = now;
+            changed = changed || chosen[p] >= 0;
+        }
+        zulan::KeepPlayers(file_, chosen);
+        if (changed) Save();
+    }
+
+private:
+    void Save() { file_.Save(places_, zulan::SettingsFileName, zulan::KeptSettingsHeading()); }
+
+    zulan::Places places_;
+    zulan::SettingsFile file_{zulan::KeptSettingKeys()};
+    bool keeps_ = false;
+    zulan::WindowSettings run_;
+    std::array<int8_t, 2> players_{};
+};
+
+// Who plays each worm as the run starts: in a window what zulan.settings keeps, the command line's
+// for this run on top; headless only the command line's.
+std::array<int8_t, 2> StartPlayers(const zulan::CommandLineOptions& options, const KeptWindow* window) {
+    return window ? window->Players() : options.players;
+}
+
+std::unique_ptr<zulan::Host> MakeWindow(const zulan::CommandLineOptions& options,
+                                        const zulan::WindowSettings& settings) {
+#if ZULAN_HAVE_SDL
+    return std::make_unique<zulan::SdlHost>(zulan::WindowOptions(options, settings));
+#else
+    (void)options;
+    (void)settings;
     std::fprintf(stderr, "zulan: this build has no window; run it with --headless\n");
     throw zulan::ProgramExit{zulan::ExitBadCommandLine};
 #endif
 }
 
-std::unique_ptr<zulan::MachineBase> MakeMachine(const zulan::CommandLineOptions& options,
-                                                const zulan::Places& places) {
+std::unique_ptr<zulan::Host> MakeHost(const zulan::CommandLineOptions& options, const zulan::Places& places,
+                                      const KeptWindow* window) {
     if (options.headless) {
         zulan::HeadlessOptions headless;
         headless.script = PlaceShots(LoadScriptOrExit(options.script), places);
         headless.maxMs = options.maxMs;
-        headless.mouse = options.mouse;
-        headless.commandLine = options.gameWords;
-        return std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+        return std::make_unique<zulan::HeadlessHost>(std::move(headless));
     }
-    return MakeWindow(options, options.gameWords);
+    return MakeWindow(options, window->Run());
+}
+
+// The PC the game runs on, as the command line (and in a window the kept settings) ask for it.
+zulan::MachineOptions PcFor(const zulan::CommandLineOptions& options, const KeptWindow* window,
+                            std::string commandLine, std::FILE* textEcho = stdout) {
+    zulan::MachineOptions pc;
+    pc.commandLine = std::move(commandLine);
+    pc.textEcho = textEcho;
+    pc.mouse = options.headless ? options.mouse : !options.noMouse;
+    pc.pauseOnFocusLoss = window ? window->Run().focusPause : !options.noFocusPause;
+    return pc;
 }
 
 // The computer steers the worms the command line gives it, for this run only.
@@ -151,11 +212,12 @@ void ApplyPlayers(zulan::Zulan& z, const std::array<int8_t, 2>& players) {
         if (players[p] >= 0) z.computers.kind[p] = static_cast<zulan::PlayerKind>(players[p]);
 }
 
-// A replay starts with the same players: the words that give them, for its command line.
+// A replay starts with the same players: the words that give the computer's, for its command line
+// (a replay's worms are people's unless it says otherwise).
 std::string PlayerWords(const std::array<int8_t, 2>& players) {
     std::string words;
     for (size_t p = 0; p < players.size(); ++p)
-        if (players[p] >= 0)
+        if (players[p] > 0)
             words += " --computer " + std::to_string(p + 1) + "=" + zulan::PlayerKindWords[players[p]];
     return words;
 }
@@ -169,22 +231,6 @@ std::array<int8_t, 2> PlayersOfReplay(const std::string& commandLine) {
     std::string error;
     if (!zulan::ParseCommandLine(words, recorded, error)) return {-1, -1};
     return recorded.players;
-}
-
-// Runs the game to its end; the program's exit status.
-int RunGame(zulan::Zulan& z) {
-    try {
-        zulan::Main(z);
-    } catch (const zulan::ProgramExit& exit) {
-        return exit.status;
-    } catch (const zulan::QuitRequest&) {
-        // Main turns a closed window into the normal shutdown; one arriving here found nothing to save.
-        return ExitNormal;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zulan: %s\n", e.what());
-        return ExitFailure;
-    }
-    return ExitNormal;
 }
 
 // A start-up file as a recording keeps it: none when there is no regular file of that name.
@@ -215,10 +261,15 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     header.program = zulan::VersionText;
     std::string archive;
     DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
+    std::optional<KeptWindow> window;
+    if (!options.headless) window.emplace(places, options, true);
+    const zulan::MachineOptions pc = PcFor(options, window ? &*window : nullptr, options.gameWords);
     header.seed = options.seed;
     header.window = !options.headless;
+    header.mouse = pc.mouse;
+    header.pauseOnFocusLoss = pc.pauseOnFocusLoss;
     // (Each of the player words begins with a blank.)
-    const std::string players = PlayerWords(options.players);
+    const std::string players = PlayerWords(StartPlayers(options, window ? &*window : nullptr));
     header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
     if (!ReadStartFile(places, zulan::ConfigFileName, header.config) ||
         !ReadStartFile(places, zulan::HighScoreFileName, header.highScores))
@@ -231,21 +282,22 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
         return ExitFailure;
     }
 
-    std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
-    zulan::replay::RecordingMachine recorder(*machine, options.record);
+    std::unique_ptr<zulan::Host> host = MakeHost(options, places, window ? &*window : nullptr);
+    zulan::replay::RecordingHost recorder(*host, options.record);
     std::string error;
     if (!recorder.Start(header, error)) {
         std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
         return ExitFailure;
     }
-    auto z = zulan::MakeZulan(recorder);
+    zulan::Machine machine(recorder, pc);
+    auto z = zulan::MakeZulan(machine);
     z->places = places;
-    PadGame = z.get();
-    ApplyPlayers(*z, options.players);
+    ApplyPlayers(*z, StartPlayers(options, window ? &*window : nullptr));
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
-    int status = RunGame(*z);
+    int status = zulan::RunGame(*z);
+    if (window) window->RunEnded(*host, *z);
     if (!recorder.Finish(error)) {
         if (!error.empty())
             std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
@@ -362,24 +414,27 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     std::error_code e;
     if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
 
-    std::unique_ptr<zulan::MachineBase> machine;
+    std::unique_ptr<zulan::Host> host;
     zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
     if (options.headless) {
         zulan::HeadlessOptions headless;
         headless.script = PlaceShots(std::move(script), places);
         headless.maxMs = NoTimeLimitMs;
-        headless.commandLine = header.commandLine;
-        headless.textEcho = nullptr;
-        machine = std::make_unique<zulan::HeadlessMachine>(std::move(headless));
+        host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
     } else {
-        machine = MakeWindow(options, header.commandLine, nullptr);
+        // The player's window settings, for watching; a replay writes none of the player's files.
+        host = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run());
         pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
     }
-    zulan::replay::ReplayMachine replay(*machine, file, pace);
+    zulan::replay::ReplayHost replay(*host, file, pace);
     replay.SkipTo(options.replayFromMs * 1000000);
-    auto z = zulan::MakeZulan(replay);
+    // The recorded run's own PC: its command line, its mouse and its pause on a lost keyboard.
+    zulan::MachineOptions pc = PcFor(options, nullptr, header.commandLine, nullptr);
+    pc.mouse = header.mouse;
+    pc.pauseOnFocusLoss = header.pauseOnFocusLoss;
+    zulan::Machine machine(replay, pc);
+    auto z = zulan::MakeZulan(machine);
     z->places = places;
-    PadGame = z.get();
     ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;
@@ -388,7 +443,7 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     auto start = std::chrono::steady_clock::now();
     try {
         try {
-            RunGame(*z);
+            zulan::RunGame(*z);
         } catch (const zulan::QuitRequest&) {
         }
         replay.Finish();
@@ -448,14 +503,16 @@ int main(int argc, char** argv) {
             return status;
         }
         if (!options.record.empty()) return Record(options, places);
-        std::unique_ptr<zulan::MachineBase> machine = MakeMachine(options, places);
-        auto z = zulan::MakeZulan(*machine);
+        std::optional<KeptWindow> window;
+        if (!options.headless) window.emplace(places, options, true);
+        std::unique_ptr<zulan::Host> host = MakeHost(options, places, window ? &*window : nullptr);
+        zulan::Machine machine(*host, PcFor(options, window ? &*window : nullptr, options.gameWords));
+        auto z = zulan::MakeZulan(machine);
         z->places = places;
-        PadGame = z.get();
-        ApplyPlayers(*z, options.players);
+        ApplyPlayers(*z, StartPlayers(options, window ? &*window : nullptr));
         if (options.seed) z->platform.random.Seed(*options.seed);
-        int status = RunGame(*z);
-        PadGame = nullptr;
+        const int status = zulan::RunGame(*z);
+        if (window) window->RunEnded(*host, *z);
         return status;
     } catch (const zulan::ProgramExit& exit) {
         return exit.status;

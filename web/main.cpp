@@ -9,7 +9,7 @@
 
 #include "files/places.h"
 #include "platform/command_line.h"
-#include "hosts/web/web_machine.h"
+#include "hosts/web/web_host.h"
 #include "services/high_scores.h"
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
@@ -37,31 +37,27 @@ int Run(const std::vector<std::string>& words) {
 
     zulan::WebOptions web;
     web.mouse = !options.noMouse;
-    web.commandLine = options.gameWords;
     web.keptFiles = {places.PathOf(zulan::ConfigFileName), places.PathOf(zulan::HighScoreFileName)};
     web.offeredFile = places.PathOf("Zulancap.bmp");
-    zulan::WebMachine machine(web);
+    zulan::WebHost host(web);
+    zulan::MachineOptions pc;
+    pc.commandLine = options.gameWords;
+    pc.mouse = !options.noMouse;
+    // A tab that loses the keyboard lets go of the keys; the round goes on.
+    pc.pauseOnFocusLoss = false;
+    zulan::Machine machine(host, pc);
 
     auto z = zulan::MakeZulan(machine);
     z->places = places;
     if (options.seed) z->platform.random.Seed(*options.seed);
     // A hidden tab may be a tab about to close, this machine's closed window: the configuration
     // is saved as the normal shutdown saves it, while the page still runs.
-    machine.SetLeaveHandler([&z] {
+    host.SetLeaveHandler([&z] {
         if (z->shell.configurationLoaded) zulan::SaveConfiguration(*z);
     });
-    int status = zulan::ExitNormal;
-    try {
-        zulan::Main(*z);
-    } catch (const zulan::ProgramExit& exit) {
-        status = exit.status;
-    } catch (const zulan::QuitRequest&) {
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zulan: %s\n", e.what());
-        status = zulan::ExitFailure;
-    }
-    machine.SetLeaveHandler(nullptr);
-    machine.Finish();
+    int status = zulan::RunGame(*z);
+    host.SetLeaveHandler(nullptr);
+    host.Finish();
     return status;
 }
 

@@ -9,8 +9,7 @@ if(NOT DEFINED ENV{NODE_PATH} AND EXISTS /usr/share/nodejs/acorn)
 endif()
 
 # The web machine is a layer beside the SDL and headless ones: it sees only the platform.
-zulan_layer(web hosts/web zulan_platform)
-zulan_layer_view(web platform hosts/web)
+zulan_layer(web hosts/web DEPS zulan_platform)
 
 add_executable(zulan_page ${CMAKE_SOURCE_DIR}/web/main.cpp)
 target_link_libraries(zulan_page PRIVATE zulan_shell zulan_web)

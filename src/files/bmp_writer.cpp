@@ -22,7 +22,7 @@ void Put32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-bool WriteBmp(Machine& machine, const std::string& name, const uint8_t* pixels, uint32_t width, uint32_t height,
+bool WriteBmp(const std::array<uint8_t, 768>& dac, const std::string& name, const uint8_t* pixels, uint32_t width, uint32_t height,
               uint32_t imageSizeField) {
     std::array<uint8_t, BmpPixelsAt> head{};
     head[0] = 'B';
@@ -38,8 +38,7 @@ bool WriteBmp(Machine& machine, const std::string& name, const uint8_t* pixels, 
     Put32(&head[38], 3790);
     Put32(&head[42], 3780);
     for (int e = 0; e < 256; ++e) {
-        uint8_t r, g, b;
-        machine.GetPaletteEntry(static_cast<uint8_t>(e), r, g, b);
+        const uint8_t r = dac[3u * e], g = dac[3u * e + 1], b = dac[3u * e + 2];
         uint8_t* entry = &head[BmpHeaderBytes + 4u * e];
         entry[0] = static_cast<uint8_t>(b * 4);
         entry[1] = static_cast<uint8_t>(g * 4);

@@ -6,6 +6,7 @@
 #include "game/items.h"
 #include "game/movement.h"
 #include "platform/keyboard.h"
+#include "platform/time_stamps.h"
 
 namespace zulan {
 
@@ -21,20 +22,21 @@ struct Style {
     int16_t reactionSpread;  // plus up to this many less one
     int16_t lookAhead;       // steps it follows the room in front of it
     int16_t slipsPerMille;   // wrong turns into open cells, per thousand decisions
-    bool mindsOther;        // keeps away from the other head and claims the room the other wants
-    bool eatsShrink;        // takes the shrink item when it pays points
+    int16_t lapsesPerMille;  // moments it looks away for a step or two, per thousand of its steps
+    bool mindsOther;         // keeps away from the other head and claims the room the other wants
+    bool eatsShrink;         // takes the shrink item when it pays points
 };
 
 constexpr Style StyleOf(PlayerKind kind) {
     switch (kind) {
         case PlayerKind::Hard:
-            return {0, 1, Never, 0, true, true};
+            return {0, 1, Never, 0, 0, true, true};
         case PlayerKind::Normal:
-            return {1, 3, 8, 30, false, true};
+            return {1, 3, 8, 30, 10, false, true};
         case PlayerKind::Easy:
-            return {3, 4, 2, 80, false, false};
+            return {3, 4, 2, 80, 30, false, false};
         default:
-            return {0, 1, 1, 0, false, false};
+            return {0, 1, 1, 0, 0, false, false};
     }
 }
 
@@ -75,7 +77,11 @@ void MarkFreeFrom(const GameState& g, int p, ComputerScratch& s) {
         const PlayerRecord& w = g.players[q];
         const uint16_t* layer = g.arena.cells.data() + ArenaLayerCells * q;
         const int32_t growth = Growth(w);
+        // A worm held still by the stop item (its next step lies well beyond this worm's) keeps
+        // its body where it is for as long as the look ahead goes.
+        const bool held = q != p && TimeSince(w.lastStep, me.lastStep) > Delay(w);
         auto when = [&](int32_t segment) {
+            if (held) return Never;
             int32_t t = q == p ? segment + 2 + growth
                                : ((segment + 1 + growth) * Delay(w) + Delay(me) - 1) / Delay(me) + 2;
             return static_cast<int16_t>(std::min<int32_t>(t, Never));
@@ -205,10 +211,14 @@ int16_t BaselineChoice(const GameState& g, int p) {
     return ways[0];
 }
 
-int16_t ReactionFrames(PlayerKind kind, ComputerRandom& random) {
+// Frames before it acts on what it saw; now and then, after a step of its own, it looks away for
+// longer and keeps on as it was going meanwhile.
+int16_t ReactionFrames(PlayerKind kind, ComputerRandom& random, bool ownStep) {
     const Style style = StyleOf(kind);
-    return static_cast<int16_t>(style.reactionFrames + static_cast<int16_t>(random.Below(
-                                                           static_cast<uint32_t>(style.reactionSpread))));
+    int frames = style.reactionFrames + static_cast<int>(random.Below(static_cast<uint32_t>(style.reactionSpread)));
+    if (ownStep && style.lapsesPerMille > 0 && random.Below(1000) < static_cast<uint32_t>(style.lapsesPerMille))
+        frames += 6 + static_cast<int>(random.Below(7));
+    return static_cast<int16_t>(frames);
 }
 
 // The key (0 up, 1 left, 2 down, 3 right) that asks for a direction.
@@ -335,11 +345,12 @@ void ComputerKeysDown(Game& z) {
         ComputerMind& m = c.mind[p];
         const PlayerRecord& me = g.players[p];
         const PlayerRecord& other = g.players[1 - p];
-        if (me.x != m.seenX || me.y != m.seenY || other.x != m.seenOtherX || other.y != m.seenOtherY) {
+        const bool stepped = me.x != m.seenX || me.y != m.seenY;
+        if (stepped || other.x != m.seenOtherX || other.y != m.seenOtherY) {
             m.seenX = me.x, m.seenY = me.y, m.seenOtherX = other.x, m.seenOtherY = other.y;
             if (!m.stale) {
                 m.stale = true;
-                m.wait = ReactionFrames(kind, m.random);
+                m.wait = ReactionFrames(kind, m.random, stepped);
             }
         }
         // One turn between two steps: after a turn there is nothing to decide until the next step.

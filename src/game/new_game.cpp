@@ -55,8 +55,7 @@ void MoveFocus(Game& z, SetupState& s) {
 void FollowPointer(Game& z, SetupState& s) {
     Mouse& mouse = z.platform.mouse;
     if (mouse.MousePresent == 0) return;
-    int16_t ax = 0x0B, bx = 0;
-    mouse.MouseCall(ax, bx, mouse.MouseX, mouse.MouseY);
+    mouse.ReadMotion();
     const int16_t moved = static_cast<int16_t>(mouse.MouseX & mouse.MouseY);
     mouse.PollMouse();
     if (moved != 0) {

@@ -177,7 +177,14 @@ namespace {
 // The round is in play from its first frame to its last, however it is left.
 class InPlay {
 public:
-    explicit InPlay(Machine& machine) : machine_(machine) { machine_.RoundInPlay(true); }
+    // The pads steer with the players' direction keys as the settings hold them now.
+    explicit InPlay(Game& z) : machine_(z.machine) {
+        std::array<std::array<int16_t, 4>, 2> keys{};
+        for (int player = 0; player < 2; ++player)
+            for (int direction = 0; direction < 4; ++direction)
+                keys[player][direction] = z.game.settings.keys[ControlKeysPerWorm * player + direction];
+        machine_.RoundInPlay(true, keys);
+    }
     ~InPlay() { machine_.RoundInPlay(false); }
     InPlay(const InPlay&) = delete;
     InPlay& operator=(const InPlay&) = delete;
@@ -191,7 +198,7 @@ private:
 int16_t RunRound(Game& z) {
     RoundState round;
     {
-        InPlay inPlay(z.machine);
+        InPlay inPlay(z);
         BeginRound(z, round);
         do {
             PlayFrame(z, round);

@@ -31,7 +31,7 @@ bool SaveBmp(Machine& machine, const std::string& name, const uint8_t* page, uin
         if (offset + uint64_t{width} * height > PageBytes) return Refuse(name, "the picture runs past its page");
     }
 
-    return WriteBmp(machine, name, pixels, width, height, BmpImageSizeField);
+    return WriteBmp(machine.Dac(), name, pixels, width, height, BmpImageSizeField);
 }
 
 }  // namespace zulan

@@ -1,5 +1,7 @@
 #include "platform/command_line.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <iterator>
 #include <string>
@@ -31,6 +33,15 @@ bool HoldsMoreSwitch(const std::string& word) {
     return upper.find("-MORE") != std::string::npos;
 }
 
+bool NonEmpty(const std::string& value, std::string& into, const char* option, const char* what, std::string& error) {
+    if (value.empty()) {
+        error = std::string(option) + " needs " + what;
+        return false;
+    }
+    into = value;
+    return true;
+}
+
 // "N" or "N=LEVEL": worm N (1 or 2) steered by the computer, at the normal level unless named.
 bool ParseComputer(const std::string& value, CommandLineOptions& options, std::string& error) {
     const size_t equals = value.find('=');
@@ -45,133 +56,183 @@ bool ParseComputer(const std::string& value, CommandLineOptions& options, std::s
     return true;
 }
 
-}  // namespace
+using Parse = CommandLineParse;
 
-int PlayerKindFromWord(const std::string& word) {
-    for (size_t i = 0; i < std::size(PlayerKindWords); ++i)
-        if (word == PlayerKindWords[i]) return static_cast<int>(i);
-    return -1;
-}
-
-bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions& options, std::string& error) {
-    options = CommandLineOptions{};
-    bool scriptGiven = false, maxMsGiven = false, replayFromGiven = false;
-    // Options a replay brings itself, by the name the player gave them.
-    std::string ownedByReplay;
-    for (size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= words.size()) {
-                error = word + " needs a value";
+// clang-format off
+constexpr std::array Options{
+    CommandLineOption{"--scale", "", "N",
+        "window of 320*N x 240*N pixels (default 3: 960 x 720)",
+        "Open a window of 320×N by 240×N pixels (1 to 16; the default 3 gives 960 × 720).",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            int scale = 0;
+            if (!ParseNumber(v, scale) || scale < 1 || scale > 16) {
+                error = "--scale needs a number from 1 to 16, not \"" + v + "\"";
                 return false;
             }
-            out = words[++i];
+            p.options.scale = scale;
             return true;
-        };
-        std::string v;
-        if (word == "--headless") {
-            options.headless = true;
-        } else if (word == "--script") {
-            if (!value(options.script)) return false;
-            if (options.script.empty()) {
-                error = word + " needs a file name";
+        }},
+    CommandLineOption{"--fullscreen", "", "",
+        "start in full screen (Alt+Enter toggles)",
+        "Start in full screen.\n*Alt+Enter* switches between window and full screen.",
+        false, [](Parse& p, const std::string&, std::string&) { return p.options.fullscreen = true; }},
+    CommandLineOption{"--no-mouse", "", "",
+        "run as if no mouse were present",
+        "Run as if no mouse were present.",
+        true, [](Parse& p, const std::string&, std::string&) { return p.options.noMouse = true; }},
+    CommandLineOption{"--integer-scale", "", "",
+        "whole multiples of the game's pixels, square, without the 4:3 stretch",
+        "Show the game's pixels as squares at the largest whole multiple that fits, without stretching the "
+        "picture to 4:3.",
+        false, [](Parse& p, const std::string&, std::string&) { return p.options.integerScale = true; }},
+    CommandLineOption{"--no-gamepad", "", "",
+        "leave game pads alone",
+        "Leave game pads alone.",
+        false, [](Parse& p, const std::string&, std::string&) { return p.options.noGamepad = true; }},
+    CommandLineOption{"--pad-player", "", "N",
+        "the first game pad steers player N (1 or 2; default 1), a second pad the other",
+        "The first game pad steers player N (1 or 2; the default is 1), a second pad the other player.\n"
+        "With a single pad, *--pad-player 2* gives it to the second player.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            if (v != "1" && v != "2") {
+                error = "--pad-player needs 1 or 2, not \"" + v + "\"";
                 return false;
             }
-            scriptGiven = true;
-        } else if (word == "--max-ms") {
-            if (!value(v)) return false;
-            // A run of no time at all would end before the game showed anything.
-            if (!ParseNumber(v, options.maxMs) || options.maxMs == 0 || options.maxMs > MaxVirtualMs) {
-                error = "--max-ms needs a number of milliseconds from 1 up to " + std::to_string(MaxVirtualMs) + ", not \"" +
-                        v + "\"";
-                return false;
-            }
-            maxMsGiven = true;
-            ownedByReplay = word;
-        } else if (word == "--seed") {
-            if (!value(v)) return false;
+            p.options.padPlayer = v[0] - '0';
+            return true;
+        }},
+    CommandLineOption{"--no-focus-pause", "", "",
+        "keep a round running when the window loses the keyboard",
+        "Keep a round running when the window loses the keyboard.\n"
+        "By default the game pauses, as if *Pause* had been pressed.",
+        false, [](Parse& p, const std::string&, std::string&) { return p.options.noFocusPause = true; }},
+    CommandLineOption{"--renderer", "", "NAME",
+        "draw the window with SDL's renderer NAME (opengl, software, ...) instead of\n"
+        "the window's own pixels (surface, the default)",
+        "Draw the window through SDL's renderer NAME (*opengl*, *opengles2*, *software*, ...) instead of the "
+        "window's own pixels (*surface*, the default).\n"
+        "The game enlarges its picture itself either way.\n"
+        "An unknown NAME is named on standard error with the renderers there are, and the game ends with status 1.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            return NonEmpty(v, p.options.renderer, "--renderer", "a renderer's name", error);
+        }},
+    CommandLineOption{"--user-dir", "", "",
+        "keep zulan.cfg, zulan.hi and screenshots in $XDG_DATA_HOME/zulan\n"
+        "(~/.local/share/zulan), made on first use, instead of the current directory",
+        "Keep the game's files in `$XDG_DATA_HOME/zulan` (by default `~/.local/share/zulan`), made on first use, "
+        "instead of the current directory.\nThe desktop menu entry starts the game this way.",
+        false, [](Parse& p, const std::string&, std::string&) { return p.options.userDir = true; }},
+    CommandLineOption{"--computer", "", "N=LEVEL",
+        "the computer steers worm N (1 or 2) for this run: LEVEL easy, normal (also\n"
+        "without =LEVEL) or hard, or human to give the worm back to its player",
+        "For this run the computer steers worm N (1 or 2) at LEVEL *easy*, *normal* (the default) or *hard*; "
+        "*human* gives the worm back to its player.\n"
+        "May be given for both worms.\n"
+        "What the new-game screen keeps is not changed.",
+        true, [](Parse& p, const std::string& v, std::string& error) { return ParseComputer(v, p.options, error); }},
+    CommandLineOption{"--seed", "", "N",
+        "fix the random generator instead of seeding it from the time of day",
+        "Fix the random generator instead of seeding it from the time of day.",
+        true, [](Parse& p, const std::string& v, std::string& error) {
             uint32_t seed = 0;
             if (!ParseNumber(v, seed)) {
                 error = "--seed needs a number from 0 to 4294967295, not \"" + v + "\"";
                 return false;
             }
-            options.seed = seed;
-            ownedByReplay = word;
-        } else if (word == "--scale") {
-            if (!value(v)) return false;
-            if (!ParseNumber(v, options.scale) || options.scale < 1 || options.scale > 16) {
-                error = "--scale needs a number from 1 to 16, not \"" + v + "\"";
+            p.options.seed = seed;
+            return true;
+        }},
+    CommandLineOption{"--headless", "", "",
+        "no window: virtual clock, text console on standard output",
+        "Run without a window, on a virtual clock, with the text console on standard output (for tests).",
+        false, [](Parse& p, const std::string&, std::string&) { return p.options.headless = true; }},
+    CommandLineOption{"--script", "", "FILE",
+        "headless input script (keys, mouse, shots, close)",
+        "With *--headless*: the input script (keys, mouse, screenshots, close).",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            if (!NonEmpty(v, p.options.script, "--script", "a file name", error)) return false;
+            return p.scriptGiven = true;
+        }},
+    CommandLineOption{"--max-ms", "", "N",
+        "headless: end after N ms of virtual time (default 600000)",
+        "With *--headless*: end after N milliseconds of virtual time (default 600000).",
+        true, [](Parse& p, const std::string& v, std::string& error) {
+            // A run of no time at all would end before the game showed anything.
+            if (!ParseNumber(v, p.options.maxMs) || p.options.maxMs == 0 || p.options.maxMs > MaxVirtualMs) {
+                error = "--max-ms needs a number of milliseconds from 1 up to " + std::to_string(MaxVirtualMs) +
+                        ", not \"" + v + "\"";
                 return false;
             }
-        } else if (word == "--fullscreen") {
-            options.fullscreen = true;
-        } else if (word == "--no-mouse") {
-            options.noMouse = true;
-            ownedByReplay = word;
-        } else if (word == "--integer-scale") {
-            options.integerScale = true;
-        } else if (word == "--no-gamepad") {
-            options.noGamepad = true;
-        } else if (word == "--pad-player") {
-            if (!value(v)) return false;
-            if (v != "1" && v != "2") {
-                error = "--pad-player needs 1 or 2, not \"" + v + "\"";
-                return false;
-            }
-            options.padPlayer = v[0] - '0';
-        } else if (word == "--renderer") {
-            if (!value(options.renderer)) return false;
-        } else if (word == "--no-focus-pause") {
-            options.noFocusPause = true;
-        } else if (word == "--user-dir") {
-            options.userDir = true;
-        } else if (word == "--mouse") {
-            options.mouse = true;
-            ownedByReplay = word;
-        } else if (word == "--record") {
-            if (!value(options.record)) return false;
-            if (options.record.empty()) {
-                error = word + " needs a file name";
-                return false;
-            }
-        } else if (word == "--replay") {
-            if (!value(options.replay)) return false;
-            if (options.replay.empty()) {
-                error = word + " needs a file name";
-                return false;
-            }
-        } else if (word == "--replay-dir") {
-            if (!value(options.replayDir)) return false;
-            if (options.replayDir.empty()) {
-                error = word + " needs a directory name";
-                return false;
-            }
-        } else if (word == "--timedemo") {
-            options.timedemo = true;
-        } else if (word == "--replay-from") {
-            if (!value(v)) return false;
-            if (!ParseNumber(v, options.replayFromMs)) {
+            return p.maxMsGiven = true;
+        }},
+    CommandLineOption{"--mouse", "", "",
+        "headless: a mouse is present",
+        "With *--headless*: a mouse is present.",
+        true, [](Parse& p, const std::string&, std::string&) { return p.options.mouse = true; }},
+    CommandLineOption{"--record", "", "FILE",
+        "write a replay of the run to FILE",
+        "Write a replay of the run to FILE: everything the game was handed (keys, clock, mouse), the seed and "
+        "the start-up files.\nUntil the program ends the run goes to `FILE.part`.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            return NonEmpty(v, p.options.record, "--record", "a file name", error);
+        }},
+    CommandLineOption{"--replay", "", "FILE",
+        "play the replay FILE back (in the window, or with --headless)",
+        "Play the replay FILE back, in the window at the recorded pace, or with *--headless* as fast as it "
+        "goes, comparing the game with the recording at every checkpoint.\n"
+        "The player's own `zulan.cfg` and `zulan.hi` are neither read nor written: the run gets a scratch "
+        "directory with the recorded start-up files.\n*Esc* or closing the window stops it.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            return NonEmpty(v, p.options.replay, "--replay", "a file name", error);
+        }},
+    CommandLineOption{"--timedemo", "", "",
+        "with --replay: as fast as the machine goes, then frames per second",
+        "With *--replay*: play with no waits, then print the frames, the wall time, frames per second and how "
+        "many times faster than the recorded run it went.",
+        false, [](Parse& p, const std::string&, std::string&) { return p.options.timedemo = true; }},
+    CommandLineOption{"--replay-dir", "", "DIR",
+        "with --replay: run in the new or empty DIR and keep what the run writes",
+        "With *--replay*: run in DIR, which must be new or empty, instead of a scratch directory, and leave "
+        "there what the run wrote (the high-score table, screenshots).",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            return NonEmpty(v, p.options.replayDir, "--replay-dir", "a directory name", error);
+        }},
+    CommandLineOption{"--replay-from", "", "N",
+        "with --replay in the window: as fast as it goes to N ms into it, then at its pace",
+        "With *--replay* in the window: the first N milliseconds of the recording go by as fast as they can, "
+        "the rest at the recorded pace.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            if (!ParseNumber(v, p.options.replayFromMs)) {
                 error = "--replay-from needs a number of milliseconds, not \"" + v + "\"";
                 return false;
             }
-            replayFromGiven = true;
-        } else if (word == "--computer") {
-            if (!value(v) || !ParseComputer(v, options, error)) return false;
-            ownedByReplay = word;
-        } else if (word == "--help" || word == "-h") {
-            options.help = true;
-        } else if (word == "--version") {
-            options.version = true;
-        } else if (word.size() > 2 && word[0] == '-' && word[1] == '-' && !HoldsMoreSwitch(word)) {
-            error = "unknown option " + word;
-            return false;
-        } else {
-            // Left for the game, which reads its own switches from these ("-MORE").
-            if (!options.gameWords.empty()) options.gameWords += ' ';
-            options.gameWords += word;
-            ownedByReplay = word;
-        }
-    }
+            return p.replayFromGiven = true;
+        }},
+    CommandLineOption{"--help", "-h", "",
+        "this text",
+        "Print the options and exit.",
+        false, [](Parse& p, const std::string&, std::string&) { return p.options.help = true; }},
+    CommandLineOption{"--version", "", "",
+        "the game's version",
+        "Print the game's version and exit.",
+        false, [](Parse& p, const std::string&, std::string&) { return p.options.version = true; }},
+    // Found by the game among its words, in any letter case.
+    CommandLineOption{"-more", "", "",
+        "(any letter case) adds a memory report to the start-up log",
+        "(in any letter case) Add a memory report to the start-up log.",
+        true, nullptr},
+};
+// clang-format on
+
+const CommandLineOption* FindOption(const std::string& word) {
+    for (const CommandLineOption& option : Options)
+        if (option.set && (word == option.name || (!option.alias.empty() && word == option.alias))) return &option;
+    return nullptr;
+}
+
+// The relations between options, once every word is read.
+bool CheckTogether(const CommandLineParse& parse, std::string& error) {
+    const CommandLineOptions& options = parse.options;
     if (!options.record.empty() && !options.replay.empty()) {
         error = "--record and --replay do not go together (a replay is recorded already)";
         return false;
@@ -180,16 +241,12 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
         error = std::string(options.timedemo ? "--timedemo" : "--replay-dir") + " works only with --replay";
         return false;
     }
-    if (replayFromGiven && (options.replay.empty() || options.headless || options.timedemo)) {
+    if (parse.replayFromGiven && (options.replay.empty() || options.headless || options.timedemo)) {
         error = "--replay-from works only with --replay in the window, at the recorded pace";
         return false;
     }
-    if (!options.replay.empty() && !ownedByReplay.empty()) {
-        error = ownedByReplay + " does not go with --replay: the replay brings its own";
-        return false;
-    }
-    if ((scriptGiven || maxMsGiven) && !options.headless) {
-        error = std::string(scriptGiven ? "--script" : "--max-ms") + " works only with --headless";
+    if ((parse.scriptGiven || parse.maxMsGiven) && !options.headless) {
+        error = std::string(parse.scriptGiven ? "--script" : "--max-ms") + " works only with --headless";
         return false;
     }
     if (options.mouse && options.noMouse) {
@@ -199,34 +256,111 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
     return true;
 }
 
+// Troff of a manual paragraph: dashes as dashes, *bold* and `italic` words, the page's own signs,
+// one sentence a line.
+std::string Troff(std::string_view text) {
+    std::string out;
+    bool bold = false, italic = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '*') {
+            out += (bold = !bold) ? "\\fB" : "\\fP";
+        } else if (c == '`') {
+            out += (italic = !italic) ? "\\fI" : "\\fP";
+        } else if (c == '-') {
+            out += "\\-";
+        } else if (c == '~') {
+            out += "\\(ti";
+        } else if (text.substr(i, 2) == "×") {
+            out += "\\(mu";
+            ++i;
+        } else if (c == '\n') {
+            out += '\n';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int PlayerKindFromWord(const std::string& word) {
+    for (size_t i = 0; i < std::size(PlayerKindWords); ++i)
+        if (word == PlayerKindWords[i]) return static_cast<int>(i);
+    return -1;
+}
+
+std::span<const CommandLineOption> CommandLineOptionTable() { return Options; }
+
+bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions& options, std::string& error) {
+    options = CommandLineOptions{};
+    CommandLineParse parse{options};
+    // Options a replay brings itself, by the name the player gave them.
+    std::string ownedByReplay;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        const CommandLineOption* option = FindOption(word);
+        if (!option) {
+            if (word.size() > 2 && word[0] == '-' && word[1] == '-' && !HoldsMoreSwitch(word)) {
+                error = "unknown option " + word;
+                return false;
+            }
+            // Left for the game, which reads its own switches from these ("-MORE").
+            if (!options.gameWords.empty()) options.gameWords += ' ';
+            options.gameWords += word;
+            ownedByReplay = word;
+            continue;
+        }
+        std::string argument;
+        if (!option->argument.empty()) {
+            if (i + 1 >= words.size()) {
+                error = word + " needs a value";
+                return false;
+            }
+            argument = words[++i];
+        }
+        if (!option->set(parse, argument, error)) return false;
+        if (option->ownedByReplay) ownedByReplay = word;
+    }
+    if (!CheckTogether(parse, error)) return false;
+    if (!options.replay.empty() && !ownedByReplay.empty()) {
+        error = ownedByReplay + " does not go with --replay: the replay brings its own";
+        return false;
+    }
+    return true;
+}
+
 std::string UsageText() {
-    return "usage: zulan [options] [-more]\n"
-           "  --scale N        window of 320*N x 240*N pixels (default 3: 960 x 720)\n"
-           "  --fullscreen     start in full screen (Alt+Enter toggles)\n"
-           "  --no-mouse       run as if no mouse were present\n"
-           "  --integer-scale  whole multiples of the game's pixels, square, without the 4:3 stretch\n"
-           "  --no-gamepad     leave game pads alone\n"
-           "  --pad-player N   the first game pad steers player N (1 or 2; default 1), a second pad the other\n"
-           "  --no-focus-pause keep a round running when the window loses the keyboard\n"
-           "  --renderer NAME  draw the window with SDL's renderer NAME (opengl, software, ...) instead of\n"
-           "                   the window's own pixels (surface, the default)\n"
-           "  --user-dir       keep zulan.cfg, zulan.hi and screenshots in $XDG_DATA_HOME/zulan\n"
-           "                   (~/.local/share/zulan), made on first use, instead of the current directory\n"
-           "  --computer N=LEVEL the computer steers worm N (1 or 2) for this run: LEVEL easy, normal (also\n"
-           "                   without =LEVEL) or hard, or human to give the worm back to its player\n"
-           "  --seed N         fix the random generator instead of seeding it from the time of day\n"
-           "  --headless       no window: virtual clock, text console on standard output\n"
-           "  --script FILE    headless input script (keys, mouse, shots, close)\n"
-           "  --max-ms N       headless: end after N ms of virtual time (default 600000)\n"
-           "  --mouse          headless: a mouse is present\n"
-           "  --record FILE    write a replay of the run to FILE\n"
-           "  --replay FILE    play the replay FILE back (in the window, or with --headless)\n"
-           "  --timedemo       with --replay: as fast as the machine goes, then frames per second\n"
-           "  --replay-dir DIR with --replay: run in the new or empty DIR and keep what the run writes\n"
-           "  --replay-from N  with --replay in the window: as fast as it goes to N ms into it, then at its pace\n"
-           "  --help           this text\n"
-           "  --version        the game's version\n"
-           "  -more            (any letter case) adds a memory report to the start-up log\n";
+    constexpr size_t NameColumns = 16;
+    std::string text = "usage: zulan [options] [-more]\n";
+    for (const CommandLineOption& option : Options) {
+        std::string name(option.name);
+        if (!option.argument.empty()) name += " " + std::string(option.argument);
+        name.resize(std::max(name.size(), NameColumns), ' ');
+        std::string_view help = option.help;
+        text += "  " + name + " ";
+        for (size_t end; (end = help.find('\n')) != std::string_view::npos; help.remove_prefix(end + 1))
+            text += std::string(help.substr(0, end)) + "\n" + std::string(NameColumns + 3, ' ');
+        text += std::string(help) + "\n";
+    }
+    return text;
+}
+
+std::string ManualOptionsSection() {
+    std::string text = ".SH OPTIONS\n";
+    for (const CommandLineOption& option : Options) {
+        text += ".TP\n";
+        std::string name = Troff(option.name);
+        if (!option.alias.empty())
+            text += ".BR " + name + " \", \" " + Troff(option.alias) + "\n";
+        else if (!option.argument.empty())
+            text += ".BI " + name + " \" " + std::string(option.argument) + "\"\n";
+        else
+            text += ".B " + name + "\n";
+        text += Troff(option.manual) + "\n";
+    }
+    return text;
 }
 
 }  // namespace zulan

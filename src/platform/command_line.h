@@ -1,10 +1,13 @@
 #pragma once
 // The program's command line: the options that choose and shape the machine, and the words left
-// over, which the game itself looks at (the "-MORE" memory report).
+// over, which the game itself looks at (the "-MORE" memory report). Every option is one entry of
+// one table, from which the parser, --help and the manual page's OPTIONS section all come.
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zulan {
@@ -25,14 +28,16 @@ struct CommandLineOptions {
     std::string script;          // headless input script
     uint64_t maxMs = 600000;     // headless: virtual time before the run ends
     std::optional<uint32_t> seed;
-    int scale = 3;
+    // The window's settings for this run; what the command line leaves out comes from the player's
+    // kept settings.
+    std::optional<int> scale;
     bool fullscreen = false;
-    bool noMouse = false;
     bool integerScale = false;   // whole multiples of the game's pixels, no 4:3 correction
-    bool noGamepad = false;
-    int padPlayer = 1;           // the player (1 or 2) the first game pad steers
+    std::optional<int> padPlayer;  // the player (1 or 2) the first game pad steers
     bool noFocusPause = false;   // losing the window's focus in a round does not pause it
-    std::string renderer;        // how the picture reaches the window: "" the window's own pixels
+    std::string renderer;        // how the picture reaches the window; empty: as the settings say
+    bool noMouse = false;
+    bool noGamepad = false;
     bool userDir = false;        // run in the per-user folder (the desktop entry's way)
     bool mouse = false;          // headless: a mouse is present
     std::string record;          // write a replay of the run to this file
@@ -48,10 +53,50 @@ struct CommandLineOptions {
     std::string gameWords;       // the other words, joined by blanks
 };
 
+// The window as one run has it: the player's kept settings with the command line's on top.
+struct WindowSettings {
+    int scale = 3;               // a window of 320 * scale x 240 * scale
+    bool integerScale = false;   // whole multiples of the game's pixels, no 4:3 correction
+    bool fullscreen = false;
+    bool focusPause = true;      // losing the window's focus in a round pauses it
+    int padPlayer = 1;           // the player (1 or 2) the first game pad steers
+    // How the picture reaches the window: "auto" (or "surface") the window's own pixels, else the
+    // SDL renderer of that name.
+    std::string renderer = "auto";
+};
+
+// What the parser keeps while it reads the words: the options, and which ones the relations
+// between options look at were given.
+struct CommandLineParse {
+    CommandLineOptions& options;
+    bool scriptGiven = false, maxMsGiven = false, replayFromGiven = false;
+};
+
+// One option of the command line.
+struct CommandLineOption {
+    std::string_view name;      // "--scale"
+    std::string_view alias;     // another spelling ("-h"), or empty
+    std::string_view argument;  // what follows it ("N", "FILE"), or empty for a switch
+    // The --help text: one line, or more divided by '\n'.
+    std::string_view help;
+    // The manual page's paragraph: sentences divided by '\n', *bold* and `italic` words.
+    std::string_view manual;
+    // A replay brings this itself (the recorded seed, mouse, words), so the two do not go together.
+    bool ownedByReplay = false;
+    // Takes the option (and its argument) into the options; false with a message in `error`.
+    bool (*set)(CommandLineParse& parse, const std::string& argument, std::string& error) = nullptr;
+};
+
+// Every option in the order --help and the manual page list them. The last entry, the game's own
+// switch, is not matched by name: the game finds it among its words.
+std::span<const CommandLineOption> CommandLineOptionTable();
+
 // Returns false with a message in `error` for a command line the program cannot run with.
 bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions& options, std::string& error);
 
 // The text of --help.
 std::string UsageText();
+// The manual page's OPTIONS section, in the page's own markup, from ".SH OPTIONS" on.
+std::string ManualOptionsSection();
 
 }  // namespace zulan

@@ -54,7 +54,6 @@ void Keyboard::ProcessScanByte(uint8_t b) {
     state.pressed[code] = down;
     if (down && !state.lockLatch && IsLockKey(code)) {
         state.lights = static_cast<uint8_t>(state.lights ^ LockBit(code));
-        SetKeyboardLights(state.lights);
         state.lockLatch = 1;
     }
 }

@@ -55,8 +55,6 @@ public:
     void ClearKeys();
     int16_t LockLights() const { return state.lights; }
     uint8_t KeyChar();
-    // There are no keyboard lights to drive on this machine; the game keeps its own idea of them.
-    void SetKeyboardLights(uint8_t) {}
 
     KeyState state;
 

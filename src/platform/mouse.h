@@ -11,7 +11,10 @@ class Mouse {
 public:
     explicit Mouse(Machine& machine) : machine_(machine) {}
 
-    void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) { machine_.MouseCall(ax, bx, cx, dx); }
+    // The driver's reset at start-up: -1 and the number of buttons with a driver, else 0.
+    int16_t ResetMouse(int16_t& buttons) { return machine_.ResetMouse(buttons); }
+    // The motion since the last query into MouseX and MouseY, as the setup screen asks for it.
+    void ReadMotion() { machine_.MouseMotion(MouseX, MouseY); }
     void PollMouse();
     // -1 outside the rectangle (bounds inclusive); inside the buttons, plus bit 3 for a release
     // and bit 4 for a left click seen by the last poll.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/machine_base.h"
+#include "platform/screen.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {
@@ -24,7 +24,7 @@ public:
 
     // Whether a picture is due at this retrace: none has been shown at it yet and the screen
     // differs from the one shown (or `forced`).
-    bool Due(const MachineBase& m, uint64_t tick, bool forced = false) {
+    bool Due(const Screen& m, uint64_t tick, bool forced = false) {
         if (tick == lastPresentTick_) return false;
         bool dirty = forced || m.DacVersion() != shownDac_ || m.VideoMode() != shownMode_;
         if (!dirty && m.VideoMode() == TextMode) {
@@ -40,19 +40,19 @@ public:
     }
 
     // The text screen as it is drawn at this retrace.
-    void TextDrawn(const MachineBase& m, uint64_t tick) {
+    void TextDrawn(const Screen& m, uint64_t tick) {
         shownText_ = m.Text().Version();
         shownCursor_ = CursorBlinkOn(tick);
         shownBlink_ = CharacterBlinkOn(tick);
     }
     // The picture is on the window: its palette and mode, at this retrace.
-    void Shown(const MachineBase& m, uint64_t tick) {
+    void Shown(const Screen& m, uint64_t tick) {
         shownDac_ = m.DacVersion();
         shownMode_ = m.VideoMode();
         lastPresentTick_ = tick;
     }
     // The last picture's palette and mode are the machine's now.
-    bool SamePalettedMode(const MachineBase& m) const {
+    bool SamePalettedMode(const Screen& m) const {
         return shownMode_ == m.VideoMode() && shownDac_ == m.DacVersion();
     }
     // The display bytes last shown (the window copies them here as it shows them).

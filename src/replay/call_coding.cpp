@@ -28,26 +28,11 @@ uint64_t NanosOfUnits(uint64_t origin, uint64_t units) {
 }
 
 CallCoding::CallCoding() {
-    event_.fill(EvenProb);
-    thrown_.fill(EvenProb);
+    exited_.fill(EvenProb);
+    any_.fill(EvenProb);
+    down_.fill(EvenProb);
     timeSame_.fill(EvenProb);
-    for (auto& slot : mouseSame_) slot.fill(EvenProb);
-    for (auto& slot : mouseAsPassed_) slot.fill(EvenProb);
     frameCallsSame_ = EvenProb;
-}
-
-int CallCoding::MouseSlot(const MouseRegisters& in) {
-    int function = 5;
-    switch (in.ax) {
-        case 0: function = 0; break;
-        case 3: function = 1; break;
-        case 5: function = 2; break;
-        case 6: function = 3; break;
-        case 0x0B: function = 4; break;
-        default: break;
-    }
-    int button = in.bx == 0 ? 0 : (in.bx == 1 ? 1 : 2);
-    return function * 3 + button;
 }
 
 }  // namespace zulan::replay

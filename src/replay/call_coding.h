@@ -1,37 +1,28 @@
 #pragma once
-// How each answer of the machine is coded in a replay. The recorder and the player keep the same
+// How each answer of the host is coded in a replay. The recorder and the player keep the same
 // models and the same state, and run the same functions over them, one with the encoder and one
 // with the decoder.
 #include <array>
 #include <cstdint>
 #include <vector>
 
-#include "platform/machine.h"
+#include "platform/host.h"
 #include "replay/range_coder.h"
 
 namespace zulan::replay {
 
-// The machine calls whose answers or side effects come from outside the program.
-enum class Call : uint8_t { Pump, WaitRetrace, SleepNanos, FrameShown, Clock, TimeOfDay, LockLights, Mouse, Count };
+// The host's calls, in the order of Host's own.
+enum class Call : uint8_t { Clock, TimeOfDay, SleepUntil, WaitRetrace, FrameShown, Poll, NextEvent, LockLights, Count };
 constexpr int CallKinds = static_cast<int>(Call::Count);
 
-// The most key bytes one call may hand over; a window flooded with events spreads them over calls.
-constexpr uint64_t MaxEventBytes = 4096;
 // A clock step larger than this (about 45 days) is not one a recording makes.
 constexpr uint64_t MaxClockStepUnits = uint64_t{1} << 34;
 constexpr uint32_t HundredthsPerDay = 24u * 60 * 60 * 100;
 
-// What happened during one call besides its answer: key bytes handed to the game, and whether
-// the call ended by throwing (a closed window, the program's end).
-struct CallEvent {
-    enum class Thrown : uint8_t { None = 0, Quit = 1, Exit = 2 };
-    std::vector<uint8_t> bytes;
-    Thrown thrown = Thrown::None;
+// Whether a call ended by throwing: the program's exit with its status (a host that gave up).
+struct CallEnd {
+    bool exited = false;
     int32_t exitStatus = 0;
-};
-
-struct MouseRegisters {
-    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
 };
 
 // Nanoseconds on the clock as the game sees it: the start of the fine unit (256 timer clocks) a
@@ -45,18 +36,18 @@ public:
     CallCoding();
 
     template <typename Coder>
-    void CodeEvent(Coder& coder, Call call, CallEvent& event);
-    // `nanos` is the machine's reading when recording; the result is what the game is given.
+    void CodeEnd(Coder& coder, Call call, CallEnd& end);
+    // Whether the host had an event, and which.
+    template <typename Coder>
+    bool CodeEvent(Coder& coder, bool any, HostEvent& event);
+    // `nanos` is the host's reading when recording; the result is what the game is given.
     template <typename Coder>
     uint64_t CodeClock(Coder& coder, uint64_t nanos);
     template <typename Coder>
     TimeOfDay CodeTimeOfDay(Coder& coder, TimeOfDay time);
     template <typename Coder>
     uint8_t CodeLockLights(Coder& coder, uint8_t lights);
-    // `in` the registers as the game passed them, `out` as the driver left them.
-    template <typename Coder>
-    MouseRegisters CodeMouse(Coder& coder, const MouseRegisters& in, MouseRegisters out);
-    // The machine calls the game made since the last frame; a replay compares them frame by frame.
+    // The host calls the game made since the last frame; a replay compares them frame by frame.
     template <typename Coder>
     uint64_t CodeFrameCalls(Coder& coder, uint64_t calls);
 
@@ -69,13 +60,18 @@ public:
     uint64_t ClockNanos() const { return clockStarted_ ? NanosOfUnits(clockOrigin_, clockUnits_) : 0; }
 
 private:
-    static int MouseSlot(const MouseRegisters& in);
-
-    std::array<Prob, CallKinds> event_;
-    NumberModel eventBytes_;
-    std::array<ByteModel, 2> keyByte_;  // after an E0 prefix, or not
-    std::array<Prob, 3> thrown_;
+    std::array<Prob, CallKinds> exited_;
     NumberModel exitStatus_;
+
+    // Events: whether there is one (after one or not), its kind, and what it carries.
+    std::array<Prob, 2> any_;
+    bool lastHadEvent_ = false;
+    ByteModel kind_;
+    std::array<NumberModel, 2> keyPosition_;  // down, up
+    std::array<NumberModel, 2> pointerStep_;  // x, y
+    int16_t pointerX_ = 0, pointerY_ = 0;
+    ByteModel small_;  // buttons, pad controls and players, scan bytes
+    std::array<Prob, 3> down_;  // buttons, pad controls, a lost keyboard
 
     bool clockStarted_ = false;
     bool waitedSinceClock_ = false;
@@ -92,45 +88,67 @@ private:
 
     ByteModel lights_;
 
-    static constexpr int MouseSlots = 18;
-    std::array<MouseRegisters, MouseSlots> mouseLast_{};
-    std::array<std::array<Prob, 4>, MouseSlots> mouseSame_;
-    std::array<std::array<Prob, 4>, MouseSlots> mouseAsPassed_;
-    std::array<NumberModel, 4> mouseChange_;
-
     uint64_t lastFrameCalls_ = 0;
     Prob frameCallsSame_;
     NumberModel frameCallsChange_;
 };
 
 template <typename Coder>
-void CallCoding::CodeEvent(Coder& coder, Call call, CallEvent& event) {
-    bool any = !event.bytes.empty() || event.thrown != CallEvent::Thrown::None;
-    if (!CodeBit(coder, event_[static_cast<int>(call)], any)) {
-        if constexpr (Coder::Decoding) {
-            event.bytes.clear();
-            event.thrown = CallEvent::Thrown::None;
+void CallCoding::CodeEnd(Coder& coder, Call call, CallEnd& end) {
+    end.exited = CodeBit(coder, exited_[static_cast<int>(call)], end.exited) != 0;
+    if (end.exited) end.exitStatus = static_cast<int32_t>(CodeSigned(coder, exitStatus_, end.exitStatus));
+}
+
+template <typename Coder>
+bool CallCoding::CodeEvent(Coder& coder, bool any, HostEvent& e) {
+    any = CodeBit(coder, any_[lastHadEvent_ ? 1 : 0], any) != 0;
+    lastHadEvent_ = any;
+    if (!any) return false;
+    uint8_t kind = CodeByte(coder, kind_, static_cast<uint8_t>(e.kind));
+    if (kind >= HostEvent::Kinds) {
+        if constexpr (Coder::Decoding) coder.MarkFailed();
+        kind = static_cast<uint8_t>(HostEvent::Kind::Closed);
+    }
+    HostEvent out;
+    out.kind = static_cast<HostEvent::Kind>(kind);
+    switch (out.kind) {
+        case HostEvent::Kind::KeyDown:
+        case HostEvent::Kind::KeyUp: {
+            const int up = out.kind == HostEvent::Kind::KeyUp ? 1 : 0;
+            uint64_t position = CodeNumber(coder, keyPosition_[up], static_cast<uint16_t>(e.code));
+            if (position >= 0x8000) {
+                if constexpr (Coder::Decoding) coder.MarkFailed();
+                position = 0;
+            }
+            out.code = static_cast<int16_t>(position);
+            break;
         }
-        return;
+        case HostEvent::Kind::PointerMove:
+            out.x = static_cast<int16_t>(pointerX_ + CodeSigned(coder, pointerStep_[0], int64_t{e.x} - pointerX_));
+            out.y = static_cast<int16_t>(pointerY_ + CodeSigned(coder, pointerStep_[1], int64_t{e.y} - pointerY_));
+            pointerX_ = out.x;
+            pointerY_ = out.y;
+            break;
+        case HostEvent::Kind::PointerButton:
+            out.code = CodeByte(coder, small_, static_cast<uint8_t>(e.code));
+            out.down = CodeBit(coder, down_[0], e.down) != 0;
+            break;
+        case HostEvent::Kind::Pad:
+            out.code = CodeByte(coder, small_, static_cast<uint8_t>(e.code));
+            out.player = CodeByte(coder, small_, e.player);
+            out.down = CodeBit(coder, down_[1], e.down) != 0;
+            break;
+        case HostEvent::Kind::ScanByte:
+            out.code = CodeByte(coder, small_, static_cast<uint8_t>(e.code));
+            break;
+        case HostEvent::Kind::FocusLost:
+            out.down = CodeBit(coder, down_[2], e.down) != 0;
+            break;
+        case HostEvent::Kind::Closed:
+            break;
     }
-    uint64_t count = CodeNumber(coder, eventBytes_, event.bytes.size());
-    if constexpr (Coder::Decoding) {
-        if (count > MaxEventBytes) {
-            coder.MarkFailed();
-            count = 0;
-        }
-        event.bytes.resize(count);
-    }
-    for (uint64_t i = 0; i < count; ++i) {
-        bool prefixed = i > 0 && event.bytes[i - 1] == 0xE0;
-        event.bytes[i] = CodeByte(coder, keyByte_[prefixed], event.bytes[i]);
-    }
-    int thrown = static_cast<int>(event.thrown);
-    int quitOrExit = CodeBit(coder, thrown_[0], thrown != 0);
-    if (quitOrExit) thrown = 1 + CodeBit(coder, thrown_[1], thrown == 2);
-    else thrown = 0;
-    event.thrown = static_cast<CallEvent::Thrown>(thrown);
-    if (thrown == 2) event.exitStatus = static_cast<int32_t>(CodeSigned(coder, exitStatus_, event.exitStatus));
+    e = out;
+    return true;
 }
 
 template <typename Coder>
@@ -202,27 +220,6 @@ TimeOfDay CallCoding::CodeTimeOfDay(Coder& coder, TimeOfDay t) {
 template <typename Coder>
 uint8_t CallCoding::CodeLockLights(Coder& coder, uint8_t lights) {
     return CodeByte(coder, lights_, lights);
-}
-
-template <typename Coder>
-MouseRegisters CallCoding::CodeMouse(Coder& coder, const MouseRegisters& in, MouseRegisters out) {
-    int slot = MouseSlot(in);
-    MouseRegisters& last = mouseLast_[slot];
-    int16_t* o[4] = {&out.ax, &out.bx, &out.cx, &out.dx};
-    const int16_t passed[4] = {in.ax, in.bx, in.cx, in.dx};
-    int16_t* previous[4] = {&last.ax, &last.bx, &last.cx, &last.dx};
-    for (int r = 0; r < 4; ++r) {
-        if (CodeBit(coder, mouseSame_[slot][r], *o[r] == *previous[r])) {
-            *o[r] = *previous[r];
-        } else if (CodeBit(coder, mouseAsPassed_[slot][r], *o[r] == passed[r])) {
-            *o[r] = passed[r];
-        } else {
-            int64_t change = CodeSigned(coder, mouseChange_[r], int64_t{*o[r]} - *previous[r]);
-            *o[r] = static_cast<int16_t>(static_cast<uint16_t>(*previous[r] + change));
-        }
-        *previous[r] = *o[r];
-    }
-    return out;
 }
 
 template <typename Coder>

@@ -9,18 +9,11 @@
 
 namespace zulan::replay {
 
-uint64_t PictureDigest(Machine& machine) {
+uint64_t PictureDigest(const Screen& screen) {
     Digest d;
-    int16_t columns = 0;
-    d.Add(machine.GetVideoMode(columns));
-    d.AddBytes(machine.DisplayPage(), DisplayBytes);
-    for (int i = 0; i < 256; ++i) {
-        uint8_t r = 0, g = 0, b = 0;
-        machine.GetPaletteEntry(static_cast<uint8_t>(i), r, g, b);
-        d.Add(r);
-        d.Add(g);
-        d.Add(b);
-    }
+    d.Add(screen.VideoMode());
+    d.AddBytes(screen.DisplayMemory(), DisplayBytes);
+    for (uint8_t c : screen.Dac()) d.Add(c);
     return d.Value();
 }
 

@@ -18,7 +18,9 @@ enum HeaderFlags : uint8_t {
     Window = 2,
     ConfigPresent = 4,
     HighScoresPresent = 8,
-    KnownFlags = 15,
+    Mouse = 16,
+    PauseOnFocusLoss = 32,
+    KnownFlags = 63,
 };
 
 void PutVarint(std::vector<uint8_t>& out, uint64_t v) {
@@ -115,6 +117,8 @@ bool ReadHeader(Reader& r, ReplayHeader& h, std::string& error) {
     }
     if (flags & SeedGiven) h.seed = static_cast<uint32_t>(seed);
     h.window = (flags & Window) != 0;
+    h.mouse = (flags & Mouse) != 0;
+    h.pauseOnFocusLoss = (flags & PauseOnFocusLoss) != 0;
     return true;
 }
 
@@ -141,6 +145,8 @@ std::vector<uint8_t> HeaderBytes(const ReplayHeader& h) {
     if (h.window) flags |= Window;
     if (h.config) flags |= ConfigPresent;
     if (h.highScores) flags |= HighScoresPresent;
+    if (h.mouse) flags |= Mouse;
+    if (h.pauseOnFocusLoss) flags |= PauseOnFocusLoss;
     out.push_back(flags);
     if (h.seed) PutFixed(out, *h.seed, 4);
     PutString(out, h.commandLine);
@@ -179,7 +185,10 @@ bool ParseReplay(std::vector<uint8_t> bytes, ReplayFile& file, std::string& erro
         return false;
     }
     if (version != FormatVersion) {
-        error = "a replay of format " + std::to_string(version) + "; this Zulan plays format " +
+        // Format 1 wrote down the old machine's answers, the mouse driver's registers among them,
+        // which a playback over today's host cannot hand back.
+        error = "a replay of format " + std::to_string(version) +
+                (version < FormatVersion ? ", recorded by an older Zulan" : "") + "; this Zulan plays only format " +
                 std::to_string(FormatVersion);
         return false;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The replay file: a header with what the run depends on besides its input (the program and
 // archive it ran with, the seed, the command line, zulan.cfg and zulan.hi as they were at the
-// start), then blocks of coded machine answers, each closed by a checkpoint. docs/replay-format.md
+// start), then blocks of coded host answers, each closed by a checkpoint. docs/replay-format.md
 // describes the bytes.
 #include <cstdint>
 #include <optional>
@@ -10,7 +10,7 @@
 
 namespace zulan::replay {
 
-constexpr uint16_t FormatVersion = 1;
+constexpr uint16_t FormatVersion = 2;
 constexpr char Magic[8] = {'Z', 'U', 'L', 'N', 'R', 'P', 'L', 'Y'};
 // Larger start-up files are not what the game writes; a replay refuses them.
 constexpr size_t MaxStartFileBytes = 1 << 20;
@@ -24,6 +24,8 @@ struct ReplayHeader {
     uint64_t archiveDigest = 0;
     std::optional<uint32_t> seed;
     bool window = false;  // recorded in the SDL window, else headless
+    bool mouse = false;   // the PC had a mouse driver
+    bool pauseOnFocusLoss = false;  // a round in play paused when the window lost the keyboard
     std::string commandLine;
     std::optional<std::string> config;      // zulan.cfg, when there was one
     std::optional<std::string> highScores;  // zulan.hi, when there was one
@@ -36,7 +38,7 @@ enum class BlockEnd : uint8_t {
 };
 
 // What a run looked like where a block ends: digests of the game's state and of the picture on
-// the display (page, palette, mode), the machine calls the block held and the fine units of the
+// the display (page, palette, mode), the host calls the block held and the fine units of the
 // clock since the first reading.
 struct Checkpoint {
     uint64_t stateDigest = 0;

@@ -186,8 +186,7 @@ void ResetTextCounts(Zulan& z) {
 }
 
 void LoadLanguage(Zulan& z) {
-    int16_t columns = 0;
-    LanguageReader lr(z, z.machine.GetVideoMode(columns) == TextMode);
+    LanguageReader lr(z, z.machine.VideoMode() == TextMode);
     lr.LogEnd("Init language file:");
 
     EnumerateLanguages(z, lr);

@@ -1,5 +1,6 @@
 #include "shell/main_flow.h"
 
+#include <cstdio>
 #include <new>
 #include <stdexcept>
 
@@ -46,6 +47,21 @@ void Main(Zulan& z) {
         // The window was closed: the normal way out, with the configuration saved.
         Shutdown(z);
     }
+}
+
+int RunGame(Zulan& z) {
+    try {
+        Main(z);
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    } catch (const QuitRequest&) {
+        // Main turns a closed window into the normal shutdown; one arriving here found nothing to save.
+        return ExitNormal;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zulan: %s\n", e.what());
+        return ExitFailure;
+    }
+    return ExitNormal;
 }
 
 }  // namespace zulan

@@ -8,4 +8,9 @@ struct Zulan;
 [[noreturn]] void Main(Zulan& z);
 void StartUp(Zulan& z);
 
+// Runs the game to its end and gives the program's exit status: Shutdown's, 0 for a window
+// closed where there was nothing left to save, 1 (said on standard error) for a failure that
+// reached no screen.
+int RunGame(Zulan& z);
+
 }  // namespace zulan

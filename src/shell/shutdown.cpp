@@ -15,8 +15,7 @@ namespace zulan {
 void Shutdown(Zulan& z) {
     // Files are closed by their owners as they go out of scope; none stays open across screens.
     z.platform.keyboard.RemoveKeyboard();
-    int16_t columns = 0;
-    if (z.machine.GetVideoMode(columns) != TextMode) z.machine.SetVideoMode(TextMode);
+    if (z.machine.VideoMode() != TextMode) z.machine.SetVideoMode(TextMode);
     z.machine.SetTextColour(7, 0);
 
     if (z.shell.pendingError != 0) {

@@ -79,15 +79,15 @@ void TitleBar(Zulan& z) {
 
 void InitMouse(Zulan& z) {
     LogText(z.machine, "Mouse init... ");
-    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    z.platform.mouse.MouseCall(ax, bx, cx, dx);
-    z.platform.mouse.MousePresent = ax;
-    z.shell.mouseFound = ax != 0;
-    if (ax == 0) {
+    int16_t buttons = 0;
+    const int16_t present = z.platform.mouse.ResetMouse(buttons);
+    z.platform.mouse.MousePresent = present;
+    z.shell.mouseFound = present != 0;
+    if (present == 0) {
         LogLine(z.machine, "No mouse found!  Who needs mouse anyway :)?");
         return;
     }
-    LogLine(z.machine, "Found mouse with" + PrintedNumber(bx) + "buttons.");
+    LogLine(z.machine, "Found mouse with" + PrintedNumber(buttons) + "buttons.");
     // The cursor passes through the sheet page, which is scratch until the tiles are cut.
     Palette unused{};
     uint8_t* sheet = z.SheetPage.data();

@@ -46,8 +46,7 @@ TEST_F(StartUpWithBuiltData, LogsEveryStepAndSwitchesToTheGameMode) {
     };
     // clang-format on
     EXPECT_EQ(tail, expected);
-    int16_t columns = 0;
-    EXPECT_EQ(machine->GetVideoMode(columns), GraphicsMode);
+    EXPECT_EQ(machine->VideoMode(), GraphicsMode);
     EXPECT_EQ(z->shared.LanguageCount, 2);
     EXPECT_EQ(z->shared.LensSize, 50);
 }

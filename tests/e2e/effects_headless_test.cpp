@@ -30,12 +30,13 @@
 #include "game/items.h"
 #include "game/new_game.h"
 #include "gfx/blits.h"
-#include "hosts/headless/headless_machine.h"
+#include "support/headless_machine.h"
 #include "platform/time_stamps.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "support/files.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 #include "support/screen_shot.h"
 
 namespace zulan {
@@ -594,7 +595,7 @@ public:
     };
     std::unique_ptr<Run> Play(uint32_t seed) {
         auto run = std::make_unique<Run>();
-        HeadlessOptions options;
+        HeadlessPcOptions options;
         std::string error;
         EXPECT_TRUE(ParseScript(run->script, options.script, error)) << error;
         options.textEcho = nullptr;
@@ -673,10 +674,9 @@ TEST_F(EffectsRound, TheFourEffectsAndTheLensOnTheScreen) {
     // frames.
     for (const Snapshot& s : snapshots) std::filesystem::rename(dir.File(s.file), dir.File(s.file + ".in"));
     test::WriteBytes(dir.File("effects.script"), InTimeOrder(script));
-    const std::string game = std::string(ZULAN_BINARY_DIR) + "/zulan";
-    const std::string command = "\"" + game + "\" --headless --seed " + std::to_string(seed) +
-                                " --script effects.script > program.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadBytes(dir.File("program.log"));
+    const test::ProgramRun played =
+        test::RunProgram(test::GameProgram(), {"--headless", "--seed", std::to_string(seed), "--script", "effects.script"});
+    ASSERT_EQ(played.status, 0) << played.Log();
     for (const Snapshot& s : snapshots)
         EXPECT_TRUE(test::ReadBytes(dir.File(s.file)) == test::ReadBytes(dir.File(s.file + ".in"))) << s.file;
 

@@ -1,8 +1,6 @@
 // Whole games in the real program, headless, from start-up: the players set up the game, play
 // it to its end, see the high scores, and the files they leave behind hold what they did.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +12,7 @@
 
 #include "shell/shell_files.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 #include "support/screen_shot.h"
 
 namespace zulan {
@@ -81,23 +80,12 @@ protected:
     // The program in its own directory with the script; its exit status, or -1 for a crash.
     int Play(const std::string& script) {
         WriteBytes((base / "script.txt").string(), script);
-        const std::string out = (base / "stdout.txt").string(), err = (base / "stderr.txt").string();
-        const std::string scriptPath = (base / "script.txt").string();
-        pid_t child = fork();
-        if (child == 0) {
-            if (chdir(run.c_str()) != 0) _exit(120);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            execl(Game.c_str(), Game.c_str(), "--headless", "--seed", "5", "--script", scriptPath.c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(121);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
-        errors = ReadBytes(err);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        test::ProgramStart start;
+        start.directory = run.string();
+        const test::ProgramRun played =
+            test::RunProgram(Game, {"--headless", "--seed", "5", "--script", (base / "script.txt").string()}, start);
+        errors = played.err;
+        return played.status;
     }
     ScreenShot ShotOf(const char* name) { return ScreenShot((run / name).string()); }
 

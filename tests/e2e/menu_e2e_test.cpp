@@ -21,11 +21,12 @@
 #include "gfx/font.h"
 #include "gfx/pcx.h"
 #include "files/archive.h"
-#include "hosts/headless/headless_machine.h"
+#include "support/headless_machine.h"
 #include "shell/configuration.h"
 #include "shell/main_menu.h"
 #include "shell/shell_files.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 #include "support/screen_shot.h"
 #include "support/test_machine.h"
 #include "shell/zulan.h"
@@ -113,7 +114,7 @@ protected:
     std::unique_ptr<Zulan> PlayUntil(uint64_t closeAt) {
         std::filesystem::remove(dir.File("zulan.cfg"));
         std::filesystem::remove(dir.File("zulan.hi"));
-        HeadlessOptions options;
+        HeadlessPcOptions options;
         std::string cut;
         std::istringstream in(Way);
         for (std::string line; std::getline(in, line);) {
@@ -160,10 +161,11 @@ TEST_F(MenuEndToEnd, EveryScreenAroundTheGameAndTheConfigurationLeftBehind) {
     const std::string run = dir.File("run");
     std::filesystem::create_directory(run);
     test::WriteBytes(dir.File("way.script"), Way);
-    const std::string command = "cd \"" + run + "\" && \"" + std::string(ZULAN_BINARY_DIR) +
-                                "/zulan\" --headless --seed " + std::to_string(Seed) +
-                                " --script ../way.script > ../program.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadBytes(dir.File("program.log"));
+    test::ProgramStart start;
+    start.directory = run;
+    const test::ProgramRun played = test::RunProgram(
+        test::GameProgram(), {"--headless", "--seed", std::to_string(Seed), "--script", "../way.script"}, start);
+    ASSERT_EQ(played.status, 0) << played.Log();
     auto shot = [&](const char* name) {
         ScreenShot s(run + "/" + name + ".bmp");
         EXPECT_TRUE(s.Valid()) << name;

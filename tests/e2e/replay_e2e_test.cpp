@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "shell/shell_files.h"
 #include "support/files.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 #include "version.h"
 
 namespace zulan {
@@ -136,8 +136,18 @@ protected:
         run.err = ReadBytes((base / "stderr.txt").string());
         return run;
     }
+    // The program in `dir` with these arguments after its name, to its end.
     Outcome Start(const fs::path& dir, const std::vector<std::string>& args, bool asNobody = false) {
-        return Finish(Spawn(dir, args, asNobody));
+        if (asNobody) return Finish(Spawn(dir, args, true));
+        test::ProgramStart start;
+        start.directory = dir.string();
+        if (!temporary.empty()) start.environment.push_back({"TMPDIR", temporary});
+        const test::ProgramRun played = test::RunProgram(Game, args, start);
+        Outcome run;
+        run.status = played.status;
+        run.out = played.out;
+        run.err = played.err;
+        return run;
     }
 
     static std::map<std::string, std::string> Tree(const fs::path& root) { return test::FileTree(root.string()); }
@@ -301,6 +311,8 @@ TEST_F(ReplayEndToEnd, AFileThatIsNoWholeReplayGetsOneLineAndStatusOne) {
         {"another magic", "ZULNRPLZ" + good.substr(8), "not a Zulan replay"},
         {"garbage", noise, "not a Zulan replay"},
         {"another format", good.substr(0, 8) + '\x07' + good.substr(9), "a replay of format 7"},
+        {"a format-1 file of an older Zulan", good.substr(0, 8) + '\x01' + good.substr(9),
+         "a replay of format 1, recorded by an older Zulan; this Zulan plays only format 2"},
         {"another program", rewritten([](replay::ReplayHeader& h) { h.program = "0.1"; }),
          std::string("was recorded by Zulan v0.1; this is v") + VersionText},
         {"a version with a newline and an escape sequence",

@@ -30,11 +30,12 @@
 #include "gfx/font.h"
 #include "game/drawing.h"
 #include "gfx/text.h"
-#include "hosts/headless/headless_machine.h"
+#include "support/headless_machine.h"
 #include "shell/main_flow.h"
 #include "shell/shell_files.h"
 #include "shell/zulan.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 #include "support/screen_shot.h"
 
 namespace zulan {
@@ -63,7 +64,7 @@ public:
         std::filesystem::remove(dir.File("zulan.cfg"));
         std::filesystem::remove(dir.File("zulan.hi"));
         auto run = std::make_unique<GameRun>();
-        HeadlessOptions options;
+        HeadlessPcOptions options;
         std::string error;
         EXPECT_TRUE(ParseScript(InTimeOrder(script), options.script, error)) << error;
         options.textEcho = nullptr;
@@ -363,10 +364,9 @@ TEST_F(HeadlessRound, TheWormEatsThenRunsHeadOnAndTheNextRoundBegins) {
     for (const char* name : {"ready", "running", "crash", "next"})
         std::filesystem::rename(dir.File(std::string(name) + ".bmp"), dir.File(std::string(name) + ".in.bmp"));
     test::WriteBytes(dir.File("round.script"), InTimeOrder(script));
-    const std::string game = std::string(ZULAN_BINARY_DIR) + "/zulan";
-    const std::string command = "\"" + game + "\" --headless --seed " + std::to_string(seed) +
-                                " --script round.script > program.log 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadBytes(dir.File("program.log"));
+    const test::ProgramRun played =
+        test::RunProgram(test::GameProgram(), {"--headless", "--seed", std::to_string(seed), "--script", "round.script"});
+    ASSERT_EQ(played.status, 0) << played.Log();
     for (const char* name : {"ready", "running", "crash", "next"}) {
         const std::string shown = test::ReadBytes(dir.File(std::string(name) + ".bmp"));
         EXPECT_EQ(shown.size(), 65078u) << name;

@@ -2,8 +2,6 @@
 // output, the configuration it leaves, and how it ends when its data is broken.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,6 +10,7 @@
 
 #include "platform/command_line.h"
 #include "shell/shell_files.h"
+#include "support/program_run.h"
 #include "version.h"
 
 namespace zulan {
@@ -41,45 +40,20 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// Runs `program` in `directory` with the given words; the script, when given, is written first.
-// A bounded run may use a minute of processor time and, outside the address sanitizer (which
-// reserves far more address space for itself), 2 GB of memory: a program that reads without end
-// is stopped rather than let loose on the machine.
+// Runs `program` headless in `directory` with the given words; the script, when given, is
+// written first. A bounded run is stopped when it reads without end (see test::ProgramStart).
 GameRun RunGame(const std::string& program, const std::string& directory, std::vector<std::string> words,
-            const std::string& script = "", bool bounded = false) {
+                const std::string& script = "", bool bounded = false) {
     if (!script.empty()) {
         WriteBytes(directory + "/../script.txt", script);
         words.insert(words.begin(), {"--script", fs::canonical(directory + "/..").string() + "/script.txt"});
     }
-    const std::string outName = directory + "/../stdout.txt", errName = directory + "/../stderr.txt";
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(120);
-        int out = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        if (bounded) {
-            rlimit cpu{60, 60};
-            setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__)
-            rlimit memory{2ull << 30, 2ull << 30};
-            setrlimit(RLIMIT_AS, &memory);
-#endif
-        }
-        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("--headless")};
-        for (auto& w : words) argv.push_back(w.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(121);
-    }
-    GameRun result;
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
-    result.out = SplitLines(ReadBytes(outName));
-    result.err = ReadBytes(errName);
-    return result;
+    words.insert(words.begin(), "--headless");
+    test::ProgramStart start;
+    start.directory = directory;
+    start.bounded = bounded;
+    const test::ProgramRun run = test::RunProgram(program, words, start);
+    return GameRun{run.status, SplitLines(run.out), run.err};
 }
 
 // What the language file in the archive should make the log say: its name, font and the counts,

@@ -15,7 +15,7 @@
 
 #include "fuzz_support.h"
 #include "replay/replay_file.h"
-#include "replay/replay_machine.h"
+#include "replay/replay_host.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -66,25 +66,24 @@ void CheckLine(const std::string& message) {
 }
 
 void Play(const ReplayFile& file) {
-    TestMachine inner;
-    ReplayMachine replay(inner, file, Pace::Virtual);
+    TestHost inner;
+    ReplayHost replay(inner, file, Pace::Virtual);
+    Machine machine(replay, MachineOptions{"", nullptr, true, true});
     Keys keys;
     replay.SetStateDigest([&] { return keys.last; });
     try {
         try {
-            replay.SetScanByteSink(&keys);
-            replay.LockLights();
+            machine.SetScanByteSink(&keys);
+            machine.LockLights();
             for (uint64_t frame = 1;; ++frame) {
-                replay.Pump();
-                replay.MonotonicNanos();
-                replay.GetTimeOfDay();
-                for (int16_t function : {int16_t{0}, int16_t{3}, int16_t{5}, int16_t{6}, int16_t{0x0B}}) {
-                    int16_t ax = function, bx = static_cast<int16_t>(frame & 1), cx = 0, dx = 0;
-                    replay.MouseCall(ax, bx, cx, dx);
-                }
-                if (frame % 5 == 0) replay.SleepNanos(1000000);
-                else replay.WaitRetrace();
-                replay.FrameShown();
+                machine.Pump();
+                machine.MonotonicNanos();
+                machine.GetTimeOfDay();
+                machine.ReadMouse();
+                machine.MousePresses(static_cast<int16_t>(frame & 1));
+                if (frame % 5 == 0) machine.SleepNanos(1000000);
+                else machine.WaitRetrace();
+                machine.FrameShown();
                 if (frame % 97 == 0) replay.RoundEnded();
             }
         } catch (const QuitRequest&) {

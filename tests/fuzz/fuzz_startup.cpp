@@ -38,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(e.status == ExitFailure, "start-up ended with another status");
         fuzz::Check(fuzz::EndsOnAFault(machine.lastLine),
                     "start-up ended without the line that names the fault");
-        int16_t columns = 0;
-        fuzz::Check(machine.GetVideoMode(columns) == TextMode, "start-up ended outside the text mode");
+        fuzz::Check(machine.VideoMode() == TextMode, "start-up ended outside the text mode");
         fuzz::Check(fuzz::Files().Find(ConfigFileName)->size() == ConfigFileBytes, "the configuration was spoilt");
         return 0;
     } catch (const GameError& e) {
@@ -47,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::Check(machine.lastLine.rfind("zulan.dat: ZULNLNG.", 0) == 0, "an index failure without its line");
         return 0;
     }
-    int16_t columns = 0;
-    fuzz::Check(machine.GetVideoMode(columns) == GraphicsMode, "start-up came through outside the game's mode");
+    fuzz::Check(machine.VideoMode() == GraphicsMode, "start-up came through outside the game's mode");
     fuzz::Check(z->shell.configurationLoaded, "start-up came through without the configuration");
     fuzz::Check(!z->services.messages.slots[z->services.messages.lastSlot].text.empty(), "no greeting");
     fuzz::Check(z->gfx.font.height > 0, "no font");

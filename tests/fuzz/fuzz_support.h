@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/machine_base.h"
 #include "files/memory_files.h"
 #include "files/places.h"
+#include "platform/machine.h"
 #include "support/files.h"
 
 namespace zulan::fuzz {
@@ -43,38 +43,55 @@ inline std::string Archive(const std::vector<std::pair<std::string, std::string>
 }
 using test::AppendWord;
 
+// The fuzzers' host: a virtual clock that moves when the program waits, and, when asked, a key
+// held down from the first look for input on (which ends the start-up log's wait at once).
+class FuzzHost final : public Host {
+public:
+    uint64_t MonotonicNanos() override { return now_; }
+    TimeOfDay GetTimeOfDay() override { return {12, 0, 0, 0}; }
+    void SleepUntil(uint64_t nanos) override { now_ = nanos > now_ ? nanos : now_; }
+    void WaitRetrace() override { now_ += 14268000; }  // one frame at 70 Hz
+    void FrameShown() override { ++frames; }
+    void Poll() override { keyDue_ = holdKey; }
+    bool NextEvent(HostEvent& event) override {
+        if (!keyDue_) return false;
+        // The held key's make again at every look, as the keyboard repeats it: the first one the
+        // keyboard handler is there for presses it.
+        keyDue_ = false;
+        event = HostEvent{};
+        event.kind = HostEvent::Kind::ScanByte;
+        event.code = 57;  // the space bar
+        return true;
+    }
+    uint8_t LockLights() override { return 0; }
+    void Show(const Screen&) override {}
+
+    bool holdKey = false;
+    int frames = 0;
+
+private:
+    uint64_t now_ = 0;
+    bool keyDue_ = false;
+};
+
 // A machine that keeps no record beyond the last line of the text console and the count of
-// palette writes: a virtual clock that moves when the program waits, and, when asked, a key held
-// down from the first event pump on (which ends the start-up log's wait at once).
-class FuzzMachine final : public MachineBase {
+// palette writes.
+struct FuzzHostHolder {
+    FuzzHost fuzzHost;
+};
+
+class FuzzMachine final : private FuzzHostHolder, public Machine {
 public:
     explicit FuzzMachine(bool mouse = false, std::string commandLine = {})
-        : MachineBase(std::move(commandLine), nullptr, mouse) {}
+        : Machine(fuzzHost, MachineOptions{std::move(commandLine), nullptr, mouse, true}),
+          holdKey(fuzzHost.holdKey),
+          frames(fuzzHost.frames) {}
 
     void SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) override {
         ++paletteWrites;
-        MachineBase::SetPaletteEntry(index, red, green, blue);
+        Machine::SetPaletteEntry(index, red, green, blue);
     }
-    void WaitRetrace() override {
-        Pump();
-        now_ += 14268000;  // one frame at 70 Hz
-    }
-    void FrameShown() override { ++frames; }
-    uint8_t LockLights() override { return 0; }
-    void SetScanByteSink(ScanByteSink* sink) override {
-        listening_ = sink != nullptr;
-        MachineBase::SetScanByteSink(sink);
-    }
-    void Pump() override {
-        if (holdKey && listening_ && !keyDelivered_) {
-            keyDelivered_ = true;
-            DeliverScanByte(57);  // the space bar
-        }
-    }
-    uint64_t MonotonicNanos() override { return now_; }
-    TimeOfDay GetTimeOfDay() override { return {12, 0, 0, 0}; }
-    void SleepNanos(uint64_t nanos) override { now_ += nanos; }
-    // The text console keeps only its last two lines: nothing reads the screen back, and
+    // The text console keeps only its last line: nothing reads the screen back, and
     // scrolling a whole screen for every line of a log would be most of a run's work.
     void PrintText(std::string_view text) override { line_.append(text); }
     void EndTextLine() override {
@@ -83,16 +100,13 @@ public:
         ++lines;
     }
 
-    bool holdKey = false;
+    bool& holdKey;
+    int& frames;
     int paletteWrites = 0;
-    int frames = 0;
     int lines = 0;
     std::string lastLine;  // the last line ended on the text console
 
 private:
-    uint64_t now_ = 0;
-    bool listening_ = false;
-    bool keyDelivered_ = false;
     std::string line_;
 };
 

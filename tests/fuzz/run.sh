@@ -8,14 +8,14 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 seconds=${1:-${ZULAN_FUZZ_SECONDS:-25}}
 shift || true
-all=(archive pcx font lines configuration high_scores language lens script startup replay net_messages)
+all=(archive pcx font lines configuration high_scores settings language lens script startup replay net_messages)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all[@]}"); fi
 
 # The longest input worth trying for each format: a font holds 2,305 bytes, the lens table 5,004,
 # a configuration 69 and a high-score file 279; lines and scripts need room for a few long lines,
 # and 1 KB holds a language file with every section and more menu lines than the game takes.
 # A peer's few messages fit in 2 KB. Longer inputs add nothing but time. The start-up and the replay take the size of their seeds.
-declare -A max_len=([archive]=4096 [pcx]=4096 [font]=2400 [lines]=1500 [configuration]=256 [high_scores]=512
+declare -A max_len=([archive]=4096 [pcx]=4096 [font]=2400 [lines]=1500 [configuration]=256 [high_scores]=512 [settings]=1024
                     [language]=1024 [lens]=5200 [script]=1500 [startup]=0 [replay]=0
                     [net_messages]=2048)
 

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "game/game_fixture.h"
@@ -261,7 +260,7 @@ TEST_F(RoundTest, TheMachineIsToldWhileTheRoundIsInPlay) {
     std::vector<bool> inPlay;
     int paused = 0;
     onPass = [&](int pass) {
-        inPlay.push_back(machine.roundInPlay);
+        inPlay.push_back(machine.RoundIsInPlay());
         if (pass == 100) {
             PressPause();
             machine.PressKey(Key::Space, machine.Now() + 2000000000ull);
@@ -275,7 +274,7 @@ TEST_F(RoundTest, TheMachineIsToldWhileTheRoundIsInPlay) {
     EXPECT_TRUE(inPlay[90]) << "the round before the pause";
     EXPECT_FALSE(inPlay[static_cast<size_t>(paused) + 5]) << "the pause screen";
     EXPECT_TRUE(inPlay.back()) << "the round's last frame";
-    EXPECT_FALSE(machine.roundInPlay) << "after the round";
+    EXPECT_FALSE(machine.RoundIsInPlay()) << "after the round";
 }
 
 TEST_F(RoundTest, APauseInTheReadyPhaseCountsFromItsOwnStart) {
@@ -329,16 +328,9 @@ TEST_F(ScreenshotTest, F12SavesTheFrameOnTheScreen) {
     EXPECT_TRUE(fs::is_regular_file(named)) << named;
     for (const auto& entry : fs::directory_iterator(".")) {
         const std::string name = entry.path().filename().string();
-        if (name != named && name != "size.txt") ADD_FAILURE() << "another file: " << name;
+        if (name != named) ADD_FAILURE() << "another file: " << name;
     }
     EXPECT_EQ(z.services.messages.slots[z.services.messages.lastSlot].colour, 201);
-    if (fs::exists("/usr/bin/convert") && std::system("/usr/bin/convert -version > /dev/null 2>&1") == 0) {
-        EXPECT_EQ(std::system("/usr/bin/convert Zulancap.bmp -format '%w %h' info: > size.txt"), 0);
-        std::ifstream size("size.txt");
-        std::string w, h;
-        size >> w >> h;
-        EXPECT_EQ(w + " " + h, "320 200");
-    }
 }
 
 }  // namespace

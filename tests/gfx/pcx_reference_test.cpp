@@ -2,8 +2,8 @@
 // ImageMagick decode through LoadPcx to the pixels and palette they were made from; a PCX with
 // runs across scan lines decodes the same through ImageMagick as through LoadPcx; a screenshot
 // written by SaveBmp reads back through both tools with the same pixels and colours.
-// The tools are Debian's (scripts/deps.sh test installs them): the copies first on PATH may be
-// other programs, so they are named by their full paths.
+// The tools are Debian's (scripts/deps.sh test installs them), found by name on PATH; a test
+// whose tool is not there is skipped with a line that says so.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,17 +15,26 @@
 #include "gfx/page.h"
 #include "gfx/pcx.h"
 #include "support/test_machine.h"
+#include "support/tools.h"
 
 namespace zulan {
 namespace {
 
-constexpr const char* Python = "/usr/bin/python3";
-constexpr const char* Convert = "/usr/bin/convert";
-
 bool Succeeds(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-bool HavePil() { return Succeeds(std::string(Python) + " -c 'import PIL.Image'"); }
-bool HaveImageMagick() { return Succeeds(std::string(Convert) + " -version | grep -q ImageMagick"); }
+std::string Quote(const std::string& path);
+
+// Looked for once, the first time a test asks.
+const std::string& Python() {
+    static const std::string python = test::FindTool("python3", "-c 'import PIL.Image'");
+    return python;
+}
+const std::string& Convert() {
+    static const std::string convert = test::FindTool("convert", "-version | grep -q ImageMagick");
+    return convert;
+}
+bool HavePil() { return !Python().empty(); }
+bool HaveImageMagick() { return !Convert().empty(); }
 
 std::string Quote(const std::string& path) { return "'" + path + "'"; }
 
@@ -106,7 +115,7 @@ TEST_P(ReferenceTest, PilWrittenPcxDecodesToItsPixelsAndPalette) {
                                    "im = Image.frombytes('P', (w, h), open(sys.argv[3], 'rb').read())\n"
                                    "im.putpalette(list(open(sys.argv[4], 'rb').read()))\n"
                                    "im.save(sys.argv[5], format='PCX')\n");
-    ASSERT_TRUE(Succeeds(std::string(Python) + " " + Quote(script) + " " + std::to_string(width) + " " +
+    ASSERT_TRUE(Succeeds(Quote(Python()) + " " + Quote(script) + " " + std::to_string(width) + " " +
                          std::to_string(height) + " " + Quote(raw) + " " + Quote(pal) + " " + Quote(pcx)));
     ExpectDecodes(pcx, pixels, width, height, palette);
 }
@@ -126,7 +135,7 @@ TEST_P(ReferenceTest, ImageMagickWrittenPcxDecodesToTheSameColours) {
     for (uint8_t p : pixels) ppm.append(reinterpret_cast<const char*>(&palette[p * 3]), 3);
     std::string in = dir.Write("picture.ppm", ppm);
     std::string pcx = dir.File("magick.pcx");
-    ASSERT_TRUE(Succeeds(std::string(Convert) + " " + Quote(in) + " -type Palette " + Quote(pcx)));
+    ASSERT_TRUE(Succeeds(Quote(Convert()) + " " + Quote(in) + " -type Palette " + Quote(pcx)));
     std::string header = test::ReadBytes(pcx).substr(0, 68);
     ASSERT_EQ(header[3], 8) << "ImageMagick wrote another depth";
     ASSERT_EQ(header[65], 1) << "ImageMagick wrote more than one plane";
@@ -171,7 +180,7 @@ TEST(PcxReference, RunsAcrossScanLinesDecodeAsImageMagickReadsThem) {
                                                                    .bytesPerLine = bytesPerLine}) +
                                                    encoded + gfxtest::PcxPalette(palette));
     std::string rgb = dir.File("across.rgb");
-    ASSERT_TRUE(Succeeds(std::string(Convert) + " " + Quote(path) + " -depth 8 " + Quote("rgb:" + rgb)));
+    ASSERT_TRUE(Succeeds(Quote(Convert()) + " " + Quote(path) + " -depth 8 " + Quote("rgb:" + rgb)));
     std::string magick = test::ReadBytes(rgb);
     ASSERT_EQ(magick.size(), static_cast<size_t>(width * height * 3));
 
@@ -212,7 +221,7 @@ TEST(BmpReference, PilReadsTheScreenshotsPixelsAndPalette) {
                                    "assert im.mode == 'P' and im.size == (320, 200), (im.mode, im.size)\n"
                                    "pal = bytes(im.getpalette()[:768])\n"
                                    "open(sys.argv[2], 'wb').write(im.tobytes() + pal)\n");
-    ASSERT_TRUE(Succeeds(std::string(Python) + " " + Quote(script) + " " + Quote(bmp) + " " + Quote(out)));
+    ASSERT_TRUE(Succeeds(Quote(Python()) + " " + Quote(script) + " " + Quote(bmp) + " " + Quote(out)));
     std::string got = test::ReadBytes(out);
     ASSERT_EQ(got.size(), 64000u + 768u);
     EXPECT_EQ(got.substr(0, 64000), std::string(machine.DisplayPage(), machine.DisplayPage() + 64000));
@@ -228,7 +237,7 @@ TEST(BmpReference, ImageMagickReadsTheScreenshotsColours) {
     std::string bmp = dir.File("Zulancap.bmp");
     ASSERT_TRUE(SaveBmp(machine, bmp, nullptr, offset));
     std::string rgb = dir.File("shot.rgb");
-    ASSERT_TRUE(Succeeds(std::string(Convert) + " " + Quote(bmp) + " -depth 8 " + Quote("rgb:" + rgb)));
+    ASSERT_TRUE(Succeeds(Quote(Convert()) + " " + Quote(bmp) + " -depth 8 " + Quote("rgb:" + rgb)));
     std::string got = test::ReadBytes(rgb);
     ASSERT_EQ(got.size(), 64000u * 3);
     const uint8_t* display = machine.DisplayPage();

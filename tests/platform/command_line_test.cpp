@@ -69,9 +69,11 @@ TEST(CommandLine, OptionsAndTheGamesOwnWords) {
     EXPECT_EQ(o.players[0], -1);
     EXPECT_EQ(o.players[1], -1);
     EXPECT_FALSE(o.integerScale || o.noGamepad || o.noFocusPause || o.userDir);
-    EXPECT_EQ(o.padPlayer, 1);
+    // The window's settings the command line does not give come from the kept settings.
+    EXPECT_FALSE(o.padPlayer.has_value());
+    EXPECT_FALSE(o.scale.has_value());
+    EXPECT_FALSE(o.fullscreen);
     EXPECT_EQ(o.renderer, "");
-    EXPECT_EQ(o.scale, 3);
     EXPECT_EQ(o.maxMs, 600000u);
     EXPECT_FALSE(o.seed.has_value());
     EXPECT_EQ(o.gameWords, "");
@@ -148,6 +150,39 @@ TEST(CommandLine, TheMoreSwitchWithTwoDashesGoesToTheGame) {
         ASSERT_TRUE(ParseCommandLine({"--headless", word}, o, error)) << word << ": " << error;
         EXPECT_EQ(o.gameWords, word);
     }
+}
+
+// The manual page's entries in its own markup: the name and its argument, the other spelling, a
+// sentence a line, and the words set off in bold or italics whatever characters they hold.
+TEST(CommandLine, TheManualSectionIsWrittenInThePagesMarkup) {
+    const std::string manual = ManualOptionsSection();
+    for (const char* line : {".SH OPTIONS\n.TP\n.BI \\-\\-scale \" N\"\n",
+                             "\n.BR \\-\\-help \", \" \\-h\nPrint the options and exit.\n",
+                             "\n.B \\-\\-fullscreen\nStart in full screen.\n\\fBAlt+Enter\\fP switches",
+                             " \\fI$XDG_DATA_HOME/zulan\\fP (by default \\fI\\(ti/.local/share/zulan\\fP),",
+                             "\n.BI \\-\\-replay\\-dir \" DIR\"\nWith \\fB\\-\\-replay\\fP: ",
+                             "\n.B \\-more\n(in any letter case)"}) {
+        EXPECT_NE(manual.find(line), std::string::npos) << line;
+    }
+    // No line of text starts as a request would.
+    for (size_t at = manual.find('\n'); at != std::string::npos && at + 1 < manual.size(); at = manual.find('\n', at + 1))
+        if (manual[at + 1] == '\'' || (manual[at + 1] == '.' && manual.compare(at + 1, 3, ".TP") != 0 &&
+                                       manual.compare(at + 1, 3, ".B ") != 0 && manual.compare(at + 1, 4, ".BI ") != 0 &&
+                                       manual.compare(at + 1, 4, ".BR ") != 0))
+            ADD_FAILURE() << manual.substr(at + 1, manual.find('\n', at + 1) - at - 1);
+}
+
+// --help's columns: the help starts after the longest names with one blank, a second line of it
+// under the first.
+TEST(CommandLine, TheHelpTextKeepsItsColumns) {
+    const std::string usage = UsageText();
+    EXPECT_EQ(usage.rfind("usage: zulan [options] [-more]\n", 0), 0u);
+    for (const char* line : {"\n  --scale N        window of 320*N x 240*N pixels",
+                             "\n  --no-focus-pause keep a round running",
+                             "\n  --replay-dir DIR with --replay:",
+                             " in $XDG_DATA_HOME/zulan\n                   (~/.local/share/zulan), made on first use",
+                             "\n  -more            (any letter case)"})
+        EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 
 }  // namespace

@@ -93,9 +93,9 @@ TEST(ReplayFile, FilesThatAreNoReplayAreRefused) {
     std::vector<uint8_t> trailing = good;
     trailing.push_back(0);
     std::vector<uint8_t> garbage(Magic, Magic + 8);
-    garbage.insert(garbage.end(), {1, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
+    garbage.insert(garbage.end(), {static_cast<uint8_t>(FormatVersion), 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
     std::vector<uint8_t> longText(Magic, Magic + 8);
-    longText.insert(longText.end(), {1, 0, 0xFF, 0xFF, 0x03});  // a version text of 65535 bytes
+    longText.insert(longText.end(), {static_cast<uint8_t>(FormatVersion), 0, 0xFF, 0xFF, 0x03});  // a version text of 65535 bytes
 
     struct Case {
         const char* what;
@@ -105,9 +105,11 @@ TEST(ReplayFile, FilesThatAreNoReplayAreRefused) {
     const std::vector<Case> cases = {
         {"empty", {}, "not a Zulan replay"},
         {"another magic", with(0, 'z'), "not a Zulan replay"},
-        {"another format version", with(8, 2), "a replay of format 2; this Zulan plays format 1"},
+        {"a later format version", with(8, 3), "a replay of format 3; this Zulan plays only format 2"},
+        {"the first format, of the machine's registers", with(8, 1),
+         "a replay of format 1, recorded by an older Zulan; this Zulan plays only format 2"},
         {"version cut off", std::vector<uint8_t>(good.begin(), good.begin() + 9), "cut short inside its header"},
-        {"unknown header flags", with(8 + 2 + 5 + 16, 0xF0), "damaged: its header holds values no recording writes"},
+        {"unknown header flags", with(8 + 2 + 5 + 16, 0xC0), "damaged: its header holds values no recording writes"},
         {"an endless number", garbage, "damaged: its header holds values no recording writes"},
         {"a text longer than any", longText, "damaged: its header holds values no recording writes"},
         {"a block of unknown kind", with(header, 9), "damaged: a block of unknown kind 9"},

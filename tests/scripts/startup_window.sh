@@ -15,8 +15,6 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 (cd "$run" && exec "$game" > "$xvfb_work/stdout.txt" 2> "$xvfb_work/stderr.txt") &
 game_pid=$!
 
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 xvfb_find_window || { kill "$game_pid" 2>/dev/null; exit 1; }
 
 # The log stays up for about two seconds: look at the window as often as a shot can be taken until
@@ -24,7 +22,7 @@ xvfb_find_window || { kill "$game_pid" 2>/dev/null; exit 1; }
 log_shot="$shots/startup_log.png"
 log_seen=0
 log_over() {
-  import -window "$window" "$log_shot" 2>/dev/null || return 1
+  xvfb_grab "$window" "$log_shot" || return 1
   read -r blue grey white others < <(xvfb_shot textscreen "$log_shot") || return 1
   if [ "$blue" -gt 10000 ] && [ "$grey" -gt 300 ]; then log_seen=1; return 0; fi
   [ "$blue" -eq 0 ] && [ "$others" -ge 8 ]
@@ -40,7 +38,7 @@ fi
 # 256-colour palette.
 graphics_shot="$shots/startup_graphics.png"
 intro_showing() {
-  import -window "$window" "$graphics_shot" 2>/dev/null || return 1
+  xvfb_grab "$window" "$graphics_shot" || return 1
   [ "$(xvfb_shot screen "$graphics_shot")" = intro ]
 }
 if xvfb_wait 60 "the intro" intro_showing; then
@@ -69,8 +67,4 @@ else
   echo "ok   closed: status 0, zulan.cfg written"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+xvfb_report

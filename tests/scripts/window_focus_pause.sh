@@ -9,11 +9,22 @@ build=$(cd "${1:?build directory}" && pwd)
 run=$(mktemp -d "${TMPDIR:-/tmp}/zulan-focus.XXXXXX")
 trap 'rm -rf "$run"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-cd "$run"
+# The three games run side by side, each in a folder of its own: each waits for its own window's
+# moments, not for the others.
+settings=(on retrace off)
+pids=()
+for setting in "${settings[@]}"; do
+  mkdir "$run/$setting"
+  (cd "$run/$setting" && SDL_VIDEODRIVER=dummy exec "$build/zulan_window_game" focus "$build" "$setting" \
+     > "$run/$setting.log" 2>&1) &
+  pids+=($!)
+done
 status=0
-for setting in on retrace off; do
-  echo "== pause on focus loss: $setting"
-  rm -f zulan.cfg zulan.hi
-  SDL_VIDEODRIVER=dummy "$build/zulan_window_game" focus "$build" "$setting" || status=1
+for i in "${!settings[@]}"; do
+  result=0
+  wait "${pids[$i]}" || result=$?
+  echo "== pause on focus loss: ${settings[$i]} (status $result)"
+  cat "$run/${settings[$i]}.log"
+  [ "$result" -eq 0 ] || status=1
 done
 exit $status

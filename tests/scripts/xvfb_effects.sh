@@ -11,13 +11,10 @@ set -euo pipefail
 build=${1:?build directory}
 source_dir=${2:?source directory}
 source "$source_dir/tests/xvfb/xvfb_session.bash"
-command -v xdotool >/dev/null 2>&1 || { echo "xdotool is needed: scripts/deps.sh test installs it"; exit 1; }
 xvfb_start_for_game "$build"
 tests="$(cd "$build" && pwd)/zulan_tests"
 [ -x "$tests" ] || { echo "missing $tests"; exit 1; }
 
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 # The pilot's game.
 pilot="$xvfb_work/pilot"
@@ -48,10 +45,12 @@ tail -n 1 "$xvfb_work/record.txt"
 # rows of the picture, sampled at the middle of each of its 320 x 200 pixels, equal to the frame in
 # the colours of its palette as the window spreads them from 6 to 8 bits.
 watch_window() {
-  "$python" - "$window" "$run" "$1" "$2" <<'PY'
-import glob, subprocess, sys
+  "$python" - "$window" "$run" "$1" "$2" "$xvfb_helpers" <<'PY'
+import glob, sys
 from PIL import Image
-window, run, name, keep = sys.argv[1:5]
+window, run, name, keep, helpers = sys.argv[1:6]
+sys.path.insert(0, helpers)
+from shot import grab
 
 def rgb(bmp):
     img = Image.open(bmp)
@@ -66,7 +65,10 @@ capture = "%s/window_capture.png" % run
 row = 320 * 3
 best = 0
 for attempt in range(150):
-    if subprocess.run(["import", "-window", window, capture], stderr=subprocess.DEVNULL).returncode != 0:
+    try:
+        if not grab(window, capture):
+            continue
+    except OSError:  # the window is not drawn yet
         continue
     seen = Image.open(capture).convert("RGB").resize((320, 200), Image.NEAREST).tobytes()
     for f, ref in refs:
@@ -82,17 +84,7 @@ sys.exit(1)
 PY
 }
 
-find_window() {
-  window=""
-  for i in $(seq 1 100); do
-    window=$(xdotool search --name '^Zulan' 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  [ -n "$window" ] || { fail "no Zulan window"; return 1; }
-  # Without a window manager the keyboard goes to the window under the pointer.
-  xdotool mousemove --window "$window" 5 5
-}
+find_window() { xvfb_find_game_window || { fail "no Zulan window"; return 1; }; }
 
 while read -r file start end; do
   name=${file%.bmp}
@@ -108,8 +100,4 @@ while read -r file start end; do
   grep -q "stopped at frame" "$xvfb_work/watch_$name.txt" || fail "the replay of $name did not stop at the Esc"
 done < "$pilot/effects.spans"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+xvfb_report

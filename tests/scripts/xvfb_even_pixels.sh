@@ -18,7 +18,6 @@ xvfb_find_python
 xvfb_start 1280x1024
 shots=${ZULAN_XVFB_SHOTS:-$xvfb_work}
 mkdir -p "$shots"
-failures=0
 
 # $1 shot, $2..$5 the picture's place in the window, $6 "sharp" or "exact"
 measure() {
@@ -86,8 +85,4 @@ for run in surface:sharp surface:exact opengl:sharp opengl:exact; do
   wait "$probe_pid" || { echo "FAIL the probe ended badly"; failures=$((failures + 1)); }
 done
 [ "$ww" = 960 ] && [ "$wh" = 720 ] || { echo "FAIL the window is ${ww}x$wh"; failures=$((failures + 1)); }
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+xvfb_report

@@ -11,7 +11,6 @@ source "$source_dir/tests/xvfb/xvfb_session.bash"
 [ -x "$probe" ] || { echo "missing $probe"; exit 1; }
 
 xvfb_start 1280x1024
-failures=0
 coproc PROBE { "$probe" input 2>&1; }
 probe_out=${PROBE[0]}
 probe_pid=$PROBE_PID
@@ -24,5 +23,4 @@ done
 status=0
 wait "$probe_pid" || status=$?
 [ "$status" -eq 0 ] || { echo "FAIL the probe ended with status $status"; failures=$((failures + 1)); }
-[ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
-echo "all checks passed"
+xvfb_report

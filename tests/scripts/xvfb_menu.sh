@@ -39,7 +39,7 @@ xvfb_menu_key Escape menu_huvudmeny
 # A game: the new-game screen, a round steered up with the new key, ended with Esc.
 xvfb_hold_for Return setup menu_setup
 round_showing() {
-  timeout 5 import -window "$window" "$shots/menu_round.png" 2>/dev/null || return 1
+  xvfb_grab "$window" "$shots/menu_round.png" || return 1
   read -r fire blue pink lit status < <(xvfb_shot kinds "$shots/menu_round.png") || return 1
   [ "$status" -gt 20000 ] && [ "$blue" -lt 2000 ]
 }
@@ -47,7 +47,7 @@ xvfb_hold Return 60 "the round's status bar" round_showing || exit 1
 # U is only input for the game here (the headless end-to-end test sees the worm turn): held until
 # the round has moved on.
 round_moved() {
-  timeout 5 import -window "$window" "$shots/menu_round_later.png" 2>/dev/null || return 1
+  xvfb_grab "$window" "$shots/menu_round_later.png" || return 1
   [ "$(xvfb_shot changed "$shots/menu_round.png" "$shots/menu_round_later.png")" -gt 20 ]
 }
 xvfb_hold u 60 "the round to run" round_moved || exit 1
@@ -64,8 +64,6 @@ fi
 status=0
 wait "$game_pid" || status=$?
 
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 [ "$status" -eq 0 ] || { fail "the program ended with status $status"; cat "$xvfb_work/stderr.txt"; }
 cfg="$run/zulan.cfg"
 [ "$(stat -c %s "$cfg" 2>/dev/null || echo 0)" -eq 69 ] || fail "no 69-byte zulan.cfg"
@@ -74,8 +72,4 @@ word() { od -An -tu2 -j "$1" -N2 "$cfg" | tr -d ' '; }
 [ "$(word 23)" = 1 ] && echo "ok   language 1" || fail "language is $(word 23), not 1"
 [ "$(word 25)" = 22 ] && echo "ok   the first player's up key is U (22)" || fail "the up key is $(word 25), not 22"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+xvfb_report

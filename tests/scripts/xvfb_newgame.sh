@@ -16,14 +16,12 @@ open(sys.argv[1], "wb").write(b"zulnscore" + rows)
 PY
 xvfb_run_game
 
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 
 # shows NAME CONDITION: takes shots of the window as NAME.png until the arithmetic CONDITION holds
 # of its counts (fire, blue, pink, lit, status: see tests/xvfb/shot.py).
 shows() {
   shot="$shots/$1.png"
-  import -window "$window" "$shot" 2>/dev/null || return 1
+  xvfb_grab "$window" "$shot" || return 1
   read -r fire blue pink lit status < <(xvfb_shot kinds "$shot") || return 1
   (( $2 ))
 }
@@ -82,8 +80,4 @@ PY
 [ "${players:-0}" -eq 4 ] && [ "${marked:-0}" -eq 2 ] ||
   fail "zulan.hi holds ${players:-no} rows of the players, ${marked:-none} of them new, not 4 and 2"
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+xvfb_report

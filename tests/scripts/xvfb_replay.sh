@@ -10,32 +10,13 @@ source_dir=${2:?source directory}
 source "$source_dir/tests/xvfb/xvfb_session.bash"
 xvfb_start_for_game "${1:?build directory}"
 
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-
-# Pixels of the shot by kind: fire (orange), the first player's blue panel, the second's pink one.
-measure() {
-  "$python" - "$1" <<'PY'
-import sys
-from PIL import Image
-img = Image.open(sys.argv[1]).convert("RGB")
-fire = blue = pink = 0
-for count, (r, g, b) in img.getcolors(maxcolors=1 << 24):
-    if r > 200 and 40 < g < 200 and b < 50:
-        fire += count
-    if r < 40 and g < 40 and b > 150:
-        blue += count
-    if r > 200 and 60 < g < 110 and 90 < b < 140:
-        pink += count
-print(fire, blue, pink)
-PY
-}
 
 # Whether the window shows what `test` says of its measures (fire, blue, pink).
 fire=0 blue=0 pink=0
 shows() {
-  import -window "$window" "$shots/replay_wait.png" 2>/dev/null || return 1
-  read -r fire blue pink < <(measure "$shots/replay_wait.png") || return 1
+  xvfb_grab "$window" "$shots/replay_wait.png" || return 1
+  # Pixels by kind (see shot.py kinds): fire, the first player's blue panel, the second's pink one.
+  read -r fire blue pink _ < <(xvfb_shot kinds "$shots/replay_wait.png") || return 1
   eval "$1"
 }
 # Looks at the window until it shows `test`; hold_for keeps KEY down until then (a tap may come
@@ -43,11 +24,7 @@ shows() {
 wait_for() { xvfb_wait 60 "$1" shows "$2" || fail "no $1 on the screen ($fire fire, $blue blue, $pink pink)"; }
 hold_for() { xvfb_hold "$1" 60 "$2" shows "$3" || fail "no $2 on the screen ($fire fire, $blue blue, $pink pink)"; }
 
-find_window() {
-  xvfb_find_window || { fail "no Zulan window"; return 1; }
-  # Without a window manager the keyboard goes to the window under the pointer.
-  xdotool mousemove --window "$window" 5 5
-}
+find_window() { xvfb_find_game_window || { fail "no Zulan window"; return 1; }; }
 
 replay="$xvfb_work/game.zrp"
 (cd "$run" && exec "$game" --record "$replay" > "$xvfb_work/stdout.txt" 2> "$xvfb_work/stderr.txt") &
@@ -130,8 +107,4 @@ for signal in HUP QUIT INT TERM; do
   [ -z "$(ls -A "$scratch")" ] || fail "SIG$signal left the scratch directory: $(ls -A "$scratch")"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+xvfb_report

@@ -8,9 +8,6 @@ source_dir=${2:?source directory}
 source "$source_dir/tests/xvfb/xvfb_session.bash"
 xvfb_start_for_game "${1:?build directory}"
 
-failures=0
-fail() { echo "FAIL $*"; failures=$((failures + 1)); }
-
 ln -s /proc/zulan-nowhere.cfg "$run/zulan.cfg"
 xvfb_run_game
 main_window=$window
@@ -35,7 +32,7 @@ if xvfb_wait 60 "the message box" find_box; then
     sleep 0.2
     game_ended
   }
-  xvfb_wait 60 "the game to end once its message box is answered" answer || fail "Return did not answer the box"
+  xvfb_wait 60 "the game to end once its message box is answered" answer || fail "a click on OK did not answer the box"
 else
   fail "no message box"
   cat "$xvfb_work/stderr.txt"
@@ -46,8 +43,4 @@ wait "$game_pid" || status=$?
 grep -q "^zulan: could not save zulan.cfg (creating the temporary file: " "$xvfb_work/stderr.txt" ||
   { fail "no line on standard error for the failed save"; cat "$xvfb_work/stderr.txt"; }
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed"
-  exit 1
-fi
-echo "all checks passed"
+xvfb_report

@@ -177,8 +177,7 @@ TEST_F(MainMenuTest, EscInTheMainMenuAndTheQuitItemEndWithTheConfigurationSaved)
             status = e.status;
         }
         EXPECT_EQ(status, ExitNormal);
-        int16_t columns = 0;
-        EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+        EXPECT_EQ(machine->VideoMode(), TextMode);
         const std::string cfg = test::ReadBytes(dir.File(ConfigFileName));
         ASSERT_EQ(cfg.size(), 69u);
         EXPECT_EQ(cfg[21], 2);

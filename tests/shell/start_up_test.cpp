@@ -109,8 +109,7 @@ TEST_F(StartUpTest, TheLogLineByLine) {
     };
     // clang-format on
     EXPECT_EQ(std::vector<std::string>(log.begin() + 3, log.end()), rest);
-    int16_t columns = 0;
-    EXPECT_EQ(machine->GetVideoMode(columns), GraphicsMode);
+    EXPECT_EQ(machine->VideoMode(), GraphicsMode);
 }
 
 TEST_F(StartUpTest, ThePaletteAfterStartUp) {
@@ -279,8 +278,7 @@ TEST_F(StartUpTest, AMissingItemPictureNamesItAndKeepsTheConfiguration) {
     EXPECT_EQ(log[log.size() - 2], "     Stuff...Cannot load stuf05.pcx|zulan.dat");
     EXPECT_EQ(log.back(), "zulan.dat: STUF05.PCX: no such member");
     EXPECT_EQ(z->game.ItemCellWidth[4], 3);
-    int16_t columns = 0;
-    EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+    EXPECT_EQ(machine->VideoMode(), TextMode);
     // The configuration, loaded before, is written back as it was.
     EXPECT_EQ(ReadBytes(ConfigFileName).size(), 69u);
 }
@@ -412,8 +410,7 @@ TEST_F(StartUpTest, ClosingTheWindowDuringTheIntroSavesTheConfiguration) {
     z = MakeZulan(*machine);
     EXPECT_EQ(RunMain(), ExitNormal);
     EXPECT_GT(machine->Now(), 6000 * Ms);
-    int16_t columns = 0;
-    EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+    EXPECT_EQ(machine->VideoMode(), TextMode);
     EXPECT_EQ(z->platform.keyboard.state.installed, 0);
     EXPECT_EQ(machine->PrintedLines().back(), "Switching to mode 13h...") << "a normal end prints no Error line";
     EXPECT_EQ(ReadBytes(ConfigFileName).size(), 69u);
@@ -423,8 +420,7 @@ TEST_F(StartUpTest, ClosingTheWindowEndsThroughShutdown) {
     Make();
     machine->RequestQuit();
     EXPECT_EQ(RunMain(), ExitNormal);
-    int16_t columns = 0;
-    EXPECT_EQ(machine->GetVideoMode(columns), TextMode);
+    EXPECT_EQ(machine->VideoMode(), TextMode);
     EXPECT_EQ(z->platform.keyboard.state.installed, 0);
 }
 

@@ -7,52 +7,38 @@
 
 namespace zulan {
 
-TestMachine::TestMachine(std::string commandLine, bool mousePresent, std::FILE* textEcho)
-    : MachineBase(std::move(commandLine), textEcho, mousePresent) {}
-
-void TestMachine::SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
-    paletteWrites.push_back({index, red, green, blue});
-    MachineBase::SetPaletteEntry(index, red, green, blue);
-}
-
-void TestMachine::WaitRetrace() {
-    Pump();
+void TestHost::WaitRetrace() {
     // The next retrace strictly after now: frame k starts at k / 70.086 s.
     now_ = RetraceTimeline{}.NextTickAfter(now_);
     ++retraces;
 }
 
-void TestMachine::FrameShown() {
+void TestHost::FrameShown() {
     ++framesShown;
     if (onFrame) onFrame(framesShown);
     Advance(frameNanos);
 }
 
-void TestMachine::PrintText(std::string_view text) {
-    currentLine_.append(text);
-    MachineBase::PrintText(text);
+void TestHost::SleepUntil(uint64_t nanos) {
+    paletteAtSleep.push_back(screen_ ? screen_->Dac() : std::array<uint8_t, 768>{});
+    sleeps.push_back(nanos > now_ ? nanos - now_ : 0);
+    now_ = std::max(now_, nanos);
 }
 
-void TestMachine::EndTextLine() {
-    printedLines_.push_back(currentLine_);
-    currentLine_.clear();
-    MachineBase::EndTextLine();
-}
-
-void TestMachine::Pump() {
-    ++pumps;
+bool TestHost::NextEvent(HostEvent& event) {
     if (quitAt_ && now_ >= *quitAt_) {
         quitAt_.reset();
-        throw QuitRequest{};
+        event = HostEvent{};
+        event.kind = HostEvent::Kind::Closed;
+        return true;
     }
-    while (!input_.empty() && input_.front().at <= now_) {
-        uint8_t byte = input_.front().byte;
-        input_.pop_front();
-        DeliverScanByte(byte);
-    }
+    if (input_.empty() || input_.front().at > now_) return false;
+    event = input_.front().event;
+    input_.pop_front();
+    return true;
 }
 
-TimeOfDay TestMachine::GetTimeOfDay() {
+TimeOfDay TestHost::GetTimeOfDay() {
     uint64_t hundredths = ((startTime.hours * 60ull + startTime.minutes) * 60ull + startTime.seconds) * 100ull +
                           startTime.hundredths + now_ / 10000000ull;
     hundredths %= 24ull * 60 * 60 * 100;
@@ -64,38 +50,39 @@ TimeOfDay TestMachine::GetTimeOfDay() {
     return t;
 }
 
-void TestMachine::SleepNanos(uint64_t nanos) {
-    paletteAtSleep.push_back(Dac());
-    sleeps.push_back(nanos);
-    now_ += nanos;
-}
+uint64_t TestHost::SleptNanos() const { return std::accumulate(sleeps.begin(), sleeps.end(), uint64_t{0}); }
 
-uint64_t TestMachine::SleptNanos() const { return std::accumulate(sleeps.begin(), sleeps.end(), uint64_t{0}); }
-
-void TestMachine::MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
-    ++mouseCalls;
-    if (!mouseAnswers) {
-        MachineBase::MouseCall(ax, bx, cx, dx);
-        return;
-    }
-    const MouseAnswers& answer = *mouseAnswers;
-    if (ax == 3) {
-        bx = answer.buttons;
-        cx = answer.column;
-        dx = answer.row;
-    } else if (ax == 5) {
-        bx = bx == 0 ? answer.leftPresses : answer.rightPresses;
-    } else if (ax == 6) {
-        lastReleaseQuery = bx;
-        bx = bx == 0 ? answer.leftReleases : answer.rightReleases;
-    }
-}
-
-void TestMachine::QueueScanByte(uint8_t byte, uint64_t atNanos) {
-    // Keep the queue in time order; bytes for the same moment stay in the order they were queued.
+void TestHost::QueueEvent(const HostEvent& event, uint64_t atNanos) {
+    // Keep the queue in time order; events for the same moment stay in the order they were queued.
     auto it = std::upper_bound(input_.begin(), input_.end(), atNanos,
-                               [](uint64_t at, const QueuedByte& q) { return at < q.at; });
-    input_.insert(it, QueuedByte{atNanos, byte});
+                               [](uint64_t at, const Queued& q) { return at < q.at; });
+    input_.insert(it, Queued{atNanos, event});
+}
+
+void TestHost::QueueScanByte(uint8_t byte, uint64_t atNanos) {
+    HostEvent event;
+    event.kind = HostEvent::Kind::ScanByte;
+    event.code = byte;
+    QueueEvent(event, atNanos);
+}
+
+TestMachine::TestMachine(std::string commandLine, bool mousePresent, std::FILE* textEcho)
+    : Machine(*this, MachineOptions{std::move(commandLine), textEcho, mousePresent, true}) {}
+
+void TestMachine::SetPaletteEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
+    paletteWrites.push_back({index, red, green, blue});
+    Machine::SetPaletteEntry(index, red, green, blue);
+}
+
+void TestMachine::PrintText(std::string_view text) {
+    currentLine_.append(text);
+    Machine::PrintText(text);
+}
+
+void TestMachine::EndTextLine() {
+    printedLines_.push_back(currentLine_);
+    currentLine_.clear();
+    Machine::EndTextLine();
 }
 
 std::string TestMachine::TextRow(int row) const {

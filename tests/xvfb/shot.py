@@ -8,11 +8,22 @@
   shot.py changed A B       pixels below the status bar's rows that differ between two shots
   shot.py screen FILE       which of the game's screens the shot shows: text intro menu setup
                             scores help other
+  shot.py rows FILE         a digest of each worm's "Player:" row on the new-game screen: the
+                            green of the text that says who plays (it changes with the choice)
+  shot.py focus FILE        the field of the new-game screen the focus mark stands round (0..11),
+                            or -1
   shot.py menu FILE         a digest of what the menu shows apart from its stars and its water:
                             the title, the highlight, the boxes and the texts in them (it changes
                             when the menu has taken a key)
+  shot.py serve             answers the same questions, one a line on standard input (words apart by tabs), and
+                            "grab WINDOW FILE": a shot of the X window WINDOW (on $DISPLAY) saved
+                            as FILE. A script that waits for a screen asks many times a second; one
+                            process for all its questions costs it no start of Python or of an
+                            image tool per look.
 """
 import hashlib
+import os
+import subprocess
 import sys
 
 from PIL import Image, ImageChops
@@ -20,8 +31,29 @@ from PIL import Image, ImageChops
 TEXT_BLUE, TEXT_GREY, TEXT_WHITE, BLACK = (0, 0, 170), (170, 170, 170), (255, 255, 255), (0, 0, 0)
 
 
+# The shots the server took itself, so that its next questions about them read no file.
+taken = {}
+
+
 def load(path):
+    if path in taken:
+        return taken[path]
     return Image.open(path).convert("RGB")
+
+
+def grab(window, path):
+    from PIL import ImageGrab
+
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True, text=True,
+                              timeout=5)
+    if geometry.returncode != 0:
+        return False
+    values = dict(line.split("=", 1) for line in geometry.stdout.split() if "=" in line)
+    x, y, w, h = (int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    img = ImageGrab.grab(bbox=(x, y, x + w, y + h), xdisplay=os.environ.get("DISPLAY")).convert("RGB")
+    img.save(path, compress_level=1)
+    taken[path] = img
+    return True
 
 
 def colours(img):
@@ -81,6 +113,34 @@ def menu(img):
     return digest.hexdigest()[:12]
 
 
+def rows(img):
+    px = game_pixels(img)
+    answer = []
+    # The texts stand right of the "Player:" labels, inside each worm's panel.
+    for x1, x2 in ((58, 148), (218, 308)):
+        digest = hashlib.sha1()
+        for y in range(70, 79):
+            for x in range(x1, x2 + 1):
+                r, g, b = px[x, y]
+                if r < 40 and b < 40 and g > 90:
+                    digest.update(bytes((x >> 8, x & 255, y)))
+        answer.append(digest.hexdigest()[:12])
+    return answer
+
+
+def focus(img):
+    px = game_pixels(img)
+    # The mark is a red box whose left side stands at x, from row y on: fields 0..3 and 4..7 down
+    # the two worms' panels, 8..11 down the settings panel.
+    for field in range(12):
+        x, y = ((18, 48 + 10 * field) if field < 4 else
+                (178, 48 + 10 * (field - 4)) if field < 8 else (78, 128 + 10 * (field - 8)))
+        red = sum(1 for dy in range(2, 9) if px[x, y + dy][0] > 150 and max(px[x, y + dy][1:]) < 60)
+        if red >= 5:
+            return field
+    return -1
+
+
 def screen(img):
     px = game_pixels(img)
 
@@ -113,21 +173,51 @@ def screen(img):
     return "other"
 
 
-def main(argv):
+def answer_for(argv):
     if len(argv) == 3 and argv[1] == "textscreen":
         answer = textscreen(load(argv[2]))
     elif len(argv) == 3 and argv[1] == "kinds":
         answer = kinds(load(argv[2]))
     elif len(argv) == 3 and argv[1] == "menu":
         answer = [menu(load(argv[2]))]
+    elif len(argv) == 3 and argv[1] == "focus":
+        answer = [focus(load(argv[2]))]
+    elif len(argv) == 3 and argv[1] == "rows":
+        answer = rows(load(argv[2]))
     elif len(argv) == 3 and argv[1] == "screen":
         answer = [screen(load(argv[2]))]
     elif len(argv) == 4 and argv[1] == "changed":
         answer = changed(load(argv[2]), load(argv[3]))
     else:
+        return None
+    return " ".join(str(a) for a in answer)
+
+
+def serve():
+    for line in sys.stdin:
+        # Words apart by tabs, so that a path may hold blanks.
+        words = line.rstrip("\n").split("\t")
+        try:
+            if len(words) == 3 and words[0] == "grab":
+                reply = "ok" if grab(words[1], words[2]) else "error"
+            else:
+                reply = answer_for(["shot.py"] + words)
+                if reply is None:
+                    reply = "error unknown question: " + line.strip()
+        except Exception as e:  # a window that went away, a shot not there: the script asks again
+            reply = "error " + type(e).__name__
+        print(reply, flush=True)
+
+
+def main(argv):
+    if argv[1:] == ["serve"]:
+        serve()
+        return 0
+    answer = answer_for(argv)
+    if answer is None:
         sys.stderr.write(__doc__)
         return 2
-    print(*answer)
+    print(answer)
     return 0
 
 

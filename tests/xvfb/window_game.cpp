@@ -4,8 +4,9 @@
 // a game: a key ends the intro, Enter on "Play" in the main menu, the new-game screen.
 //
 //   window_game pads BUILD_DIR [SHOTS_DIR]   virtual game pads (SDL's virtual joysticks) take that
-//       way and start a game with A, steer the first worm with the D-pad and the stick, a second pad steers the
-//       second worm, and a pad pulled out while a direction is held lets go of its key
+//       way with the arrows (the menu's selection, the new-game screen's field, no letter typed) and
+//       start a game with A, steer the first worm with the D-pad and the stick, a second pad steers
+//       the second worm, and a pad pulled out while a direction is held lets go of its key
 //   window_game focus BUILD_DIR on|off|retrace   the window losing the keyboard on the setup
 //       screen (nothing happens) and in a round (the game's own pause screen, or with the option
 //       off, the round goes on); "retrace": a round that waits for the retrace pauses as well
@@ -17,6 +18,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,15 +30,17 @@
 
 #include "game/movement.h"
 #include "game/new_game.h"
+#include "game/round.h"
 #include "gfx/bmp.h"
+#include "gfx/page.h"
 #include "files/places.h"
 #include "platform/keyboard.h"
-#include "hosts/sdl/sdl_machine.h"
+#include "window_pc.h"
 #include "shell/intro.h"
 #include "shell/main_flow.h"
 #include "shell/main_menu.h"
+#include "services/high_scores.h"
 #include "shell/zulan.h"
-#include "watched_window.h"
 #include "window_driving.h"
 
 namespace {
@@ -200,18 +204,17 @@ struct Game {
     std::unique_ptr<SdlMachine> machine;
     std::unique_ptr<Zulan> z;
     Screen screen = Screen::StartUp;
+    // The main menu's and the new-game screen's state while they are up.
+    MenuState* menu = nullptr;
+    NewGameSetup* setup = nullptr;
 };
 
 // The archive is the build directory's; the game's files go to the current directory.
 Places WindowPlaces;
 
-Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan) {
-    options.textEcho = nullptr;
-    options.playerKey = [&zulan](int player, int direction) {
-        return zulan ? zulan->game.settings.keys[ControlKeysPerWorm * player + direction] : 0;
-    };
+Game MakeGame(SdlOptions options, Plan& plan, Zulan*& zulan, bool pausesOnFocusLoss = true) {
     Game g;
-    g.machine = std::make_unique<windowdriving::WatchedWindow>(options, [&plan] { plan.OnFrame(); });
+    g.machine = std::make_unique<SdlMachine>(options, [&plan] { plan.OnFrame(); }, pausesOnFocusLoss);
     g.z = MakeZulan(*g.machine);
     g.z->places = WindowPlaces;
     g.z->platform.random.Seed(99);
@@ -228,9 +231,26 @@ void Run(Game& g) {
         g.screen = Screen::Intro;
         Intro(z);
         g.screen = Screen::Menu;
-        MainMenu(z);
+        // MainMenu's and NewGame's own steps, with their state in view of the plan.
+        FillBytes(z.SheetPage.data(), 0, 0);
+        MenuState menu;
+        g.menu = &menu;
+        while (MenuFrame(z, menu) == MenuChoice::Stay) {
+        }
+        g.menu = nullptr;
         g.screen = Screen::Setup;
-        NewGame(z);
+        NewGameSetup setup;
+        g.setup = &setup;
+        EnterSetup(z, setup);
+        SetupChoice choice;
+        do {
+            choice = SetupFrame(z, setup);
+        } while (choice == SetupChoice::Stay);
+        g.setup = nullptr;
+        if (choice == SetupChoice::Menu) return;
+        StartGame(z, LivesFromText(setup.livesText));
+        PlayRounds(z, RunRound);
+        ShowHighScores(z, HighScoreFlags::Save | HighScoreFlags::EnterResults, ResultsOf(z));
     } catch (const ProgramExit&) {
     } catch (const QuitRequest&) {
     }
@@ -302,8 +322,55 @@ int Pads(const std::string& shots) {
     Tapper tapA([&](bool down) { first.Button(SDL_CONTROLLER_BUTTON_A, down); });
 
     plan.Add("the first pad is taken for player 1", nullptr, [&] { return m.GamepadPlayers() == std::vector<int>{0}; });
-    AddWayToSetup(plan, g, tapA, "A on the first pad");
-    plan.Add("A on the new-game screen starts a game", nullptr, [&] {
+    // Outside a round the pad moves through the screens with the arrows: in the main menu (which
+    // takes Left and Right) and on the new-game screen, where player 1's own keys, I J K L here,
+    // would type into the names.
+    constexpr int16_t Ijkl[4] = {0x17, 0x24, 0x25, 0x26};
+    std::array<char, 8> name{};
+    int16_t before = 0;
+    Tapper untilMenu([&](bool down) { first.Button(SDL_CONTROLLER_BUTTON_A, down); });
+    plan.Add("A on the first pad ends the intro: the main menu", nullptr, [&] {
+        if (g.screen == Screen::Menu && g.menu) {
+            untilMenu.Stop();
+            return true;
+        }
+        untilMenu.Poll();
+        return false;
+    }, 30);
+    auto dpad = [&](const std::string& what, SDL_GameControllerButton button, std::function<int16_t()> value,
+                    int16_t step) {
+        plan.Add(what, [&, button, value] {
+            before = value();
+            first.Button(button, true);
+        }, [&, button, value, step] {
+            if (value() != before + step) return false;
+            first.Button(button, false);
+            return true;
+        });
+    };
+    dpad("the D-pad's right moves the menu's selection", SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+         [&] { return g.menu ? g.menu->Selection : int16_t{-1}; }, 1);
+    dpad("  and its left moves it back", SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+         [&] { return g.menu ? g.menu->Selection : int16_t{-1}; }, -1);
+    plan.Add("player 1 takes I J K L", [&] {
+        for (int d = 0; d < 4; ++d) z.game.settings.keys[ControlKeysPerWorm * 0 + d] = Ijkl[d];
+    }, [] { return true; });
+    Tapper toSetup([&](bool down) { first.Button(SDL_CONTROLLER_BUTTON_A, down); });
+    plan.Add("A on \"Play\": the new-game screen", nullptr, [&] {
+        if (g.screen == Screen::Setup && g.setup) {
+            toSetup.Stop();
+            name = z.game.players[0].name;
+            return true;
+        }
+        toSetup.Poll();
+        return false;
+    }, 20);
+    auto focus = [&] { return g.setup ? g.setup->focus : int16_t{-1}; };
+    dpad("the D-pad's down moves the new-game screen's field", SDL_CONTROLLER_BUTTON_DPAD_DOWN, focus, 1);
+    dpad("  and its up moves it back", SDL_CONTROLLER_BUTTON_DPAD_UP, focus, -1);
+    plan.Add("  and nothing was typed into player 1's name", nullptr,
+             [&] { return z.game.players[0].name == name; }, 0);
+    plan.Add("A on the new-game screen starts a game with player 1 on I J K L", nullptr, [&] {
         if (RoundBegun(z)) {
             tapA.Stop();
             return true;
@@ -367,8 +434,7 @@ int Focus(bool pauses, bool retrace) {
     Zulan* zulan = nullptr;
     SdlOptions options;
     options.gamepads = false;
-    options.pauseOnFocusLoss = pauses;
-    Game g = MakeGame(options, plan, zulan);
+    Game g = MakeGame(options, plan, zulan, pauses);
     Zulan& z = *g.z;
     Trail trail;
     Tapper enter([](bool down) { PushKey(SDL_SCANCODE_RETURN, down); });

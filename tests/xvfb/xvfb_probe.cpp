@@ -16,7 +16,7 @@
 #include <SDL.h>
 
 #include "gfx/page.h"
-#include "hosts/sdl/sdl_machine.h"
+#include "window_pc.h"
 #include "window_driving.h"
 
 namespace {
@@ -78,7 +78,6 @@ void ShowTestPicture(SdlMachine& m) {
 
 int Display() {
     SdlOptions options;
-    options.textEcho = nullptr;
     SdlMachine m(options);
     SdlMachine::Geometry g = m.GetGeometry();
     std::printf("RENDERER %s\n", m.RendererName().c_str());
@@ -88,6 +87,16 @@ int Display() {
 
     ShowTestPicture(m);
     Shot(m, "graphics");
+    if (!WaitForScript(m)) return 1;
+
+    // A few rows change and the rest stay: only those are drawn again, and the rest still show.
+    static ScreenPage next{};
+    ClipRect clip;
+    DrawTestPicture(clip, next.data());
+    for (int16_t y = 40; y < 60; ++y) FillSpan(clip, next.data(), 40, y, 60, 3);
+    WaitRetrace(m, 1);
+    PresentFrame(m, next.data());
+    Shot(m, "rows");
     if (!WaitForScript(m)) return 1;
 
     // No new copy of the page: the palette alone changes what is on screen.
@@ -123,7 +132,6 @@ int Display() {
 // on the right half, so a shot shows how many screen rows and columns each one covers.
 int Stripes(bool exact) {
     SdlOptions options;
-    options.textEcho = nullptr;
     options.exactScale = exact;
     SdlMachine m(options);
     m.SetVideoMode(GraphicsMode);
@@ -162,7 +170,6 @@ long ResidentKb() {
 // it is, whether an OpenGL driver came with it, and the memory it holds.
 int Renderer(const char* named) {
     SdlOptions options;
-    options.textEcho = nullptr;
     options.renderer = named ? named : "";
     SdlMachine m(options);
     m.SetVideoMode(GraphicsMode);
@@ -178,7 +185,6 @@ int Renderer(const char* named) {
 // the script judges the picture against the window's real size.
 int FullScreen() {
     SdlOptions options;
-    options.textEcho = nullptr;
     SdlMachine m(options);
     ShowTestPicture(m);
     bool full = m.GetGeometry().fullscreen;
@@ -246,7 +252,6 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 // own event handling.
 int Input() {
     SdlOptions options;
-    options.textEcho = nullptr;
     SdlMachine m(options);
     ByteRecorder keys;
     m.SetScanByteSink(&keys);
@@ -274,28 +279,23 @@ int Input() {
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     sent({0x1E, 0xE0, 0x1D, 0x9E, 0xE0, 0x9D}, "losing focus lets go of held keys");
 
-    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    m.MouseCall(ax, bx, cx, dx);
-    Expect(ax == -1 && bx == 2, "a mouse with two buttons");
+    int16_t buttons = 0;
+    Expect(m.ResetMouse(buttons) == -1 && buttons == 2, "a mouse with two buttons");
     PushMouse(SDL_MOUSEMOTION, 480, 361);
     settle();
-    ax = 3;
-    m.MouseCall(ax, bx, cx, dx);
-    Expect(cx == 320 && dx == 100, "window centre is driver (320, 100): " + std::to_string(cx) + "," + std::to_string(dx));
+    MouseReading at = m.ReadMouse();
+    Expect(at.column == 320 && at.row == 100,
+           "window centre is driver (320, 100): " + std::to_string(at.column) + "," + std::to_string(at.row));
     PushMouse(SDL_MOUSEBUTTONDOWN, 959, 719, SDL_BUTTON_LEFT);
     PushMouse(SDL_MOUSEBUTTONUP, 959, 719, SDL_BUTTON_LEFT);
     PushMouse(SDL_MOUSEBUTTONDOWN, 959, 719, SDL_BUTTON_RIGHT);
     settle();
-    ax = 3;
-    m.MouseCall(ax, bx, cx, dx);
-    Expect(cx == 638 && dx == 199 && bx == 2, "bottom right corner, right button down: " + std::to_string(cx) + "," +
-                                                  std::to_string(dx) + " buttons " + std::to_string(bx));
-    ax = 5, bx = 0;
-    m.MouseCall(ax, bx, cx, dx);
-    Expect(bx == 1, "one left press");
-    ax = 6, bx = 0;
-    m.MouseCall(ax, bx, cx, dx);
-    Expect(bx == 1, "one left release");
+    at = m.ReadMouse();
+    Expect(at.column == 638 && at.row == 199 && at.buttons == 2,
+           "bottom right corner, right button down: " + std::to_string(at.column) + "," + std::to_string(at.row) +
+               " buttons " + std::to_string(at.buttons));
+    Expect(m.MousePresses(0) == 1, "one left press");
+    Expect(m.MouseReleases(0) == 1, "one left release");
 
     // Alt+Enter is the window's: the game sees Alt, never the Enter.
     PushKey(SDL_SCANCODE_LALT, true, false, KMOD_LALT);
@@ -332,7 +332,6 @@ int Input() {
 // between the counts, which none of these bounds minds.
 int Frames() {
     SdlOptions options;
-    options.textEcho = nullptr;
     SdlMachine m(options);
     SdlMachine::Geometry g = m.GetGeometry();
     Expect(g.windowW == 960 && g.windowH == 720,

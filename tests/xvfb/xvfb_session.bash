@@ -13,11 +13,27 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 xvfb_helpers=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 xvfb_work=$(mktemp -d "${TMPDIR:-/tmp}/zulan-xvfb.XXXXXX")
 xvfb_pid=""
+xvfb_shot_pid=""
 xvfb_cleanup() {
+  # (A killed server's status would end the script here under `set -e`.)
+  if [ -n "$xvfb_shot_pid" ]; then kill "$xvfb_shot_pid" 2>/dev/null; wait "$xvfb_shot_pid" 2>/dev/null || true; fi
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$xvfb_work"
 }
 trap xvfb_cleanup EXIT
+
+# Failed checks: `fail WHAT` says which and counts it; `xvfb_report` ends the script with the
+# count (status 1) or with "all checks passed".
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+xvfb_report() {
+  if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+  fi
+  echo "all checks passed"
+  exit 0
+}
 
 # $1: screen size, e.g. 1280x1024
 xvfb_start() {
@@ -40,20 +56,47 @@ xvfb_start() {
   unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 }
 
-# A Python with the Debian imaging library (a Python of one's own may not have it) in `python`.
+# A Python with the imaging library in `python`: every python3 on PATH is tried in its order (a
+# Python of one's own, first on PATH, may not have it).
 xvfb_find_python() {
   python=""
   local candidate
-  for candidate in /usr/bin/python3 python3; do
+  while IFS= read -r candidate; do
     if "$candidate" -c 'import PIL' 2>/dev/null; then python=$candidate; break; fi
-  done
+  done < <(type -ap python3)
   [ -n "$python" ] || { echo "python3-pil is needed: scripts/deps.sh test installs it"; exit 1; }
+}
+
+# One shot.py for all of a script's looks at the screen (its serve mode), started once the X
+# server runs: a wait that looks several times a second then starts no process per look. Its
+# pipes are opened in the script's own shell, so the command substitutions below reach it too.
+xvfb_start_shots() {
+  [ -n "$xvfb_shot_pid" ] && return 0
+  mkfifo "$xvfb_work/shot.in" "$xvfb_work/shot.out"
+  "$python" "$xvfb_helpers/shot.py" serve <"$xvfb_work/shot.in" >"$xvfb_work/shot.out" &
+  xvfb_shot_pid=$!
+  exec {xvfb_shot_in}>"$xvfb_work/shot.in" {xvfb_shot_out}<"$xvfb_work/shot.out"
+}
+
+# xvfb_ask WORD...: one question to the shot server; its answer in `xvfb_answer`. Fails on an
+# "error" answer (a window that went away, a shot not there).
+xvfb_ask() {
+  local IFS=$'\t'
+  printf '%s\n' "$*" >&"$xvfb_shot_in"
+  IFS= read -r -t 30 xvfb_answer <&"$xvfb_shot_out" || { echo "FAIL the shot server did not answer"; exit 1; }
+  [ "${xvfb_answer%% *}" != error ]
 }
 
 # What a screenshot shows, by the questions of tests/xvfb/shot.py: xvfb_shot WHAT FILE... prints
 # its answer on one line.
 xvfb_shot() {
-  "$python" "$xvfb_helpers/shot.py" "$@"
+  xvfb_ask "$@" || return 1
+  printf '%s\n' "$xvfb_answer"
+}
+
+# xvfb_grab WINDOW FILE: a shot of the window as FILE (PNG); fails when the window is not there.
+xvfb_grab() {
+  xvfb_ask grab "$1" "$2"
 }
 
 # xvfb_wait SECONDS WHAT COMMAND...: runs COMMAND again and again until it succeeds. After SECONDS
@@ -68,7 +111,7 @@ xvfb_wait() {
       echo "FAIL waited $xvfb_seconds s for $xvfb_what"
       return 1
     fi
-    sleep 0.1
+    sleep 0.05
   done
 }
 
@@ -100,10 +143,18 @@ xvfb_start_for_game() {
   xvfb_find_python
   [ -x "$game" ] && [ -f "$(dirname "$game")/zulan.dat" ] || { echo "missing $game or its archive"; exit 1; }
   xvfb_start 1280x1024
+  xvfb_start_shots
   shots=${ZULAN_XVFB_SHOTS:-$xvfb_work}
   mkdir -p "$shots"
   run="$xvfb_work/run"
   mkdir -p "$run"
+}
+
+# The game's window found (in `window`) and the pointer put on it: without a window manager the
+# keyboard goes to the window under the pointer.
+xvfb_find_game_window() {
+  xvfb_find_window || return 1
+  xdotool mousemove --window "$window" 5 5
 }
 
 # For the scripts that play the game in its window with xdotool (after xvfb_start_for_game).
@@ -111,9 +162,7 @@ xvfb_start_for_game() {
 xvfb_run_game() {
   (cd "$run" && exec "$game" "$@" > "$xvfb_work/stdout.txt" 2> "$xvfb_work/stderr.txt") &
   game_pid=$!
-  xvfb_find_window || { cat "$xvfb_work/stderr.txt"; kill "$game_pid" 2>/dev/null; exit 1; }
-  # Without a window manager the keyboard goes to the window under the pointer.
-  xdotool mousemove --window "$window" 5 5
+  xvfb_find_game_window || { cat "$xvfb_work/stderr.txt"; kill "$game_pid" 2>/dev/null; exit 1; }
 }
 
 # xvfb_showing KIND NAME: takes a shot of the window as $shots/NAME.png (its path left in
@@ -122,9 +171,8 @@ xvfb_run_game() {
 xvfb_showing() {
   xvfb_shot_file="$shots/$2.png"
   kill -0 "$game_pid" 2>/dev/null || { echo "FAIL the game ended while waiting for the $1 screen"; exit 1; }
-  # A window that has just gone away can keep import waiting: it gets a few seconds.
   seen=""
-  timeout 5 import -window "$window" "$xvfb_shot_file" 2>/dev/null || return 1
+  xvfb_grab "$window" "$xvfb_shot_file" || return 1
   seen=$(xvfb_shot screen "$xvfb_shot_file")
   [ "$seen" = "$1" ]
 }
@@ -176,7 +224,7 @@ xvfb_menu_key() {
 # `menu_digest`.
 xvfb_menu_digest() {
   kill -0 "$game_pid" 2>/dev/null || { echo "FAIL the game ended in the menu"; exit 1; }
-  timeout 5 import -window "$window" "$1" 2>/dev/null || return 1
+  xvfb_grab "$window" "$1" || return 1
   menu_digest=$(xvfb_shot menu "$1")
 }
 

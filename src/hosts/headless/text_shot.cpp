@@ -5,8 +5,8 @@
 
 namespace zulan {
 
-bool SaveTextShot(Machine& machine, const std::string& file, const uint8_t* pixels) {
-    return WriteBmp(machine, file, pixels, TextPixelWidth, TextPixelHeight, TextPixelWidth * TextPixelHeight);
+bool SaveTextShot(const Screen& screen, const std::string& file, const uint8_t* pixels) {
+    return WriteBmp(screen.Dac(), file, pixels, TextPixelWidth, TextPixelHeight, TextPixelWidth * TextPixelHeight);
 }
 
 }  // namespace zulan

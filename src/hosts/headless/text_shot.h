@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/screen.h"
 
 namespace zulan {
 
 // `pixels`: the 640 x 400 picture of DAC indices that RenderTextScreen draws.
-bool SaveTextShot(Machine& machine, const std::string& file, const uint8_t* pixels);
+bool SaveTextShot(const Screen& screen, const std::string& file, const uint8_t* pixels);
 
 }  // namespace zulan

@@ -5,14 +5,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/key_translation.h"
 
 namespace zulan {
 
 namespace {
-
-constexpr int EnterCode = 0x1C;
-constexpr int EscapeCode = 0x01;
 
 PadReading Read(SDL_GameController* c) {
     PadReading r;
@@ -31,8 +27,8 @@ PadReading Read(SDL_GameController* c) {
 
 }  // namespace
 
-Gamepads::Gamepads(int firstPlayer, PlayerKey playerKey, Deliver deliver)
-    : firstPlayer_(firstPlayer == 1 ? 1 : 0), playerKey_(std::move(playerKey)), deliver_(std::move(deliver)) {
+Gamepads::Gamepads(int firstPlayer, Deliver deliver)
+    : firstPlayer_(firstPlayer == 1 ? 1 : 0), deliver_(std::move(deliver)) {
     // Pads already plugged in arrive as device events too; this takes them even if those events
     // are not looked at before the first key query.
     TakeWaitingPads();
@@ -120,32 +116,15 @@ void Gamepads::Update(Pad& pad) { Apply(pad, InterpretPad(Read(pad.controller), 
 void Gamepads::Apply(Pad& pad, const PadWants& wants) {
     // Releases first, so a turn from one direction straight to another lets go of the old key
     // before the new one goes down, as fingers on the keys would.
-    for (int d = 0; d < PadDirections; ++d)
-        if (pad.wants.direction[d] && !wants.direction[d]) Release(pad.pressed[d]);
-    if (pad.wants.enter && !wants.enter) Release(EnterCode);
-    if (pad.wants.escape && !wants.escape) Release(EscapeCode);
-    for (int d = 0; d < PadDirections; ++d)
-        if (!pad.wants.direction[d] && wants.direction[d]) {
-            pad.pressed[d] = playerKey_ ? playerKey_(pad.player, d) : 0;
-            Press(pad.pressed[d]);
-        }
-    if (!pad.wants.enter && wants.enter) Press(EnterCode);
-    if (!pad.wants.escape && wants.escape) Press(EscapeCode);
+    const bool was[PadControls] = {pad.wants.direction[0], pad.wants.direction[1], pad.wants.direction[2],
+                                   pad.wants.direction[3], pad.wants.enter,        pad.wants.escape};
+    const bool now[PadControls] = {wants.direction[0], wants.direction[1], wants.direction[2],
+                                   wants.direction[3], wants.enter,        wants.escape};
+    for (int c = 0; c < PadControls; ++c)
+        if (was[c] && !now[c]) deliver_(pad.player, static_cast<PadControl>(c), false);
+    for (int c = 0; c < PadControls; ++c)
+        if (!was[c] && now[c]) deliver_(pad.player, static_cast<PadControl>(c), true);
     pad.wants = wants;
-}
-
-void Gamepads::Press(int code) {
-    if (code <= 0 || code >= 128) return;
-    if (holds_[code]++ != 0) return;
-    ScanBytes bytes = TranslateKey(KeyPositionForCode(code), KeyAction::Make);
-    for (int i = 0; i < bytes.count; ++i) deliver_(bytes.bytes[i]);
-}
-
-void Gamepads::Release(int code) {
-    if (code <= 0 || code >= 128 || holds_[code] == 0) return;
-    if (--holds_[code] != 0) return;
-    ScanBytes bytes = TranslateKey(KeyPositionForCode(code), KeyAction::Break);
-    for (int i = 0; i < bytes.count; ++i) deliver_(bytes.bytes[i]);
 }
 
 }  // namespace zulan

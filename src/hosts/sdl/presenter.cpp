@@ -8,15 +8,13 @@
 #include <stdexcept>
 
 #include "hosts/sdl/renderer_choice.h"
+#include "platform/screen.h"
 
 namespace zulan {
 
 namespace {
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + SDL_GetError()); }
-
-// The DAC's six bits spread over eight, so 63 is full white.
-constexpr uint8_t Expand(uint8_t c) { return static_cast<uint8_t>((c << 2) | (c >> 4)); }
 
 bool SameRect(const OutputRect& a, const OutputRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
@@ -136,8 +134,8 @@ void Presenter::SetPalette(const uint8_t* dac, uint32_t version) {
 void Presenter::MapColours(uint32_t format) {
     if (coloursFormat_ == format) return;
     SDL_PixelFormat* mapping = surface_ ? surface_->format : textureFormat_.get();
-    for (int i = 0; i < 256; ++i)
-        colours_[i] = SDL_MapRGB(mapping, Expand(dac_[3 * i]), Expand(dac_[3 * i + 1]), Expand(dac_[3 * i + 2]));
+    MapDac(dac_.data(), colours_.data(),
+           [mapping](uint8_t r, uint8_t g, uint8_t b) { return SDL_MapRGB(mapping, r, g, b); });
     coloursFormat_ = format;
 }
 

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "platform/command_line.h"
-#include "hosts/headless/headless_machine.h"
+#include "support/headless_machine.h"
 #include "hosts/headless/script.h"
 #include "platform/keyboard.h"
 #include "platform/text_glyphs.h"
@@ -184,8 +184,8 @@ TEST(HeadlessScript, MissingFileIsAnError) {
     EXPECT_NE(error.find("no such script.txt"), std::string::npos);
 }
 
-HeadlessOptions Options(std::string_view script = "", uint64_t maxMs = 600000) {
-    HeadlessOptions o;
+HeadlessPcOptions Options(std::string_view script = "", uint64_t maxMs = 600000) {
+    HeadlessPcOptions o;
     o.script = Parse(script);
     o.maxMs = maxMs;
     o.textEcho = nullptr;
@@ -264,7 +264,7 @@ TEST(HeadlessInput, KeysArriveWhenVirtualTimeReachesThem) {
 // their time, in time order among the waiting ones, and never earlier than a poll already made.
 TEST(HeadlessInput, EventsAddedAfterAFrameComeInTimeOrder) {
     HeadlessMachine* machine = nullptr;
-    HeadlessOptions o = Options("100 down A\n300 up A\n");
+    HeadlessPcOptions o = Options("100 down A\n300 up A\n");
     int frames = 0;
     o.onFrame = [&] {
         ++frames;
@@ -339,31 +339,23 @@ TEST(HeadlessInput, CloseAndTheTimeLimitAreQuitRequestsOnce) {
 }
 
 TEST(HeadlessInput, TheMouseOnlyWhenAsked) {
-    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    int16_t buttons = 0;
     {
         HeadlessMachine m(Options("0 mouse 100 50\n"));
-        m.MouseCall(ax, bx, cx, dx);
-        EXPECT_EQ(ax, 0) << "no driver answers";
+        EXPECT_EQ(m.ResetMouse(buttons), 0) << "no driver answers";
     }
-    HeadlessOptions o = Options("0 mouse 100 50\n10 click left\n");
+    HeadlessPcOptions o = Options("0 mouse 100 50\n10 click left\n");
     o.mouse = true;
     HeadlessMachine m(std::move(o));
-    ax = 0;
-    m.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(ax, -1);
+    EXPECT_EQ(m.ResetMouse(buttons), -1);
     m.Pump();
-    ax = 3;
-    m.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(cx, 200) << "driver columns are pixels times two";
-    EXPECT_EQ(dx, 50);
+    MouseReading reading = m.ReadMouse();
+    EXPECT_EQ(reading.column, 200) << "driver columns are pixels times two";
+    EXPECT_EQ(reading.row, 50);
     m.SleepNanos(100000000);
     m.Pump();
-    ax = 5, bx = 0;
-    m.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(bx, 1);
-    ax = 6, bx = 0;
-    m.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(bx, 1);
+    EXPECT_EQ(m.MousePresses(0), 1);
+    EXPECT_EQ(m.MouseReleases(0), 1);
 }
 
 using test::ReadByteVector;

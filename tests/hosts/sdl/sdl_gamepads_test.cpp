@@ -1,5 +1,5 @@
-// The game pads as key bytes, with SDL's virtual joysticks for pads (SDL's game-controller layer
-// alone; no window).
+// The game pads as the PC's key bytes, with SDL's virtual joysticks for pads (SDL's
+// game-controller layer alone; no window).
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,15 +7,13 @@
 #include <vector>
 
 #include "hosts/sdl/gamepads.h"
+#include "support/test_machine.h"
 
 namespace zulan {
 namespace {
 
 // The players' direction keys as the game keeps them by default: the arrows, and W A S D.
-int DefaultKey(int player, int direction) {
-    static const int keys[2][4] = {{72, 75, 80, 77}, {0x11, 0x1E, 0x1F, 0x20}};
-    return keys[player][direction];
-}
+constexpr std::array<std::array<int16_t, 4>, 2> DefaultKeys = {{{72, 75, 80, 77}, {0x11, 0x1E, 0x1F, 0x20}}};
 
 class VirtualPad {
 public:
@@ -61,20 +59,34 @@ protected:
         pads.reset();
         SDL_Quit();
     }
-    void Start(int firstPlayer) {
-        pads = std::make_unique<Gamepads>(firstPlayer, DefaultKey, [this](uint8_t b) { bytes.push_back(b); });
+    // Pads whose controls go to the PC, in a round unless told otherwise.
+    void Start(int firstPlayer, bool inRound = true) {
+        pads = std::make_unique<Gamepads>(firstPlayer, [this](int player, PadControl control, bool down) {
+            HostEvent e{HostEvent::Kind::Pad};
+            e.player = static_cast<uint8_t>(player);
+            e.code = static_cast<int16_t>(control);
+            e.down = down;
+            pc.QueueEvent(e, pc.Now());
+        });
+        pc.SetScanByteSink(&keyboard);
+        pc.RoundInPlay(inRound, DefaultKeys);
     }
-    // What the pads sent since the last look, after SDL's events have gone to them.
+    // The bytes the PC sent since the last look, after SDL's events have gone to the pads.
     std::vector<uint8_t> Sent() {
         SDL_PumpEvents();
         SDL_Event e;
         while (SDL_PollEvent(&e)) pads->Event(e);
+        pc.Pump();
         std::vector<uint8_t> out;
-        out.swap(bytes);
+        out.swap(keyboard.bytes);
         return out;
     }
+    struct Collector : ScanByteSink {
+        void OnScanByte(uint8_t b) override { bytes.push_back(b); }
+        std::vector<uint8_t> bytes;
+    } keyboard;
+    TestMachine pc;
     std::unique_ptr<Gamepads> pads;
-    std::vector<uint8_t> bytes;
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -147,6 +159,12 @@ TEST_F(Gamepad, PadsComeAndGoWhileTheGameRuns) {
     EXPECT_EQ(pads->Players(), (std::vector<int>{1, 0}));
     pads->ReleaseAll();
     EXPECT_EQ(Sent(), Bytes{0x91});
+    // The PC too lets go of what the pads hold when the keyboard is lost.
+    third->Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    EXPECT_EQ(Sent(), (Bytes{0xE0, 0x50}));
+    HostEvent lost{HostEvent::Kind::FocusLost};
+    pc.QueueEvent(lost, pc.Now());
+    EXPECT_EQ(Sent(), (Bytes{0xE0, 0xD0}));
     // One more than two players waits until a player is free.
     auto fourth = std::make_unique<VirtualPad>();
     Sent();
@@ -166,6 +184,41 @@ TEST_F(Gamepad, ASinglePadCanBeGivenToTheSecondPlayer) {
     VirtualPad other;
     Sent();
     EXPECT_EQ(pads->Players(), (std::vector<int>{1, 0}));
+}
+
+// Outside a round a pad moves through the screens: its directions are the arrows whichever
+// player it belongs to, so it never types a player's letter keys into a name.
+TEST_F(Gamepad, OutsideARoundAPadPressesTheArrowsEnterAndEsc) {
+    Start(0, false);
+    VirtualPad first, second;
+    Sent();
+    ASSERT_EQ(pads->Players(), (std::vector<int>{0, 1}));
+    second.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true);
+    EXPECT_EQ(Sent(), (Bytes{0xE0, 0x50})) << "player 2's down is the arrow, not S";
+    second.Button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false);
+    EXPECT_EQ(Sent(), (Bytes{0xE0, 0xD0}));
+    first.Button(SDL_CONTROLLER_BUTTON_A, true);
+    EXPECT_EQ(Sent(), Bytes{0x1C});
+    first.Button(SDL_CONTROLLER_BUTTON_A, false);
+    EXPECT_EQ(Sent(), Bytes{0x9C});
+    second.Button(SDL_CONTROLLER_BUTTON_B, true);
+    EXPECT_EQ(Sent(), Bytes{0x01});
+    second.Button(SDL_CONTROLLER_BUTTON_B, false);
+    EXPECT_EQ(Sent(), Bytes{0x81});
+    // A direction held when the round starts lets go of the key it pressed, not of the new one.
+    second.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    EXPECT_EQ(Sent(), (Bytes{0xE0, 0x4B}));
+    pc.RoundInPlay(true, DefaultKeys);
+    second.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    second.Button(SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    EXPECT_EQ(Sent(), (Bytes{0xE0, 0xCB, 0x11})) << "in the round player 2's up is W";
+    // Keys assigned anew are pressed from the next round on.
+    pc.RoundInPlay(false);
+    std::array<std::array<int16_t, 4>, 2> assigned = DefaultKeys;
+    assigned[1][1] = 0x24;  // J
+    pc.RoundInPlay(true, assigned);
+    second.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    EXPECT_EQ(Sent(), (Bytes{0x24}));
 }
 
 }  // namespace

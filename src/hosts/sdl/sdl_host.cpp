@@ -1,52 +1,61 @@
-#include "hosts/sdl/sdl_machine.h"
+#include "hosts/sdl/sdl_host.h"
 
-#include <cstdio>
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <thread>
 
-#include "platform/key_translation.h"
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/presenter.h"
+#include "hosts/sdl/renderer_choice.h"
 #include "hosts/sdl/window_icon.h"
-#include "platform/wide_unsigned.h"
-#include "platform/text_glyphs.h"
+#include "platform/screen.h"
 
 namespace zulan {
 
 namespace {
 
 constexpr uint64_t Millisecond = 1000000;
-// A loop that only polls keys or the clock, with no wait and no frame for this long and this
-// many polls, naps a little between polls instead of spinning a core.
-constexpr int BusyPolls = 256;
-constexpr uint64_t BusyAfterNanos = 4 * Millisecond;
-constexpr auto BusyNap = std::chrono::microseconds(250);
+// Some window managers take the focus away for a moment while the window goes to or from full
+// screen: that is the player's own doing, not leaving the game.
 constexpr uint64_t ToggleFocusNanos = 500 * Millisecond;
+
+Pacing::Rhythm WindowRhythm() {
+    Pacing::Rhythm r;
+    r.framesPerRetrace = SdlHost::FramesPerRetrace;
+    return r;
+}
 
 }  // namespace
 
-SdlOptions WindowOptions(const CommandLineOptions& options) {
+SdlOptions WindowOptions(const CommandLineOptions& options, const WindowSettings& settings) {
     SdlOptions sdl;
-    sdl.scale = options.scale;
-    sdl.fullscreen = options.fullscreen;
+    sdl.scale = settings.scale;
+    sdl.fullscreen = settings.fullscreen;
     sdl.mouse = !options.noMouse;
-    sdl.exactScale = options.integerScale;
+    sdl.exactScale = settings.integerScale;
     sdl.gamepads = !options.noGamepad;
-    sdl.firstPadPlayer = options.padPlayer - 1;
-    sdl.pauseOnFocusLoss = !options.noFocusPause;
-    sdl.renderer = options.renderer;
+    sdl.firstPadPlayer = settings.padPlayer - 1;
+    sdl.renderer = settings.renderer;
+    // A kept renderer this machine has not (the settings came from another, a name mistyped) is
+    // named and left out, as a bad line of the settings is; one named on the command line is the
+    // player's word for this run, and there being no such renderer ends it.
+    const std::vector<std::string> drivers = RenderDrivers();
+    if (options.renderer.empty() && !NamesWindowSurface(sdl.renderer) && MatchRenderDriver(sdl.renderer, drivers) < 0) {
+        std::fprintf(stderr, "zulan: the kept renderer \"%s\" is not here (there are: %s); the window's own pixels instead\n",
+                     sdl.renderer.c_str(), RendererNames(drivers).c_str());
+        sdl.renderer.clear();
+    }
     return sdl;
 }
 
-SdlMachine::SdlMachine(const SdlOptions& options)
-    : MachineBase(options.commandLine, options.textEcho, options.mouse),
-      options_(options),
+SdlHost::SdlHost(const SdlOptions& options)
+    : options_(options),
+      pacing_(*this, WindowRhythm()),
       start_(std::chrono::steady_clock::now()),
       textPixels_(TextPixelBytes),
       shownTextPixels_(TextPixelBytes) {
@@ -79,38 +88,43 @@ SdlMachine::SdlMachine(const SdlOptions& options)
     presenter_ = std::make_unique<Presenter>(window_.get(), renderer,
                                              options.exactScale ? Fit::WholeMultiple : Fit::FourByThree);
     if (options.gamepads && SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
-        pads_ = std::make_unique<Gamepads>(options.firstPadPlayer, options.playerKey,
-                                           [this](uint8_t byte) { DeliverScanByte(byte); });
+        pads_ = std::make_unique<Gamepads>(options.firstPadPlayer, [this](int player, PadControl control, bool down) {
+            HostEvent e{HostEvent::Kind::Pad};
+            e.player = static_cast<uint8_t>(player);
+            e.code = static_cast<int16_t>(control);
+            e.down = down;
+            Queue(e);
+        });
     }
     SDL_ShowWindow(window_.get());
-    // The game draws its own pointer; keys come as scan bytes, never as typed text.
+    // The game draws its own pointer; keys come by their places, never as typed text.
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StopTextInput();
     UpdateLayout();
-    MaybePresent();
     // Lets SDL learn the lock keys' state before the keyboard handler asks for it.
     SDL_PumpEvents();
 }
 
-void SdlMachine::TellPlayer(const std::string& message) {
-    if (options_.tellPlayer) return options_.tellPlayer(window_.get(), message);
+SdlHost::~SdlHost() = default;
+
+void SdlHost::TellPlayer(const std::string& message) {
     // The lines on standard error said it already; a box that cannot be shown is said there too.
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zulan", message.c_str(), window_.get()) != 0)
         std::fprintf(stderr, "zulan: the message box could not be shown: %s\n", SDL_GetError());
 }
 
-SdlMachine::~SdlMachine() = default;
+const std::string& SdlHost::RendererName() const { return presenter_->Name(); }
 
-const std::string& SdlMachine::RendererName() const { return presenter_->Name(); }
-
-uint64_t SdlMachine::Now() const {
+uint64_t SdlHost::Now() {
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
 }
 
-uint64_t SdlMachine::MonotonicNanos() { return Now(); }
+void SdlHost::Nap(uint64_t nanos) {
+    if (nanos > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(nanos));
+}
 
-TimeOfDay SdlMachine::GetTimeOfDay() {
+TimeOfDay SdlHost::GetTimeOfDay() {
     auto now = std::chrono::system_clock::now();
     std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
@@ -124,7 +138,7 @@ TimeOfDay SdlMachine::GetTimeOfDay() {
     return t;
 }
 
-uint8_t SdlMachine::LockLights() {
+uint8_t SdlHost::LockLights() {
     SDL_Keymod mods = SDL_GetModState();
     uint8_t lights = 0;
     if (mods & KMOD_SCROLL) lights |= 1;
@@ -133,88 +147,45 @@ uint8_t SdlMachine::LockLights() {
     return lights;
 }
 
-void SdlMachine::SleepUntil(uint64_t target) {
-    for (;;) {
-        HandleEvents();
-        MaybePresent();
-        uint64_t now = Now();
-        if (now >= target) return;
-        // Wake at each retrace on the way, so a palette change during a long delay shows.
-        uint64_t wake = std::min(target, timeline_.NextTickAfter(now));
-        std::this_thread::sleep_for(std::chrono::nanoseconds(wake - now));
-    }
+void SdlHost::Show(const Screen& screen) {
+    screen_ = &screen;
+    MaybePresent();
 }
 
-void SdlMachine::WaitRetrace() {
-    SleepUntil(timeline_.NextTickAfter(Now()));
-    lastProgressNanos_ = Now();
-    pollsSinceProgress_ = 0;
-}
-
-void SdlMachine::SleepNanos(uint64_t nanos) {
-    SleepUntil(Now() + nanos);
-    lastProgressNanos_ = Now();
-    pollsSinceProgress_ = 0;
-}
-
-// The rhythm of unpaced frames: FramesPerRetrace slots to a retrace, the first of them at the
-// retrace itself, each slot's time computed from its number.
-uint64_t SdlMachine::SlotAt(uint64_t nanos) const {
-    return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos) * RetraceTimeline::MilliHertz *
-                                  FramesPerRetrace) / 1000000000000ull);
-}
-
-uint64_t SdlMachine::SlotTime(uint64_t slot) const {
-    constexpr uint64_t perSecond = RetraceTimeline::MilliHertz * FramesPerRetrace;
-    return static_cast<uint64_t>((static_cast<WideUnsigned>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
-}
-
-void SdlMachine::FrameShown() {
-    ++framesBuilt_;
+void SdlHost::FrameShown() {
     shown_.FrameHint();
-    HandleEvents();
-    MaybePresent();
-    // The next frame starts no earlier than the next slot of the rhythm: a loop that waits for
-    // nothing builds its frames at even times, a few for each one shown.
-    uint64_t slot = SlotAt(Now());
-    if (slot <= lastFrameSlot_) {
-        slot = lastFrameSlot_ + 1;
-        SleepUntil(SlotTime(slot));
-    }
-    lastFrameSlot_ = slot;
-    lastProgressNanos_ = Now();
-    pollsSinceProgress_ = 0;
+    pacing_.FrameShown();
 }
 
-void SdlMachine::Pump() {
-    if (++pollsSinceProgress_ > BusyPolls && Now() - lastProgressNanos_ > BusyAfterNanos)
-        std::this_thread::sleep_for(BusyNap);
-    HandleEvents();
-    MaybePresent();
-    if (quitPending_ && !quitSent_) {
-        quitSent_ = true;
-        throw QuitRequest{};
-    }
-}
-
-void SdlMachine::HandleEvents() {
+void SdlHost::Service() {
     uint64_t now = Now();
-    if (lastEventsNanos_ != 0 && now - lastEventsNanos_ < Millisecond) return;
-    lastEventsNanos_ = now;
-    SDL_PumpEvents();
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
+    if (lastEventsNanos_ == 0 || now - lastEventsNanos_ >= Millisecond) {
+        lastEventsNanos_ = now;
+        SDL_PumpEvents();
+        SDL_Event event;
+        while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) HandleEvent(event);
+    }
+    MaybePresent();
 }
 
-void SdlMachine::HandleEvent(const SDL_Event& event) {
+bool SdlHost::NextEvent(HostEvent& event) {
+    if (events_.empty()) return false;
+    event = events_.front();
+    events_.pop_front();
+    return true;
+}
+
+void SdlHost::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
         case SDL_QUIT:
-            quitPending_ = true;
+            if (!closed_) Queue(HostEvent{HostEvent::Kind::Closed});
+            closed_ = true;
             break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE:
-                    quitPending_ = true;
+                    if (!closed_) Queue(HostEvent{HostEvent::Kind::Closed});
+                    closed_ = true;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     FocusLost();
@@ -247,12 +218,19 @@ void SdlMachine::HandleEvent(const SDL_Event& event) {
             if (options_.mouse) PointerAt(event.motion.x, event.motion.y);
             break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP:
+        case SDL_MOUSEBUTTONUP: {
             if (!options_.mouse) break;
             PointerAt(event.button.x, event.button.y);
-            if (event.button.button == SDL_BUTTON_LEFT) MouseButton(0, event.type == SDL_MOUSEBUTTONDOWN);
-            if (event.button.button == SDL_BUTTON_RIGHT) MouseButton(1, event.type == SDL_MOUSEBUTTONDOWN);
+            const int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                               : event.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                         : -1;
+            if (button < 0) break;
+            HostEvent e{HostEvent::Kind::PointerButton};
+            e.code = static_cast<int16_t>(button);
+            e.down = event.type == SDL_MOUSEBUTTONDOWN;
+            Queue(e);
             break;
+        }
         case SDL_CONTROLLERDEVICEADDED:
         case SDL_CONTROLLERDEVICEREMOVED:
         case SDL_CONTROLLERBUTTONDOWN:
@@ -265,8 +243,8 @@ void SdlMachine::HandleEvent(const SDL_Event& event) {
     }
 }
 
-void SdlMachine::KeyEvent(int scancode, bool down, bool repeat, uint16_t modifiers) {
-    if (scancode <= 0 || scancode >= static_cast<int>(held_.size())) return;
+void SdlHost::KeyEvent(int scancode, bool down, bool repeat, uint16_t modifiers) {
+    if (scancode <= 0 || scancode >= static_cast<int>(swallowed_.size())) return;
     // Alt+Enter belongs to the window, not to the game: its Enter never reaches the keyboard handler.
     if (down && scancode == SDL_SCANCODE_RETURN && (modifiers & KMOD_ALT)) {
         if (!repeat) ToggleFullscreen();
@@ -277,45 +255,34 @@ void SdlMachine::KeyEvent(int scancode, bool down, bool repeat, uint16_t modifie
         if (!down) swallowed_[scancode] = false;
         return;
     }
-    KeyAction action = !down ? KeyAction::Break : (repeat ? KeyAction::Repeat : KeyAction::Make);
-    held_[scancode] = down;
-    ScanBytes bytes = TranslateKey(scancode, action);
-    for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
+    HostEvent e{down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp};
+    e.code = static_cast<int16_t>(scancode);
+    Queue(e);
 }
 
-void SdlMachine::ReleaseHeldKeys() {
-    // Keys let go of while another window has the keyboard would otherwise stay down for ever.
-    for (size_t scancode = 0; scancode < held_.size(); ++scancode) {
-        swallowed_[scancode] = false;
-        if (!held_[scancode]) continue;
-        held_[scancode] = false;
-        ScanBytes bytes = TranslateKey(static_cast<int>(scancode), KeyAction::Break);
-        for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
-    }
+void SdlHost::FocusLost() {
+    // The PC lets go of every key it holds; a loss while the window itself goes to or from full
+    // screen is no leaving of the game.
+    swallowed_.fill(false);
     if (pads_) pads_->ReleaseAll();
+    HostEvent e{HostEvent::Kind::FocusLost};
+    e.down = !(lastToggleNanos_ != 0 && Now() - lastToggleNanos_ < ToggleFocusNanos);
+    Queue(e);
 }
 
-void SdlMachine::FocusLost() {
-    // Some window managers take the focus away for a moment while the window goes to or from
-    // full screen: that is the player's own doing, not leaving the game.
-    bool ownToggle = lastToggleNanos_ != 0 && Now() - lastToggleNanos_ < ToggleFocusNanos;
-    bool pause = options_.pauseOnFocusLoss && roundInPlay_ && !ownToggle;
-    ReleaseHeldKeys();
-    // As if the player had pressed Pause: the game's own pause screen, which a key ends.
-    if (pause) {
-        ScanBytes bytes = TranslateKey(SDL_SCANCODE_PAUSE, KeyAction::Make);
-        for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
-    }
-}
-
-void SdlMachine::PointerAt(int windowX, int windowY) {
+void SdlHost::PointerAt(int windowX, int windowY) {
     int px = 0, py = 0, sx = 0, sy = 0;
     presenter_->PointToPixel(windowX, windowY, px, py);
     OutputToScreen(presenter_->ScreenRect(), px, py, sx, sy);
-    MouseMovedTo(sx * 2, sy);
+    HostEvent e{HostEvent::Kind::PointerMove};
+    e.x = static_cast<int16_t>(sx);
+    e.y = static_cast<int16_t>(sy);
+    Queue(e);
 }
 
-void SdlMachine::ToggleFullscreen() {
+bool SdlHost::Fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+void SdlHost::ToggleFullscreen() {
     lastToggleNanos_ = Now();
     bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -324,44 +291,45 @@ void SdlMachine::ToggleFullscreen() {
     UpdateLayout();
 }
 
-void SdlMachine::UpdateLayout() {
+void SdlHost::UpdateLayout() {
     presenter_->Resized();
     layoutChanged_ = true;
 }
 
-void SdlMachine::MaybePresent() {
-    uint64_t tick = timeline_.TickAt(Now());
-    if (shown_.Due(*this, tick, layoutChanged_)) Present(tick);
+void SdlHost::MaybePresent() {
+    uint64_t tick = pacing_.Timeline().TickAt(Now());
+    if (screen_ && shown_.Due(*screen_, tick, layoutChanged_)) Present(tick);
 }
 
-void SdlMachine::Present(uint64_t tick) {
-    const bool text = VideoMode() == TextMode;
+void SdlHost::Present(uint64_t tick) {
+    const Screen& screen = *screen_;
+    const bool text = screen.VideoMode() == TextMode;
     const int width = text ? TextPixelWidth : 320, height = text ? TextPixelHeight : 200;
     if (text) {
-        RenderTextScreen(Text(), textPixels_.data(), tick);
-        shown_.TextDrawn(*this, tick);
+        RenderTextScreen(screen.Text(), textPixels_.data(), tick);
+        shown_.TextDrawn(screen, tick);
     }
-    const uint8_t* pixels = text ? textPixels_.data() : DisplayPage();
+    const uint8_t* pixels = text ? textPixels_.data() : screen.DisplayMemory();
     uint8_t* shown = text ? shownTextPixels_.data() : shown_.Page();
     // Only the rows that changed since the last picture need drawing again: between two steps of
     // the star field few do, and a blinking cursor is one line of text.
     const uint8_t* changed = nullptr;
-    if (!layoutChanged_ && shown_.SamePalettedMode(*this)) {
+    if (!layoutChanged_ && shown_.SamePalettedMode(screen)) {
         for (int row = 0; row < height; ++row)
             changedRows_[row] = std::memcmp(pixels + width * row, shown + width * row, width) != 0;
         changed = changedRows_.data();
     }
     std::memcpy(shown, pixels, static_cast<size_t>(width) * height);
-    presenter_->SetPalette(Dac().data(), DacVersion());
+    presenter_->SetPalette(screen.Dac().data(), screen.DacVersion());
     if (!presenter_->Show(shown, width, height, changed)) return;
-    shown_.Shown(*this, tick);
+    shown_.Shown(screen, tick);
     ++presents_;
     layoutChanged_ = false;
 }
 
-std::vector<int> SdlMachine::GamepadPlayers() const { return pads_ ? pads_->Players() : std::vector<int>{}; }
+std::vector<int> SdlHost::GamepadPlayers() const { return pads_ ? pads_->Players() : std::vector<int>{}; }
 
-SdlMachine::Geometry SdlMachine::GetGeometry() {
+SdlHost::Geometry SdlHost::GetGeometry() {
     Geometry g;
     SDL_GetWindowPosition(window_.get(), &g.windowX, &g.windowY);
     SDL_GetWindowSize(window_.get(), &g.windowW, &g.windowH);

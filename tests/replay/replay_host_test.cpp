@@ -1,5 +1,5 @@
-// Recording and playing back on test machines: a small stand-in for the game makes the calls a
-// game makes, and writes down everything the machine hands it. Played back, it must be handed the
+// Recording and playing back on test hosts: a small stand-in for the game makes the calls a
+// game makes on its PC, and writes down everything the PC hands it. Played back, it must be handed the
 // same things at the same calls, and any difference must stop the playback where it shows.
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "replay/recording_machine.h"
+#include "replay/recording_host.h"
 #include "replay/replay_file.h"
-#include "replay/replay_machine.h"
+#include "replay/replay_host.h"
 #include "platform/timer.h"
 #include "support/files.h"
 #include "support/test_machine.h"
@@ -22,13 +22,28 @@ namespace {
 
 constexpr uint64_t Ms = 1000000;
 
-// The test machine with a command line and a mouse, handing over key bytes while a frame is shown,
-// as the window does, and from outside any call (Feed).
-struct KeyMachine : TestMachine {
-    KeyMachine() : TestMachine("-more", true) {
+// The PC of the runs: a command line and a mouse.
+MachineOptions Pc() { return MachineOptions{"-more", nullptr, true, true}; }
+
+// The test host, handing over key bytes while a frame is shown, as the window does, and the
+// pointer as the test moves it.
+struct KeyHost : TestHost {
+    KeyHost() {
         onFrame = [this](int frame) {
-            for (uint8_t b : duringFrame[frame]) Feed({b});
+            for (uint8_t b : duringFrame[frame]) QueueScanByte(b, Now());
         };
+    }
+    void MoveMouse(int driverX, int driverY) {
+        HostEvent e{HostEvent::Kind::PointerMove};
+        e.x = static_cast<int16_t>(driverX / 2);
+        e.y = static_cast<int16_t>(driverY);
+        QueueEvent(e, Now());
+    }
+    void SetMouseButton(int button, bool down) {
+        HostEvent e{HostEvent::Kind::PointerButton};
+        e.code = static_cast<int16_t>(button);
+        e.down = down;
+        QueueEvent(e, Now());
     }
     std::map<int, std::vector<uint8_t>> duringFrame;
 };
@@ -54,18 +69,21 @@ public:
         Note("command " + m_.CommandLine());
         for (frame = 1; frame <= plan.frames; ++frame) {
             if (plan.beforeFrame) plan.beforeFrame(frame);
+            m_.RoundInPlay(frame >= 240 && frame < 260);
             m_.Pump();
             Note("clock " + std::to_string(m_.MonotonicNanos()));
             Note("clock " + std::to_string(m_.MonotonicNanos()));
             TimeOfDay t = m_.GetTimeOfDay();
             Note("time " + std::to_string(t.hours) + ":" + std::to_string(t.minutes) + ":" +
                  std::to_string(t.seconds) + "." + std::to_string(t.hundredths));
-            for (int function : {3, 5, 6, 0x0B}) {
-                int16_t ax = static_cast<int16_t>(function), bx = static_cast<int16_t>(frame % 2), cx = 7, dx = 8;
-                m_.MouseCall(ax, bx, cx, dx);
-                Note("mouse " + std::to_string(ax) + " " + std::to_string(bx) + " " + std::to_string(cx) + " " +
-                     std::to_string(dx));
-            }
+            MouseReading at = m_.ReadMouse();
+            int16_t presses = m_.MousePresses(static_cast<int16_t>(frame % 2));
+            int16_t releases = m_.MouseReleases(static_cast<int16_t>(frame % 2));
+            int16_t mx = 7, my = 8;
+            m_.MouseMotion(mx, my);
+            Note("mouse " + std::to_string(at.buttons) + " " + std::to_string(at.column) + " " +
+                 std::to_string(at.row) + " " + std::to_string(presses) + " " + std::to_string(releases) + " " +
+                 std::to_string(mx) + " " + std::to_string(my));
             m_.DisplayPage()[frame % DisplayBytes] = static_cast<uint8_t>(frame);
             m_.SetPaletteEntry(static_cast<uint8_t>(frame), 1, 2, 3);
             if (frame == plan.extraCallInFrame) m_.Pump();
@@ -88,17 +106,18 @@ private:
     RunObserver& observer_;
 };
 
-class ReplayMachineTest : public ::testing::Test {
+class ReplayHostTest : public ::testing::Test {
 protected:
     // The stand-in's run on `inner` through a recorder, finished as the program would be.
-    std::vector<std::string> Record(KeyMachine& inner, const Plan& plan) {
-        RecordingMachine recorder(inner, path);
+    std::vector<std::string> Record(KeyHost& inner, const Plan& plan) {
+        RecordingHost recorder(inner, path);
         std::string error;
         ReplayHeader header;
         header.program = "test";
-        header.commandLine = inner.CommandLine();
+        header.commandLine = Pc().commandLine;
         EXPECT_TRUE(recorder.Start(header, error)) << error;
-        StandIn game(recorder, recorder);
+        Machine machine(recorder, Pc());
+        StandIn game(machine, recorder);
         recorder.SetStateDigest([&] { return game.seen.size(); });
         try {
             game.Run(plan);
@@ -119,9 +138,10 @@ protected:
     // The stand-in's run played back; the message of a stop, empty when it played to the end.
     std::string Play(const ReplayFile& file, const Plan& plan, std::vector<std::string>* seen = nullptr,
                      std::function<uint64_t(const StandIn&)> digest = nullptr) {
-        TestMachine inner;
-        ReplayMachine replay(inner, file, Pace::Virtual);
-        StandIn game(replay, replay);
+        TestHost inner;
+        ReplayHost replay(inner, file, Pace::Virtual);
+        Machine machine(replay, Pc());
+        StandIn game(machine, replay);
         replay.SetStateDigest([&] { return digest ? digest(game) : game.seen.size(); });
         std::string stopped;
         try {
@@ -144,8 +164,8 @@ protected:
     uint64_t matched = 0;
 };
 
-TEST_F(ReplayMachineTest, ThePlaybackIsHandedWhatTheRecordingWas) {
-    KeyMachine inner;
+TEST_F(ReplayHostTest, ThePlaybackIsHandedWhatTheRecordingWas) {
+    KeyHost inner;
     inner.startTime = {23, 59, 59, 50};  // the time of day passes midnight during the run
     inner.lockLights = 6;
     for (int i = 0; i < 40; ++i) inner.QueueScanByte(static_cast<uint8_t>(0x10 + i), (100 + 150 * i) * Ms);
@@ -156,7 +176,20 @@ TEST_F(ReplayMachineTest, ThePlaybackIsHandedWhatTheRecordingWas) {
         if (frame % 50 == 0) inner.MoveMouse(frame % 640, frame % 200);
         inner.SetMouseButton(0, frame % 90 < 10);
         // A byte arriving between two calls reaches the game at the next one.
-        if (frame == 123) inner.Feed({0x39});
+        if (frame == 123) inner.QueueScanByte(0x39, inner.Now());
+        // The keyboard lost in a round presses Pause; a pad's button is Enter.
+        if (frame == 250) {
+            HostEvent lost{HostEvent::Kind::FocusLost};
+            lost.down = true;
+            inner.QueueEvent(lost, inner.Now());
+        }
+        if (frame == 255 || frame == 256) {
+            HostEvent pad{HostEvent::Kind::Pad};
+            pad.player = 1;
+            pad.code = static_cast<int16_t>(PadControl::Confirm);
+            pad.down = frame == 255;
+            inner.QueueEvent(pad, inner.Now());
+        }
     };
     std::vector<std::string> recorded = Record(inner, plan);
 
@@ -170,9 +203,11 @@ TEST_F(ReplayMachineTest, ThePlaybackIsHandedWhatTheRecordingWas) {
     for (const BlockInfo& b : file.blocks) roundEnds += b.kind == BlockEnd::RoundEnd;
     EXPECT_EQ(roundEnds, 3);
     EXPECT_GE(file.blocks.size() - roundEnds - 1, 2u) << "blocks of two seconds of play between the round ends";
-    // The recorded bytes were seen by the stand-in where the machine delivered them.
+    // The recorded bytes were seen by the stand-in where the PC delivered them.
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 123: key 57"), recorded.end());
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 30: key 200"), recorded.end());
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 250: key 225"), recorded.end()) << "Pause";
+    EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 255: key 28"), recorded.end()) << "the pad's Enter";
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 1: time 23:59:59.50"), recorded.end());
     EXPECT_NE(std::find_if(recorded.begin(), recorded.end(),
                            [](const std::string& line) { return line.find(": time 0:0:") != std::string::npos; }),
@@ -180,13 +215,15 @@ TEST_F(ReplayMachineTest, ThePlaybackIsHandedWhatTheRecordingWas) {
         << "the run went past midnight";
 }
 
-TEST_F(ReplayMachineTest, TheGameReadsTheSameTimeStampsThroughTheRecorder) {
+TEST_F(ReplayHostTest, TheGameReadsTheSameTimeStampsThroughTheRecorder) {
     // The recorder gives the clock in whole fine units; the game's time stamps do not change.
-    KeyMachine plain, recorded;
-    RecordingMachine recorder(recorded, path);
+    TestMachine plain;
+    KeyHost recorded;
+    RecordingHost recorder(recorded, path);
     std::string error;
     ASSERT_TRUE(recorder.Start(ReplayHeader{}, error));
-    Clock direct(plain), through(recorder);
+    Machine recordedPc(recorder, Pc());
+    Clock direct(plain), through(recordedPc);
     const uint64_t steps[] = {1, 214552, 214553, 214554, 999, 14268000, 1, 0, 3000000000ull, 107276};
     for (int i = 0; i < 2000; ++i) {
         uint64_t step = steps[i % 10] + static_cast<uint64_t>(i);
@@ -196,8 +233,8 @@ TEST_F(ReplayMachineTest, TheGameReadsTheSameTimeStampsThroughTheRecorder) {
     }
 }
 
-TEST_F(ReplayMachineTest, AClosedWindowIsThrownAtTheSameCall) {
-    KeyMachine inner;
+TEST_F(ReplayHostTest, AClosedWindowIsThrownAtTheSameCall) {
+    KeyHost inner;
     Plan plan;
     plan.beforeFrame = [&](int frame) {
         if (frame == 77) inner.RequestQuit();
@@ -209,8 +246,8 @@ TEST_F(ReplayMachineTest, AClosedWindowIsThrownAtTheSameCall) {
     EXPECT_EQ(played, recorded);
 }
 
-TEST_F(ReplayMachineTest, ADifferenceStopsThePlaybackWhereItShows) {
-    KeyMachine inner;
+TEST_F(ReplayHostTest, ADifferenceStopsThePlaybackWhereItShows) {
+    KeyHost inner;
     Plan plan;
     Record(inner, plan);
     const ReplayFile file = Load();
@@ -237,7 +274,7 @@ TEST_F(ReplayMachineTest, ADifferenceStopsThePlaybackWhereItShows) {
     };
     const std::vector<Case> cases = {
         {"a call more in a frame", [](Plan& p) { p.extraCallInFrame = 333; }, nullptr, "at frame 333 ",
-         "the game made 13 machine calls since the last frame, the recording 12"},
+         "the game made 11 host calls since the last frame, the recording 9"},
         {"a round ends early", [](Plan& p) { p.roundEnds = {150, 201, 450}; }, nullptr, "after frame 150 ",
          "a round ended here, where the recorded one did not"},
         {"a round goes on", [](Plan& p) { p.roundEnds = {201, 450}; }, nullptr, "after frame 200 ",
@@ -260,8 +297,8 @@ TEST_F(ReplayMachineTest, ADifferenceStopsThePlaybackWhereItShows) {
     }
 }
 
-TEST_F(ReplayMachineTest, ARecordingCutShortPlaysAsFarAsItGoes) {
-    KeyMachine inner;
+TEST_F(ReplayHostTest, ARecordingCutShortPlaysAsFarAsItGoes) {
+    KeyHost inner;
     Plan plan;
     Record(inner, plan);
     ReplayFile file = Load();
@@ -275,15 +312,16 @@ TEST_F(ReplayMachineTest, ARecordingCutShortPlaysAsFarAsItGoes) {
     EXPECT_EQ(matched, 3u);
 }
 
-TEST_F(ReplayMachineTest, EscOnTheWatchingMachineStopsThePlayback) {
-    KeyMachine inner;
+TEST_F(ReplayHostTest, EscOnTheWatchingMachineStopsThePlayback) {
+    KeyHost inner;
     Plan plan;
     Record(inner, plan);
     const ReplayFile file = Load();
-    TestMachine watching;
+    TestHost watching;
     watching.QueueScanByte(0x01, 1000 * Ms);
-    ReplayMachine replay(watching, file, Pace::Virtual);
-    StandIn game(replay, replay);
+    ReplayHost replay(watching, file, Pace::Virtual);
+    Machine machine(replay, Pc());
+    StandIn game(machine, replay);
     replay.SetStateDigest([&] { return game.seen.size(); });
     try {
         game.Run(plan);
@@ -295,20 +333,21 @@ TEST_F(ReplayMachineTest, EscOnTheWatchingMachineStopsThePlayback) {
     }
 }
 
-// At the recorded pace the watching machine waits as long as the recording ran; skipped ahead, it
+// At the recorded pace the watching host waits as long as the recording ran; skipped ahead, it
 // waits only for the part after the skip, and shows only its frames.
-TEST_F(ReplayMachineTest, SkippedAheadOnlyTheRestKeepsTheRecordedPace) {
-    KeyMachine inner;
+TEST_F(ReplayHostTest, SkippedAheadOnlyTheRestKeepsTheRecordedPace) {
+    KeyHost inner;
     Plan plan;
     Record(inner, plan);
     const uint64_t recorded = inner.Now();
     const ReplayFile file = Load();
     for (const uint64_t skip : {uint64_t{0}, 3000 * Ms, 2 * recorded}) {
         SCOPED_TRACE(skip / Ms);
-        TestMachine watching;
-        ReplayMachine replay(watching, file, Pace::Recorded);
+        TestHost watching;
+        ReplayHost replay(watching, file, Pace::Recorded);
         replay.SkipTo(skip);
-        StandIn game(replay, replay);
+        Machine machine(replay, Pc());
+        StandIn game(machine, replay);
         replay.SetStateDigest([&] { return game.seen.size(); });
         EXPECT_NO_THROW({
             game.Run(plan);
@@ -321,14 +360,15 @@ TEST_F(ReplayMachineTest, SkippedAheadOnlyTheRestKeepsTheRecordedPace) {
     }
 }
 
-TEST_F(ReplayMachineTest, ARecordingThatNeverFinishesLeavesItsWholeBlocks) {
-    KeyMachine inner;
+TEST_F(ReplayHostTest, ARecordingThatNeverFinishesLeavesItsWholeBlocks) {
+    KeyHost inner;
     Plan plan;
     {
-        RecordingMachine recorder(inner, path);
+        RecordingHost recorder(inner, path);
         std::string error;
         ASSERT_TRUE(recorder.Start(ReplayHeader{}, error));
-        StandIn game(recorder, recorder);
+        Machine machine(recorder, Pc());
+        StandIn game(machine, recorder);
         game.Run(plan);
         // The program dies here: no Finish.
     }
@@ -341,11 +381,11 @@ TEST_F(ReplayMachineTest, ARecordingThatNeverFinishesLeavesItsWholeBlocks) {
     EXPECT_EQ(file.blocks.back().firstFrame + file.blocks.back().frames, 450u) << "up to the last round's end";
 }
 
-// A block cannot make the game work past the machine calls it says it holds: a crafted file whose
+// A block cannot make the game work past the host calls it says it holds: a crafted file whose
 // long coded run of zero bytes answers "nothing happened, no time went by" to every call, the
 // game's wait for the clock then never ending, stops at the first call beyond the declared ones
 // rather than after all the calls its bytes could carry.
-TEST_F(ReplayMachineTest, AGameWaitingOnACraftedRunStopsAtTheBlocksDeclaredCalls) {
+TEST_F(ReplayHostTest, AGameWaitingOnACraftedRunStopsAtTheBlocksDeclaredCalls) {
     constexpr uint64_t Declared = 50;
     ReplayHeader header;
     header.program = "test";
@@ -357,19 +397,19 @@ TEST_F(ReplayMachineTest, AGameWaitingOnACraftedRunStopsAtTheBlocksDeclaredCalls
     std::string error;
     ASSERT_TRUE(ParseReplay(bytes, file, error)) << error;
 
-    TestMachine inner;
-    ReplayMachine replay(inner, file, Pace::Virtual);
+    TestHost inner;
+    ReplayHost replay(inner, file, Pace::Virtual);
     uint64_t calls = 0;
     std::string stopped;
     try {
         // The game waits for the clock to move; a playback that never stops it ends the test here.
         const uint64_t start = replay.MonotonicNanos();
-        for (calls = 1; calls < 100000 && replay.MonotonicNanos() == start; ++calls) replay.Pump();
+        for (calls = 1; calls < 100000 && replay.MonotonicNanos() == start; ++calls) replay.Poll();
     } catch (const ReplayStopped& stop) {
         stopped = stop.message;
     }
     EXPECT_LE(calls, Declared);
-    EXPECT_NE(stopped.find("the game made more machine calls than the recorded block holds (50)"), std::string::npos)
+    EXPECT_NE(stopped.find("the game made more host calls than the recorded block holds (50)"), std::string::npos)
         << stopped;
 }
 

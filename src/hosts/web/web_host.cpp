@@ -1,4 +1,4 @@
-#include "hosts/web/web_machine.h"
+#include "hosts/web/web_host.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -16,21 +16,21 @@ namespace zulan {
 namespace {
 
 constexpr uint64_t Millisecond = 1000000;
-// A loop that shows frames without waiting is held to about a thousand frames a second.
-constexpr uint64_t MinFrameNanos = Millisecond;
-// The game never keeps the tab to itself longer than this: a loop that neither waits nor shows
-// frames (a key poll) gives the browser a moment after this long.
-constexpr uint64_t LongestRunNanos = 8 * Millisecond;
-// A loop that only polls, with no wait and no frame for this long and this many polls, naps
-// instead of spinning a core.
-constexpr int BusyPolls = 256;
-constexpr uint64_t BusyAfterNanos = 4 * Millisecond;
-constexpr uint64_t BusyNapNanos = Millisecond;
 // The figures under the canvas are brought up to date twice a second.
 constexpr uint64_t ReportEveryNanos = 500 * Millisecond;
 
-// The DAC's six bits spread over eight, so 63 is full white.
-constexpr uint32_t Expand(uint8_t c) { return static_cast<uint32_t>((c << 2) | (c >> 4)); }
+
+Pacing::Rhythm TabRhythm() {
+    Pacing::Rhythm r;
+    // A loop that shows frames without waiting is held to about a thousand frames a second.
+    r.framesPerRetrace = 14;
+    // A loop that only polls naps for a millisecond at a time, and the game never keeps the tab
+    // to itself longer than 8 ms: a loop that neither waits nor shows frames (a key poll) gives
+    // the browser a moment after that long.
+    r.busyNapNanos = Millisecond;
+    r.longestRunNanos = 8 * Millisecond;
+    return r;
+}
 
 }  // namespace
 
@@ -161,25 +161,24 @@ namespace {
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* user) {
     int position = KeyPositionFromCode(e->code);
     if (position < 0 || !KeyTranslates(position)) return EM_FALSE;  // the browser may have it
-    WebMachine::Event event{};
-    event.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? WebMachine::Event::KeyDown : WebMachine::Event::KeyUp;
-    event.repeat = e->repeat != 0;
+    WebHost::Event event{};
+    event.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? WebHost::Event::KeyDown : WebHost::Event::KeyUp;
     event.position = static_cast<int16_t>(position);
-    static_cast<WebMachine*>(user)->Queue(event);
+    static_cast<WebHost*>(user)->Queue(event);
     // A key of the PC keyboard belongs to the game: no scrolling, no browser short-cut.
     return EM_TRUE;
 }
 
 struct PointerPlace {
     const char* canvas;
-    WebMachine* machine;
+    WebHost* machine;
 };
 
 EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     auto* place = static_cast<PointerPlace*>(user);
     double width = 0, height = 0;
     emscripten_get_element_css_size(place->canvas, &width, &height);
-    WebMachine::Event event{};
+    WebHost::Event event{};
     auto cell = [](long p, double size, int cells) {
         if (size <= 0 || p < 0) return 0;
         int c = static_cast<int>(static_cast<double>(p) * cells / size);
@@ -187,9 +186,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
     };
     event.x = static_cast<int16_t>(cell(e->targetX, width, 320));
     event.y = static_cast<int16_t>(cell(e->targetY, height, 200));
-    event.kind = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? WebMachine::Event::MouseDown
-                 : type == EMSCRIPTEN_EVENT_MOUSEUP ? WebMachine::Event::MouseUp
-                                                     : WebMachine::Event::MouseMove;
+    event.kind = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? WebHost::Event::MouseDown
+                 : type == EMSCRIPTEN_EVENT_MOUSEUP ? WebHost::Event::MouseUp
+                                                     : WebHost::Event::MouseMove;
     // The browser's left and right buttons are 0 and 2; the driver's are 0 and 1.
     event.position = static_cast<int16_t>(e->button == 2 ? 1 : e->button == 0 ? 0 : -1);
     place->machine->Queue(event);
@@ -197,17 +196,17 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent*, void* user) {
-    WebMachine::Event event{};
-    event.kind = WebMachine::Event::FocusLost;
-    static_cast<WebMachine*>(user)->Queue(event);
+    WebHost::Event event{};
+    event.kind = WebHost::Event::FocusLost;
+    static_cast<WebHost*>(user)->Queue(event);
     return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
     if (!e->hidden) return EM_FALSE;
-    WebMachine::Event event{};
-    event.kind = WebMachine::Event::Hidden;
-    static_cast<WebMachine*>(user)->Queue(event);
+    WebHost::Event event{};
+    event.kind = WebHost::Event::Hidden;
+    static_cast<WebHost*>(user)->Queue(event);
     return EM_FALSE;
 }
 
@@ -215,15 +214,15 @@ PointerPlace pointerPlace;
 
 }  // namespace
 
-WebMachine::WebMachine(const WebOptions& options)
-    : MachineBase(options.commandLine, options.textEcho, options.mouse),
-      options_(options),
+WebHost::WebHost(const WebOptions& options)
+    : options_(options),
       keptList_([&] {
           std::string joined;
           for (const std::string& n : options.keptFiles) joined += n + "\n";
           return joined;
       }()),
       startMs_(emscripten_get_now()),
+      pacing_(*this, TabRhythm()),
       textPixels_(TextPixelBytes),
       rgba_(TextPixelBytes) {
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
@@ -241,10 +240,14 @@ WebMachine::WebMachine(const WebOptions& options)
     // The first look at the kept files only learns their stamps.
     CheckKeptFiles(false);
     runningSince_ = Now();
+}
+
+void WebHost::Show(const Screen& screen) {
+    screen_ = &screen;
     MaybePresent();
 }
 
-WebMachine::~WebMachine() {
+WebHost::~WebHost() {
     const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     emscripten_set_keydown_callback(window, nullptr, EM_TRUE, nullptr);
     emscripten_set_keyup_callback(window, nullptr, EM_TRUE, nullptr);
@@ -258,14 +261,12 @@ WebMachine::~WebMachine() {
     }
 }
 
-uint64_t WebMachine::Now() const {
+uint64_t WebHost::Now() {
     double ms = emscripten_get_now() - startMs_;
     return ms <= 0 ? 0 : static_cast<uint64_t>(ms * 1e6);
 }
 
-uint64_t WebMachine::MonotonicNanos() { return Now(); }
-
-TimeOfDay WebMachine::GetTimeOfDay() {
+TimeOfDay WebHost::GetTimeOfDay() {
     timeval now{};
     gettimeofday(&now, nullptr);
     std::time_t seconds = now.tv_sec;
@@ -279,68 +280,45 @@ TimeOfDay WebMachine::GetTimeOfDay() {
     return t;
 }
 
-void WebMachine::Queue(const Event& event) {
+void WebHost::Queue(const Event& event) {
     if (eventsCount_ == events_.size()) return;
     events_[(eventsHead_ + eventsCount_) % events_.size()] = event;
     ++eventsCount_;
 }
 
-void WebMachine::Yield(uint64_t nanos) {
+void WebHost::Nap(uint64_t nanos) {
     uint64_t before = Now();
     figures_.busyMs += static_cast<double>(before - runningSince_) / 1e6;
     zulan_web_yield(static_cast<double>(nanos) / 1e6);
-    lastYieldNanos_ = runningSince_ = Now();
+    runningSince_ = Now();
 }
 
-void WebMachine::SleepUntil(uint64_t target) {
-    for (;;) {
-        HandleEvents();
-        MaybePresent();
-        uint64_t now = Now();
-        if (now >= target) {
-            // A wait that was already over still lets the browser in now and then.
-            if (now - lastYieldNanos_ > LongestRunNanos) Yield(0);
-            return;
-        }
-        // Wake at each retrace on the way, so a palette change during a long delay shows.
-        uint64_t wake = std::min(target, timeline_.NextTickAfter(now));
-        Yield(wake - now);
-    }
-}
-
-void WebMachine::WaitRetrace() {
-    SleepUntil(timeline_.NextTickAfter(Now()));
-    lastProgressNanos_ = Now();
-    pollsSinceProgress_ = 0;
-}
-
-void WebMachine::SleepNanos(uint64_t nanos) {
-    SleepUntil(Now() + nanos);
-    lastProgressNanos_ = Now();
-    pollsSinceProgress_ = 0;
-}
-
-void WebMachine::FrameShown() {
-    ++figures_.frames;
-    SleepUntil(std::max(Now(), lastFrameNanos_ + MinFrameNanos));
-    lastFrameNanos_ = Now();
-    shown_.FrameHint();
-    MaybePresent();
-    lastProgressNanos_ = lastFrameNanos_;
-    pollsSinceProgress_ = 0;
-}
-
-void WebMachine::Pump() {
-    uint64_t now = Now();
-    if (++pollsSinceProgress_ > BusyPolls && now - lastProgressNanos_ > BusyAfterNanos)
-        Yield(BusyNapNanos);
-    else if (now - lastYieldNanos_ > LongestRunNanos)
-        Yield(0);
+void WebHost::Service() {
     HandleEvents();
     MaybePresent();
 }
 
-void WebMachine::Finish() {
+void WebHost::FrameShown() {
+    ++figures_.frames;
+    shown_.FrameHint();
+    pacing_.FrameShown();
+}
+
+void WebHost::Put(const HostEvent& event) {
+    if (readyCount_ == ready_.size()) return;
+    ready_[(readyHead_ + readyCount_) % ready_.size()] = event;
+    ++readyCount_;
+}
+
+bool WebHost::NextEvent(HostEvent& event) {
+    if (readyCount_ == 0) return false;
+    event = ready_[readyHead_];
+    readyHead_ = (readyHead_ + 1) % ready_.size();
+    --readyCount_;
+    return true;
+}
+
+void WebHost::Finish() {
     HandleEvents();
     shown_.Forget();
     MaybePresent();
@@ -348,7 +326,7 @@ void WebMachine::Finish() {
     Report();
 }
 
-void WebMachine::HandleEvents() {
+void WebHost::HandleEvents() {
     while (eventsCount_ > 0) {
         const Event event = events_[eventsHead_];
         eventsHead_ = (eventsHead_ + 1) % events_.size();
@@ -356,14 +334,22 @@ void WebMachine::HandleEvents() {
         switch (event.kind) {
             case Event::KeyDown:
             case Event::KeyUp:
-                KeyEvent(event.position, event.kind == Event::KeyDown, event.repeat);
+                KeyEvent(event.position, event.kind == Event::KeyDown);
                 break;
             case Event::MouseMove:
             case Event::MouseDown:
-            case Event::MouseUp:
-                MouseMovedTo(event.x * 2, event.y);
-                if (event.kind != Event::MouseMove) MouseButton(event.position, event.kind == Event::MouseDown);
+            case Event::MouseUp: {
+                HostEvent e{HostEvent::Kind::PointerMove};
+                e.x = event.x;
+                e.y = event.y;
+                Put(e);
+                if (event.kind == Event::MouseMove || event.position < 0) break;
+                HostEvent b{HostEvent::Kind::PointerButton};
+                b.code = event.position;
+                b.down = event.kind == Event::MouseDown;
+                Put(b);
                 break;
+            }
             case Event::FocusLost:
                 ReleaseHeldKeys();
                 break;
@@ -377,7 +363,7 @@ void WebMachine::HandleEvents() {
                 break;
         }
     }
-    uint64_t tick = timeline_.TickAt(Now());
+    uint64_t tick = pacing_.Timeline().TickAt(Now());
     if (tick != lastFilesTick_) {
         lastFilesTick_ = tick;
         CheckKeptFiles(false);
@@ -385,76 +371,76 @@ void WebMachine::HandleEvents() {
     if (Now() - lastReportNanos_ >= ReportEveryNanos) Report();
 }
 
-bool WebMachine::CheckKeptFiles(bool force) {
+bool WebHost::CheckKeptFiles(bool force) {
     if (zulan_web_check_files(keptList_.c_str(), options_.offeredFile.c_str(), force ? 1 : 0) == 0) return false;
     ++figures_.syncs;
     return true;
 }
 
-void WebMachine::Report() {
+void WebHost::Report() {
     lastReportNanos_ = Now();
     zulan_web_report(static_cast<double>(figures_.frames), static_cast<double>(figures_.presents), figures_.busyMs,
                      figures_.presentMs, static_cast<double>(figures_.syncs), figures_.heldKeys);
 }
 
-void WebMachine::KeyEvent(int position, bool down, bool repeat) {
+void WebHost::KeyEvent(int position, bool down) {
     if (position <= 0 || position >= static_cast<int>(held_.size())) return;
     // A key let go of that the game never saw go down (it was down before the page had the
     // keyboard) sends nothing.
     if (!down && !held_[position]) return;
-    KeyAction action = !down ? KeyAction::Break : (repeat && held_[position] ? KeyAction::Repeat : KeyAction::Make);
     if (held_[position] != down) {
         held_[position] = down;
         figures_.heldKeys += down ? 1 : -1;
         Report();
     }
-    ScanBytes bytes = TranslateKey(position, action);
-    for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
+    HostEvent e{down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp};
+    e.code = static_cast<int16_t>(position);
+    Put(e);
 }
 
-void WebMachine::ReleaseHeldKeys() {
-    // Keys let go of while another window has the keyboard would otherwise stay down for ever.
-    for (size_t position = 0; position < held_.size(); ++position) {
-        if (!held_[position]) continue;
-        held_[position] = false;
-        --figures_.heldKeys;
-        ScanBytes bytes = TranslateKey(static_cast<int>(position), KeyAction::Break);
-        for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
-    }
+void WebHost::ReleaseHeldKeys() {
+    // Keys let go of while another window has the keyboard: the PC lets go of them on the focus loss.
+    held_.fill(false);
+    figures_.heldKeys = 0;
+    HostEvent e{HostEvent::Kind::FocusLost};
+    e.down = true;
+    Put(e);
     Report();
 }
 
-void WebMachine::UpdateColourTable() {
-    if (coloursVersion_ == DacVersion()) return;
-    const auto& dac = Dac();
-    for (int i = 0; i < 256; ++i)
-        colours_[i] = Expand(dac[3 * i]) | Expand(dac[3 * i + 1]) << 8 | Expand(dac[3 * i + 2]) << 16 | 0xFF000000u;
-    coloursVersion_ = DacVersion();
+void WebHost::UpdateColourTable() {
+    if (coloursVersion_ == screen_->DacVersion()) return;
+    // The canvas's byte order: R, G, B, A.
+    MapDac(screen_->Dac().data(), colours_.data(), [](uint8_t r, uint8_t g, uint8_t b) {
+        return uint32_t{r} | uint32_t{g} << 8 | uint32_t{b} << 16 | 0xFF000000u;
+    });
+    coloursVersion_ = screen_->DacVersion();
 }
 
-void WebMachine::MaybePresent() {
-    uint64_t tick = timeline_.TickAt(Now());
-    if (shown_.Due(*this, tick)) Present(tick);
+void WebHost::MaybePresent() {
+    uint64_t tick = pacing_.Timeline().TickAt(Now());
+    if (screen_ && shown_.Due(*screen_, tick)) Present(tick);
 }
 
-void WebMachine::Present(uint64_t tick) {
+void WebHost::Present(uint64_t tick) {
     uint64_t start = Now();
     UpdateColourTable();
     const uint8_t* indices = shown_.Page();
     int width = 320, height = 200;
-    if (VideoMode() == TextMode) {
-        RenderTextScreen(Text(), textPixels_.data(), tick);
+    const Screen& screen = *screen_;
+    if (screen.VideoMode() == TextMode) {
+        RenderTextScreen(screen.Text(), textPixels_.data(), tick);
         indices = textPixels_.data();
         width = TextPixelWidth;
         height = TextPixelHeight;
-        shown_.TextDrawn(*this, tick);
+        shown_.TextDrawn(screen, tick);
     } else {
-        std::memcpy(shown_.Page(), DisplayPage(), DisplayBytes);
+        std::memcpy(shown_.Page(), screen.DisplayMemory(), DisplayBytes);
     }
     const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
     for (size_t i = 0; i < count; ++i) rgba_[i] = colours_[indices[i]];
     zulan_web_draw(options_.canvas.c_str(), rgba_.data(), width, height);
-    shown_.Shown(*this, tick);
+    shown_.Shown(screen, tick);
     ++figures_.presents;
     figures_.presentMs += static_cast<double>(Now() - start) / 1e6;
 }

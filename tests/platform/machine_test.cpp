@@ -11,42 +11,42 @@ namespace {
 
 TEST(MouseDriver, CountsPressesAndReleasesSinceTheLastQuery) {
     TestMachine machine("", true);
-    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    machine.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(ax, -1);
-    EXPECT_EQ(bx, 2);
+    int16_t buttons = 0;
+    EXPECT_EQ(machine.ResetMouse(buttons), -1);
+    EXPECT_EQ(buttons, 2);
     machine.MoveMouse(700, 150);
     machine.SetMouseButton(0, true);
     machine.SetMouseButton(0, false);
     machine.SetMouseButton(0, true);
-    ax = 3;
-    machine.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(bx, 1);
-    EXPECT_EQ(cx, 639) << "positions stay inside the driver's range";
-    EXPECT_EQ(dx, 150);
-    ax = 5, bx = 0;
-    machine.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(bx, 2);
-    ax = 5, bx = 0;
-    machine.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(bx, 0) << "the count starts again after a query";
-    ax = 6, bx = 0;
-    machine.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(bx, 1);
-    ax = 0x0B;
-    machine.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(cx, 639 - 320);
-    EXPECT_EQ(dx, 50);
-    ax = 0x0B;
-    machine.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(cx, 0);
+    MouseReading reading = machine.ReadMouse();
+    EXPECT_EQ(reading.buttons, 1);
+    EXPECT_EQ(reading.column, 639) << "positions stay inside the driver's range";
+    EXPECT_EQ(reading.row, 150);
+    EXPECT_EQ(machine.MousePresses(0), 2);
+    EXPECT_EQ(machine.MousePresses(0), 0) << "the count starts again after a query";
+    EXPECT_EQ(machine.MouseReleases(0), 1);
+    EXPECT_EQ(machine.MouseReleases(2), 0) << "a button the driver does not have";
+    int16_t x = 0, y = 0;
+    machine.MouseMotion(x, y);
+    EXPECT_EQ(x, 639 - 320);
+    EXPECT_EQ(y, 50);
+    machine.MouseMotion(x, y);
+    EXPECT_EQ(x, 0);
 }
 
-TEST(MouseDriver, AbsentDriverAnswersTheResetWithZero) {
+TEST(MouseDriver, AbsentDriverAnswersNothing) {
     TestMachine machine("", false);
-    int16_t ax = 0, bx = 0, cx = 0, dx = 0;
-    machine.MouseCall(ax, bx, cx, dx);
-    EXPECT_EQ(ax, 0);
+    int16_t buttons = 0;
+    EXPECT_EQ(machine.ResetMouse(buttons), 0);
+    EXPECT_EQ(buttons, 0);
+    machine.MoveMouse(100, 100);
+    machine.SetMouseButton(0, true);
+    EXPECT_EQ(machine.ReadMouse().buttons, 0);
+    EXPECT_EQ(machine.MousePresses(1), 1) << "the register that asked stays as it was";
+    int16_t x = 7, y = 9;
+    machine.MouseMotion(x, y);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 9);
 }
 
 TEST(Dac, SixBitEntriesAndModes) {
@@ -57,11 +57,11 @@ TEST(Dac, SixBitEntriesAndModes) {
     EXPECT_EQ(r, 21);
     EXPECT_EQ(g, 63);
     EXPECT_EQ(b, 70 & 63);
-    int16_t columns = 0;
-    EXPECT_EQ(machine.GetVideoMode(columns), TextMode);
-    EXPECT_EQ(columns, 80);
+    EXPECT_EQ(machine.VideoMode(), TextMode);
+    EXPECT_EQ(machine.TextColumns(), 80);
     machine.SetVideoMode(GraphicsMode);
-    EXPECT_EQ(machine.GetVideoMode(columns), GraphicsMode);
+    EXPECT_EQ(machine.VideoMode(), GraphicsMode);
+    EXPECT_EQ(machine.TextColumns(), 40);
 }
 
 std::string Echo(void (*write)(TextScreen&)) {

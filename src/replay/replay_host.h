@@ -1,17 +1,17 @@
 #pragma once
-// A machine that plays a replay back: it hands the game, call for call, what the recorded
-// machine handed it, and shows the frames on the machine inside (a window at the recorded pace,
-// or the headless machine). At every checkpoint it compares the run with the recording; the
+// A host that plays a replay back: it hands the game, call for call, what the recorded host
+// handed it, and shows the frames on the host inside (a window at the recorded pace, or the
+// headless host). At every checkpoint it compares the run with the recording; the
 // first difference stops the playback with the frame and the time where it was found.
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "replay/counting_machine.h"
+#include "platform/run_observer.h"
 #include "replay/call_coding.h"
+#include "replay/counting_host.h"
 #include "replay/range_coder.h"
 #include "replay/replay_file.h"
-#include "platform/run_observer.h"
 
 namespace zulan::replay {
 
@@ -26,16 +26,15 @@ struct ReplayStopped {
 
 enum class Pace {
     Recorded,  // a window: frames at the pace they were recorded
-    Virtual,   // the headless machine: its virtual clock moves as it did in a headless recording
+    Virtual,   // the headless host: its virtual clock moves as it did in a headless recording
     Fastest,   // a window, as fast as it goes: no waits, a frame shown once a retrace
 };
 
-class ReplayMachine final : public CountingMachine, public RunObserver, private ScanByteSink {
+class ReplayHost final : public CountingHost, public RunObserver {
 public:
-    ReplayMachine(Machine& inner, const ReplayFile& file, Pace pace);
-    ~ReplayMachine() override;
-    ReplayMachine(const ReplayMachine&) = delete;
-    ReplayMachine& operator=(const ReplayMachine&) = delete;
+    ReplayHost(Host& inner, const ReplayFile& file, Pace pace);
+    ReplayHost(const ReplayHost&) = delete;
+    ReplayHost& operator=(const ReplayHost&) = delete;
 
     void SetStateDigest(std::function<uint64_t()> digest) { stateDigest_ = std::move(digest); }
     // At the recorded pace: the part of the recording before `nanos` goes by as fast as it can, so
@@ -53,28 +52,27 @@ public:
     // RunObserver
     void RoundEnded() override;
 
-    // Machine
-    void WaitRetrace() override;
-    void FrameShown() override;
-    uint8_t LockLights() override;
-    void Pump() override;
+    // Host
     uint64_t MonotonicNanos() override;
     TimeOfDay GetTimeOfDay() override;
-    void SleepNanos(uint64_t nanos) override;
-    void MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) override;
-    const std::string& CommandLine() override { return Count(), file_.header.commandLine; }
+    void SleepUntil(uint64_t nanos) override;
+    void WaitRetrace() override;
+    void FrameShown() override;
+    void Poll() override;
+    bool NextEvent(HostEvent& event) override;
+    uint8_t LockLights() override;
 
 private:
-    void OnScanByte(uint8_t byte) override;
-    bool Counting() const override { return playing_; }
     // The start of every call with an answer from the recording.
     void Enter();
     // Runs the inner call for the picture, the window's events or the headless clock; a closed
-    // window or Esc stops the playback.
+    // window, Esc or a host that gives up stops the playback.
     template <typename F>
     void Inner(F&& innerCall);
-    // Hands over the call's key bytes and throws what the recorded call threw.
-    void PlayEvent(Call call);
+    // Throws what the recorded call threw.
+    void PlayEnd(Call call);
+    // The watching host's own events: Esc or a closed window stop the playback.
+    void WatchInner();
     void CheckDecoder();
     // The game goes on where the recorded block has nothing more to give.
     [[noreturn]] void RanPastBlock(const std::string& what);
@@ -101,7 +99,7 @@ private:
 
     RangeDecoder decoder_;
     CallCoding coding_;
-    CallEvent event_;
+    uint64_t clockLag_ = 0;  // the inner clock less the recorded one, as in the recording
     size_t block_ = 0;
     bool blockOpen_ = false;
 

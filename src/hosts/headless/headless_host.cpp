@@ -1,12 +1,12 @@
-#include "hosts/headless/headless_machine.h"
+#include "hosts/headless/headless_host.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
-#include "files/bmp_writer.h"
 #include "hosts/headless/text_shot.h"
-#include "platform/key_translation.h"
+#include "files/bmp_writer.h"
+#include "platform/machine.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {
@@ -19,20 +19,17 @@ constexpr uint64_t QuitGraceNanos = 60ull * 1000000000ull;
 
 }  // namespace
 
-HeadlessMachine::HeadlessMachine(HeadlessOptions options)
-    : MachineBase(std::move(options.commandLine), options.textEcho, options.mouse),
-      script_(std::move(options.script)),
-      onFrame_(std::move(options.onFrame)),
-      maxNanos_(options.maxMs * 1000000ull) {}
+HeadlessHost::HeadlessHost(HeadlessOptions options)
+    : script_(std::move(options.script)), onFrame_(std::move(options.onFrame)), maxNanos_(options.maxMs * 1000000ull) {}
 
-void HeadlessMachine::WaitRetrace() {
+void HeadlessHost::WaitRetrace() {
     now_ = timeline_.NextTickAfter(now_);
     waitedSinceFrame_ = true;
     Progress();
 }
 
-void HeadlessMachine::SleepNanos(uint64_t nanos) {
-    now_ += nanos;
+void HeadlessHost::SleepUntil(uint64_t nanos) {
+    now_ = std::max(now_, nanos);
     waitedSinceFrame_ = true;
     Progress();
     // Nothing is drawn while the program sleeps: a shot due inside a long delay shows what the
@@ -40,7 +37,7 @@ void HeadlessMachine::SleepNanos(uint64_t nanos) {
     DeliverDue();
 }
 
-void HeadlessMachine::FrameShown() {
+void HeadlessHost::FrameShown() {
     // A loop that shows frames without waiting runs at the display's rate.
     if (!waitedSinceFrame_) now_ = timeline_.NextTickAfter(now_);
     waitedSinceFrame_ = false;
@@ -55,7 +52,7 @@ void HeadlessMachine::FrameShown() {
     DeliverDue();
 }
 
-void HeadlessMachine::AddEvents(const std::vector<ScriptEvent>& events) {
+void HeadlessHost::AddEvents(const std::vector<ScriptEvent>& events) {
     for (const ScriptEvent& e : events) {
         auto at = std::upper_bound(script_.begin() + static_cast<std::ptrdiff_t>(nextEvent_), script_.end(), e,
                                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.ms < b.ms; });
@@ -63,14 +60,14 @@ void HeadlessMachine::AddEvents(const std::vector<ScriptEvent>& events) {
     }
 }
 
-uint64_t HeadlessMachine::MonotonicNanos() {
+uint64_t HeadlessHost::MonotonicNanos() {
     if (clockReadSinceProgress_) now_ += FineUnitNanos;
     clockReadSinceProgress_ = true;
     idlePolls_ = 0;
     return now_;
 }
 
-TimeOfDay HeadlessMachine::GetTimeOfDay() {
+TimeOfDay HeadlessHost::GetTimeOfDay() {
     // The run starts at noon.
     uint64_t hundredths = 12ull * 3600 * 100 + now_ / 10000000ull;
     TimeOfDay t;
@@ -81,14 +78,16 @@ TimeOfDay HeadlessMachine::GetTimeOfDay() {
     return t;
 }
 
-void HeadlessMachine::Pump() {
+void HeadlessHost::Poll() {
     if (++idlePolls_ > IdlePollsBeforeTimeMoves) now_ += FineUnitNanos;
     DeliverDue();
     if (!quitPending_ && now_ >= maxNanos_) quitPending_ = true;
     if (quitPending_ && !quitSent_) {
         quitSent_ = true;
         quitSentAt_ = now_;
-        throw QuitRequest{};
+        HostEvent closed;
+        closed.kind = HostEvent::Kind::Closed;
+        due_.push_back(closed);
     }
     if (quitSent_ && now_ - quitSentAt_ > QuitGraceNanos) {
         std::fprintf(stderr, "zulan: the program did not end after the quit request\n");
@@ -96,52 +95,59 @@ void HeadlessMachine::Pump() {
     }
 }
 
-void HeadlessMachine::DeliverDue() {
+bool HeadlessHost::NextEvent(HostEvent& event) {
+    if (due_.empty()) return false;
+    event = due_.front();
+    due_.pop_front();
+    return true;
+}
+
+void HeadlessHost::DeliverDue() {
     polledUpTo_ = now_;
     while (!quitPending_ && nextEvent_ < script_.size() && script_[nextEvent_].ms * 1000000ull <= now_)
         Deliver(script_[nextEvent_++]);
 }
 
-void HeadlessMachine::Deliver(const ScriptEvent& event) {
+void HeadlessHost::Deliver(const ScriptEvent& event) {
+    HostEvent e;
     switch (event.kind) {
         case ScriptEvent::Kind::Key:
-            DeliverKey(event);
+            if (event.setOneCode >= 0) {
+                e.kind = HostEvent::Kind::ScanByte;
+                e.code = static_cast<int16_t>(event.down ? event.setOneCode : event.setOneCode | 0x80);
+            } else {
+                e.kind = event.down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
+                e.code = static_cast<int16_t>(event.scancode);
+            }
             break;
         case ScriptEvent::Kind::Mouse:
-            MouseMovedTo(event.x * 2, event.y);
+            e.kind = HostEvent::Kind::PointerMove;
+            e.x = static_cast<int16_t>(event.x);
+            e.y = static_cast<int16_t>(event.y);
             break;
         case ScriptEvent::Kind::Button:
-            MouseButton(event.button, event.down);
+            e.kind = HostEvent::Kind::PointerButton;
+            e.code = static_cast<int16_t>(event.button);
+            e.down = event.down;
             break;
         case ScriptEvent::Kind::Shot:
             SaveShot(event.file);
-            break;
+            return;
         case ScriptEvent::Kind::Close:
             quitPending_ = true;
-            break;
+            return;
     }
+    due_.push_back(e);
 }
 
-void HeadlessMachine::DeliverKey(const ScriptEvent& event) {
-    if (event.setOneCode >= 0) {
-        DeliverScanByte(static_cast<uint8_t>(event.down ? event.setOneCode : event.setOneCode | 0x80));
-        return;
-    }
-    // A second down without an up is the keyboard's repeat, as a held key sends it.
-    KeyAction action = KeyAction::Break;
-    if (event.down) action = held_[event.scancode] ? KeyAction::Repeat : KeyAction::Make;
-    held_[event.scancode] = event.down;
-    ScanBytes bytes = TranslateKey(event.scancode, action);
-    for (int i = 0; i < bytes.count; ++i) DeliverScanByte(bytes.bytes[i]);
-}
-
-bool HeadlessMachine::SaveShot(const std::string& file) {
-    if (VideoMode() == TextMode) {
+bool HeadlessHost::SaveShot(const std::string& file) {
+    if (!screen_) return false;
+    if (screen_->VideoMode() == TextMode) {
         textShot_.resize(TextPixelBytes);
-        RenderTextScreen(Text(), textShot_.data(), timeline_.TickAt(now_));
-        return SaveTextShot(*this, file, textShot_.data());
+        RenderTextScreen(screen_->Text(), textShot_.data(), timeline_.TickAt(now_));
+        return SaveTextShot(*screen_, file, textShot_.data());
     }
-    return WriteBmp(*this, file, DisplayPage(), DisplayWidth, DisplayHeight, DisplayBytes);
+    return WriteBmp(screen_->Dac(), file, screen_->DisplayMemory(), DisplayWidth, DisplayHeight, DisplayBytes);
 }
 
 }  // namespace zulan

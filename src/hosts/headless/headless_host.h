@@ -1,15 +1,15 @@
 #pragma once
-// The machine without a window: a virtual clock that moves only when the program waits or shows
-// a frame, the text console on standard output, and input from a script. Runs are repeatable to
-// the byte, which is what the end-to-end tests and the benchmarks stand on.
-#include <array>
+// The host without a window: a virtual clock that moves only when the program waits or shows
+// a frame, and input from a script. Runs are repeatable to the byte, which is what the end-to-end
+// tests and the benchmarks stand on.
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "hosts/headless/script.h"
-#include "platform/machine_base.h"
+#include "platform/host.h"
 #include "platform/retrace_timeline.h"
 
 namespace zulan {
@@ -17,15 +17,12 @@ namespace zulan {
 struct HeadlessOptions {
     std::vector<ScriptEvent> script;
     uint64_t maxMs = 600000;  // the run ends like a closed window after this much virtual time
-    bool mouse = false;
-    std::string commandLine;
-    std::FILE* textEcho = stdout;
     // Called after every frame shown: a test that plays along looks at the game here and adds
     // the events of its next moves.
     std::function<void()> onFrame;
 };
 
-class HeadlessMachine final : public MachineBase {
+class HeadlessHost final : public Host {
 public:
     // One timer unit of the game's fine clock (256 clocks of the 1,193,182 Hz timer), rounded up:
     // a clock read inside a busy loop moves time on by this much, so the loop's reading changes.
@@ -34,15 +31,17 @@ public:
     // moves time on by a unit too, so a loop waiting for a key alone still reaches the script.
     static constexpr int IdlePollsBeforeTimeMoves = 1024;
 
-    explicit HeadlessMachine(HeadlessOptions options);
+    explicit HeadlessHost(HeadlessOptions options);
 
-    void WaitRetrace() override;
-    void FrameShown() override;
-    uint8_t LockLights() override { return 0; }
-    void Pump() override;
     uint64_t MonotonicNanos() override;
     TimeOfDay GetTimeOfDay() override;
-    void SleepNanos(uint64_t nanos) override;
+    void SleepUntil(uint64_t nanos) override;
+    void WaitRetrace() override;
+    void FrameShown() override;
+    void Poll() override;
+    bool NextEvent(HostEvent& event) override;
+    uint8_t LockLights() override { return 0; }
+    void Show(const Screen& screen) override { screen_ = &screen; }
 
     // Virtual time since the start, and the frames shown so far.
     uint64_t VirtualNanos() const { return now_; }
@@ -65,11 +64,12 @@ private:
     }
     void DeliverDue();
     void Deliver(const ScriptEvent& event);
-    void DeliverKey(const ScriptEvent& event);
 
     std::vector<ScriptEvent> script_;
     size_t nextEvent_ = 0;
     std::function<void()> onFrame_;
+    const Screen* screen_ = nullptr;
+    std::deque<HostEvent> due_;
     uint64_t polledUpTo_ = 0;
     uint64_t maxNanos_;
     RetraceTimeline timeline_{0};
@@ -81,7 +81,6 @@ private:
     bool quitPending_ = false;
     bool quitSent_ = false;
     uint64_t quitSentAt_ = 0;
-    std::array<bool, 512> held_{};
     std::vector<uint8_t> textShot_;
 };
 

@@ -1,9 +1,10 @@
-#include "replay/replay_machine.h"
+#include "replay/replay_host.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/stop_signals.h"
 #include "replay/checkpoint.h"
 
@@ -11,6 +12,8 @@ namespace zulan::replay {
 
 namespace {
 
+// Esc: its place on the keyboard, and the byte a PC keyboard sends for it.
+constexpr int EscapePosition = 41;
 constexpr uint8_t EscapeMake = 0x01;
 constexpr uint64_t Millisecond = 1000000;
 // A window that fell this far behind the recording (dragged, covered) carries on from where it is
@@ -23,27 +26,27 @@ constexpr uint64_t FastestShowNanos = 14 * Millisecond;
 
 }  // namespace
 
-ReplayMachine::ReplayMachine(Machine& inner, const ReplayFile& file, Pace pace)
-    : CountingMachine(inner), file_(file), pace_(pace) {
-    inner_.SetScanByteSink(this);
-    event_.bytes.reserve(64);
+ReplayHost::ReplayHost(Host& inner, const ReplayFile& file, Pace pace)
+    : CountingHost(inner), file_(file), pace_(pace) {}
+
+void ReplayHost::WatchInner() {
+    // The player's own input only stops the playback.
+    HostEvent e;
+    while (inner_.NextEvent(e)) {
+        bool escape = (e.kind == HostEvent::Kind::KeyDown && e.code == EscapePosition) ||
+                      (e.kind == HostEvent::Kind::ScanByte && e.code == EscapeMake);
+        if (escape || e.kind == HostEvent::Kind::Closed) stopRequested_ = true;
+    }
 }
 
-ReplayMachine::~ReplayMachine() { inner_.SetScanByteSink(nullptr); }
-
-void ReplayMachine::OnScanByte(uint8_t byte) {
-    // The player's own keys only stop the playback.
-    if (byte == EscapeMake) stopRequested_ = true;
-}
-
-std::string ReplayMachine::Where(Moment moment) const {
+std::string ReplayHost::Where(Moment moment) const {
     uint64_t frame = moment == Moment::Making ? frames_ + 1 : frames_;
     const char* word = moment == Moment::Making ? "in" : (moment == Moment::Shown ? "at" : "after");
     return std::string(word) + " frame " + std::to_string(frame) + " (" + ClockText(coding_.ClockUnits()) +
            " into the recording)";
 }
 
-void ReplayMachine::Diverged(Moment moment, const std::string& what) {
+void ReplayHost::Diverged(Moment moment, const std::string& what) {
     playing_ = false;
     std::string message = "the replay differs from the recording " + Where(moment) + ": " + what;
     message += lastMatchSeen_ ? "; the last checkpoint that matched was at frame " + std::to_string(lastMatchFrame_)
@@ -51,7 +54,7 @@ void ReplayMachine::Diverged(Moment moment, const std::string& what) {
     throw ReplayStopped{1, message};
 }
 
-void ReplayMachine::Stop() {
+void ReplayHost::Stop() {
     playing_ = false;
     const std::string where = " at frame " + std::to_string(frames_) + " (" + ClockText(coding_.ClockUnits()) + ")";
     if (int signal = CaughtStopSignal()) throw ReplayStopped{128 + signal, "the replay was stopped by a signal" + where};
@@ -59,24 +62,23 @@ void ReplayMachine::Stop() {
 }
 
 template <typename F>
-void ReplayMachine::Inner(F&& innerCall) {
+void ReplayHost::Inner(F&& innerCall) {
     try {
         innerCall();
-    } catch (const QuitRequest&) {
-        stopRequested_ = true;
+        WatchInner();
     } catch (const ProgramExit&) {
         stopRequested_ = true;
     }
     if (stopRequested_ || CaughtStopSignal()) Stop();
 }
 
-void ReplayMachine::Enter() {
+void ReplayHost::Enter() {
     ++calls_;
     if (stopRequested_ || CaughtStopSignal()) Stop();
     if (blockOpen_) {
         // A block cannot make the game work longer than the calls it says it holds.
         if (calls_ - blockCallsStart_ > file_.blocks[block_].check.calls)
-            RanPastBlock("the game made more machine calls than the recorded block holds (" +
+            RanPastBlock("the game made more host calls than the recorded block holds (" +
                          std::to_string(file_.blocks[block_].check.calls) + ")");
         return;
     }
@@ -92,11 +94,11 @@ void ReplayMachine::Enter() {
     CheckDecoder();
 }
 
-void ReplayMachine::CheckDecoder() {
-    if (decoder_.Failed()) RanPastBlock("the game asked the machine for more than the recording holds");
+void ReplayHost::CheckDecoder() {
+    if (decoder_.Failed()) RanPastBlock("the game asked the host for more than the recording holds");
 }
 
-void ReplayMachine::RanPastBlock(const std::string& what) {
+void ReplayHost::RanPastBlock(const std::string& what) {
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind != BlockEnd::Periodic && blockFrames_ == b.frames)
         Diverged(Moment::After, b.kind == BlockEnd::RoundEnd ? "the recorded round ended there, this one goes on"
@@ -104,24 +106,20 @@ void ReplayMachine::RanPastBlock(const std::string& what) {
     Diverged(Moment::Making, what);
 }
 
-void ReplayMachine::PlayEvent(Call call) {
-    coding_.CodeEvent(decoder_, call, event_);
+void ReplayHost::PlayEnd(Call call) {
+    CallEnd end;
+    coding_.CodeEnd(decoder_, call, end);
     CheckDecoder();
-    if (!event_.bytes.empty()) {
-        if (!sink_) Diverged(Moment::Making, "key bytes came while the game had no keyboard handler");
-        for (uint8_t b : event_.bytes) sink_->OnScanByte(b);
-    }
-    if (event_.thrown == CallEvent::Thrown::Quit) throw QuitRequest{};
-    if (event_.thrown == CallEvent::Thrown::Exit) throw ProgramExit{event_.exitStatus};
+    if (end.exited) throw ProgramExit{end.exitStatus};
 }
 
-bool ReplayMachine::Hurried() const {
+bool ReplayHost::Hurried() const {
     if (pace_ == Pace::Fastest) return true;
     return pace_ == Pace::Recorded && skipTo_ > 0 &&
            (!coding_.ClockStarted() || coding_.ClockNanos() - coding_.ClockOrigin() < skipTo_);
 }
 
-void ReplayMachine::KeepPace(uint64_t extraNanos) {
+void ReplayHost::KeepPace(uint64_t extraNanos) {
     // After a skip the pace starts from where the window is, as after a window that fell behind.
     if (pace_ != Pace::Recorded || !coding_.ClockStarted() || Hurried()) return;
     const uint64_t recorded = coding_.ClockNanos() - coding_.ClockOrigin() + extraNanos;
@@ -137,54 +135,68 @@ void ReplayMachine::KeepPace(uint64_t extraNanos) {
         if (static_cast<int64_t>(now) >= target()) return;
         const auto left = static_cast<uint64_t>(target() - static_cast<int64_t>(now));
         Inner([&] {
-            inner_.SleepNanos(std::min(left, PaceSliceNanos));
-            inner_.Pump();
+            inner_.SleepUntil(now + std::min(left, PaceSliceNanos));
+            inner_.Poll();
         });
     }
 }
 
-void ReplayMachine::ShowNow() {
+void ReplayHost::ShowNow() {
     uint64_t now = inner_.MonotonicNanos();
     if (now - lastShown_ < FastestShowNanos) return;
     lastShown_ = now;
     Inner([&] {
         inner_.FrameShown();
-        inner_.Pump();
+        inner_.Poll();
     });
 }
 
-void ReplayMachine::Pump() {
-    if (!playing_) return inner_.Pump();
+uint64_t ReplayHost::MonotonicNanos() {
+    if (!playing_) return inner_.MonotonicNanos();
     Enter();
-    if (!Hurried()) Inner([&] { inner_.Pump(); });
-    PlayEvent(Call::Pump);
+    // The headless host's clock moves on a reading too; it keeps in step with the recording.
+    uint64_t innerNanos = pace_ == Pace::Virtual ? inner_.MonotonicNanos() : 0;
+    PlayEnd(Call::Clock);
+    uint64_t nanos = coding_.CodeClock(decoder_, 0);
+    CheckDecoder();
+    clockLag_ = innerNanos - nanos;
+    return nanos;
 }
 
-void ReplayMachine::WaitRetrace() {
+TimeOfDay ReplayHost::GetTimeOfDay() {
+    if (!playing_) return inner_.GetTimeOfDay();
+    Enter();
+    PlayEnd(Call::TimeOfDay);
+    TimeOfDay t = coding_.CodeTimeOfDay(decoder_, TimeOfDay{});
+    CheckDecoder();
+    return t;
+}
+
+void ReplayHost::SleepUntil(uint64_t nanos) {
+    if (!playing_) return inner_.SleepUntil(nanos);
+    Enter();
+    if (pace_ == Pace::Virtual) Inner([&] { inner_.SleepUntil(nanos + clockLag_); });
+    KeepPace(nanos > coding_.ClockNanos() ? nanos - coding_.ClockNanos() : 0);
+    PlayEnd(Call::SleepUntil);
+    coding_.NoteWait();
+}
+
+void ReplayHost::WaitRetrace() {
     if (!playing_) return inner_.WaitRetrace();
     Enter();
     if (!Hurried()) Inner([&] { inner_.WaitRetrace(); });
     KeepPace(0);
-    PlayEvent(Call::WaitRetrace);
+    PlayEnd(Call::WaitRetrace);
     coding_.NoteWait();
 }
 
-void ReplayMachine::SleepNanos(uint64_t nanos) {
-    if (!playing_) return inner_.SleepNanos(nanos);
-    Enter();
-    if (pace_ == Pace::Virtual) Inner([&] { inner_.SleepNanos(nanos); });
-    KeepPace(nanos);
-    PlayEvent(Call::SleepNanos);
-    coding_.NoteWait();
-}
-
-void ReplayMachine::FrameShown() {
+void ReplayHost::FrameShown() {
     if (!playing_) return inner_.FrameShown();
     Enter();
     if (Hurried()) ShowNow();
     else Inner([&] { inner_.FrameShown(); });
     KeepPace(0);
-    PlayEvent(Call::FrameShown);
+    PlayEnd(Call::FrameShown);
     ++frames_;
     ++blockFrames_;
     uint64_t calls = calls_ - frameCallsStart_;
@@ -193,7 +205,7 @@ void ReplayMachine::FrameShown() {
     CheckDecoder();
     if (recorded != calls)
         Diverged(Moment::Shown, "the game made " + std::to_string(calls) +
-                                    " machine calls since the last frame, the recording " + std::to_string(recorded));
+                                    " host calls since the last frame, the recording " + std::to_string(recorded));
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind == BlockEnd::Periodic) {
         if (blockFrames_ == b.frames) CloseBlock(Moment::Shown, nullptr);
@@ -204,53 +216,36 @@ void ReplayMachine::FrameShown() {
                                                              : "the recorded program ended before this frame");
 }
 
-uint64_t ReplayMachine::MonotonicNanos() {
-    if (!playing_) return inner_.MonotonicNanos();
+void ReplayHost::Poll() {
+    if (!playing_) return inner_.Poll();
     Enter();
-    // The headless machine's clock moves on a reading too; it keeps in step with the recording.
-    if (pace_ == Pace::Virtual) inner_.MonotonicNanos();
-    PlayEvent(Call::Clock);
-    uint64_t nanos = coding_.CodeClock(decoder_, 0);
-    CheckDecoder();
-    return nanos;
+    if (!Hurried()) Inner([&] { inner_.Poll(); });
+    PlayEnd(Call::Poll);
 }
 
-TimeOfDay ReplayMachine::GetTimeOfDay() {
-    if (!playing_) return inner_.GetTimeOfDay();
+bool ReplayHost::NextEvent(HostEvent& event) {
+    if (!playing_) return inner_.NextEvent(event);
     Enter();
-    PlayEvent(Call::TimeOfDay);
-    TimeOfDay t = coding_.CodeTimeOfDay(decoder_, TimeOfDay{});
+    PlayEnd(Call::NextEvent);
+    bool any = coding_.CodeEvent(decoder_, false, event);
     CheckDecoder();
-    return t;
+    return any;
 }
 
-uint8_t ReplayMachine::LockLights() {
+uint8_t ReplayHost::LockLights() {
     if (!playing_) return inner_.LockLights();
     Enter();
-    PlayEvent(Call::LockLights);
+    PlayEnd(Call::LockLights);
     uint8_t lights = coding_.CodeLockLights(decoder_, 0);
     CheckDecoder();
     return lights;
 }
 
-void ReplayMachine::MouseCall(int16_t& ax, int16_t& bx, int16_t& cx, int16_t& dx) {
-    if (!playing_) return inner_.MouseCall(ax, bx, cx, dx);
-    Enter();
-    PlayEvent(Call::Mouse);
-    MouseRegisters in{ax, bx, cx, dx};
-    MouseRegisters out = coding_.CodeMouse(decoder_, in, in);
-    CheckDecoder();
-    ax = out.ax;
-    bx = out.bx;
-    cx = out.cx;
-    dx = out.dx;
-}
-
-void ReplayMachine::CloseBlock(Moment moment, const char* where) {
+void ReplayHost::CloseBlock(Moment moment, const char* where) {
     const BlockInfo& b = file_.blocks[block_];
     Checkpoint got;
     got.stateDigest = stateDigest_ ? stateDigest_() : 0;
-    got.pictureDigest = PictureDigest(inner_);
+    got.pictureDigest = screen_ ? PictureDigest(*screen_) : 0;
     got.calls = calls_ - blockCallsStart_;
     got.units = coding_.ClockUnits();
     std::vector<std::string> parts;
@@ -258,7 +253,7 @@ void ReplayMachine::CloseBlock(Moment moment, const char* where) {
     if (got.pictureDigest != b.check.pictureDigest) parts.push_back("the picture");
     if (got.units != b.check.units) parts.push_back("the clock");
     if (got.calls != b.check.calls)
-        parts.push_back("the number of machine calls (" + std::to_string(got.calls) + ", recorded " +
+        parts.push_back("the number of host calls (" + std::to_string(got.calls) + ", recorded " +
                         std::to_string(b.check.calls) + ")");
     if (!parts.empty()) {
         std::string what = parts[0];
@@ -273,9 +268,9 @@ void ReplayMachine::CloseBlock(Moment moment, const char* where) {
     ++block_;
 }
 
-void ReplayMachine::RoundEnded() {
+void ReplayHost::RoundEnded() {
     if (!playing_) return;
-    --calls_;  // Enter counts a machine call; this is none
+    --calls_;  // Enter counts a host call; this is none
     Enter();
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind != BlockEnd::RoundEnd || blockFrames_ != b.frames)
@@ -283,7 +278,7 @@ void ReplayMachine::RoundEnded() {
     CloseBlock(Moment::After, "at the end of the round");
 }
 
-void ReplayMachine::Finish() {
+void ReplayHost::Finish() {
     if (!playing_) return;
     --calls_;
     Enter();

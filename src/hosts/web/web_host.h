@@ -1,8 +1,8 @@
 #pragma once
-// The machine in a browser tab: the display page (or the text screen) drawn into a canvas through
-// the live palette, keys by their place on the keyboard as set-1 bytes, the mouse over the
-// canvas, and a clock from the page's own. The game's loops keep their shape: wherever it waits
-// for the retrace, sleeps or polls, the machine hands the tab back to the browser for a moment
+// The host in a browser tab: the display page (or the text screen) drawn into a canvas through
+// the live palette, keys by their place on the keyboard, the mouse over the canvas, and a clock
+// from the page's own. The game's loops keep their shape: wherever it waits for the retrace,
+// sleeps or polls, the host hands the tab back to the browser for a moment
 // (the build is made with emscripten's asyncify, which suspends the game there and resumes it).
 // Emscripten's types stay inside the .cpp.
 #include <array>
@@ -11,18 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/key_translation.h"
-#include "platform/machine_base.h"
+#include "platform/pacing.h"
 #include "platform/shown_picture.h"
-#include "platform/retrace_timeline.h"
 
 namespace zulan {
 
 struct WebOptions {
     std::string canvas = "#canvas";  // CSS selector of the canvas the picture goes to
     bool mouse = true;
-    std::string commandLine;
-    std::FILE* textEcho = stdout;
     // Files in the current directory kept in the browser's storage: whenever one of them has
     // been written, the storage is brought up to date.
     std::vector<std::string> keptFiles;
@@ -42,20 +40,22 @@ struct WebFigures {
     int heldKeys = 0;       // keys down now, as the game was told
 };
 
-class WebMachine final : public MachineBase {
+class WebHost final : public Host, private Pacing::Hooks {
 public:
-    explicit WebMachine(const WebOptions& options);
-    ~WebMachine() override;
-    WebMachine(const WebMachine&) = delete;
-    WebMachine& operator=(const WebMachine&) = delete;
+    explicit WebHost(const WebOptions& options);
+    ~WebHost() override;
+    WebHost(const WebHost&) = delete;
+    WebHost& operator=(const WebHost&) = delete;
 
-    void WaitRetrace() override;
-    void FrameShown() override;
-    uint8_t LockLights() override { return 0; }
-    void Pump() override;
-    uint64_t MonotonicNanos() override;
+    uint64_t MonotonicNanos() override { return Now(); }
     TimeOfDay GetTimeOfDay() override;
-    void SleepNanos(uint64_t nanos) override;
+    void SleepUntil(uint64_t nanos) override { pacing_.SleepUntil(nanos); }
+    void WaitRetrace() override { pacing_.WaitRetrace(); }
+    void FrameShown() override;
+    void Poll() override { pacing_.Poll(); }
+    bool NextEvent(HostEvent& event) override;
+    uint8_t LockLights() override { return 0; }
+    void Show(const Screen& screen) override;
 
     // Runs when the page has been hidden (another tab in front, a minimised window, and the
     // first step of closing the tab), at the program's next wait or poll: the place to save what
@@ -69,19 +69,22 @@ public:
     // The browser's events, queued by their handlers and taken in order when the game pumps.
     struct Event {
         enum Kind : uint8_t { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, FocusLost, Hidden } kind;
-        bool repeat = false;
         int16_t position = 0;  // key position, or mouse button
         int16_t x = 0, y = 0;  // pointer on the 320 x 200 screen
     };
     void Queue(const Event& event);
 
 private:
-    uint64_t Now() const;
-    void Yield(uint64_t nanos);
-    void SleepUntil(uint64_t nanos);
+    // Pacing::Hooks: the browser's clock; a nap hands the tab back to the browser for that long;
+    // on waking the queued events are taken and the canvas brought up to date.
+    uint64_t Now() override;
+    void Nap(uint64_t nanos) override;
+    void Service() override;
+
     void HandleEvents();
-    void KeyEvent(int position, bool down, bool repeat);
+    void KeyEvent(int position, bool down);
     void ReleaseHeldKeys();
+    void Put(const HostEvent& event);
     void MaybePresent();
     void Present(uint64_t tick);
     void UpdateColourTable();
@@ -91,7 +94,8 @@ private:
     WebOptions options_;
     std::string keptList_;  // the kept files' names, one a line
     double startMs_ = 0;
-    RetraceTimeline timeline_{0};
+    Pacing pacing_;
+    const Screen* screen_ = nullptr;
 
     // What the canvas shows, to tell when it needs a new picture.
     ShownPicture shown_;
@@ -101,17 +105,16 @@ private:
     uint32_t coloursVersion_ = ~0u;
     uint64_t lastFilesTick_ = ~0ull;
 
-    uint64_t lastYieldNanos_ = 0;
     uint64_t runningSince_ = 0;
-    uint64_t lastFrameNanos_ = 0;
-    uint64_t lastProgressNanos_ = 0;
     uint64_t lastReportNanos_ = 0;
-    int pollsSinceProgress_ = 0;
 
     // The browser's events between two pumps; a burst beyond this many is dropped, as a full
     // keyboard buffer would drop it.
     std::array<Event, 256> events_{};
     size_t eventsHead_ = 0, eventsCount_ = 0;
+    // What the game is handed, in order.
+    std::array<HostEvent, 512> ready_{};
+    size_t readyHead_ = 0, readyCount_ = 0;
 
     std::array<bool, KeyPositionCount> held_{};
     std::function<void()> leaveHandler_;

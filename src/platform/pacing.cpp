@@ -1,0 +1,72 @@
+#include "platform/pacing.h"
+
+#include <algorithm>
+
+#include "platform/wide_unsigned.h"
+
+namespace zulan {
+
+void Pacing::Nap(uint64_t nanos) {
+    hooks_.Nap(nanos);
+    lastNapNanos_ = hooks_.Now();
+}
+
+void Pacing::Progress() {
+    lastProgressNanos_ = hooks_.Now();
+    pollsSinceProgress_ = 0;
+}
+
+void Pacing::SleepUntil(uint64_t target) {
+    for (;;) {
+        hooks_.Service();
+        uint64_t now = hooks_.Now();
+        if (now >= target) {
+            // A wait that was already over still lets the host in now and then.
+            if (rhythm_.longestRunNanos && now - lastNapNanos_ > rhythm_.longestRunNanos) Nap(0);
+            break;
+        }
+        // Wake at each retrace on the way, so a palette change during a long delay shows.
+        Nap(std::min(target, timeline_.NextTickAfter(now)) - now);
+    }
+    Progress();
+}
+
+void Pacing::WaitRetrace() { SleepUntil(timeline_.NextTickAfter(hooks_.Now())); }
+
+// The rhythm of unpaced frames: framesPerRetrace slots to a retrace, the first of them at the
+// retrace itself, each slot's time computed from its number.
+uint64_t Pacing::SlotAt(uint64_t nanos) const {
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos) * RetraceTimeline::MilliHertz *
+                                  static_cast<unsigned>(rhythm_.framesPerRetrace)) /
+                                 1000000000000ull);
+}
+
+uint64_t Pacing::SlotTime(uint64_t slot) const {
+    const uint64_t perSecond = RetraceTimeline::MilliHertz * static_cast<unsigned>(rhythm_.framesPerRetrace);
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
+}
+
+void Pacing::FrameShown() {
+    ++framesBuilt_;
+    hooks_.Service();
+    // The next frame starts no earlier than the next slot of the rhythm: a loop that waits for
+    // nothing builds its frames at even times, a few for each one shown.
+    uint64_t slot = SlotAt(hooks_.Now());
+    if (slot <= lastFrameSlot_) {
+        slot = lastFrameSlot_ + 1;
+        SleepUntil(SlotTime(slot));
+    }
+    lastFrameSlot_ = slot;
+    Progress();
+}
+
+void Pacing::Poll() {
+    uint64_t now = hooks_.Now();
+    if (++pollsSinceProgress_ > rhythm_.busyPolls && now - lastProgressNanos_ > rhythm_.busyAfterNanos)
+        Nap(rhythm_.busyNapNanos);
+    else if (rhythm_.longestRunNanos && now - lastNapNanos_ > rhythm_.longestRunNanos)
+        Nap(0);
+    hooks_.Service();
+}
+
+}  // namespace zulan
