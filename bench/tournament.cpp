@@ -2,8 +2,8 @@
 // frame drawn), on a machine whose clock moves one display refresh per frame. Prints one line of
 // figures for the pair; bench/tournament.sh runs every pair and makes the table.
 //   zulan_tournament A B GAMES [FIRST_SEED]     A, B: easy, normal, hard or baseline
-// Output: A B games winsA winsB draws, then for A and for B: decisions, median and worst
-// nanoseconds of one; last the allocations made during the rounds, and those of the decisions.
+// Output: A B games winsA winsB draws, then for A and for B: decisions, median, 99th percentile
+// and worst nanoseconds of one; last the allocations made during the rounds, and those of the decisions.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -66,14 +66,13 @@ public:
         if (n.size() < n.capacity()) n.push_back(static_cast<uint64_t>(nanos.count()));
     }
     uint64_t Allocations() const { return allocations_; }
-    // The number of decisions, the median and the worst time of one kind.
+    // The number of decisions, the median, the 99th percentile and the worst time of one kind.
     std::string Figures(PlayerKind kind) {
         auto& n = nanos_[static_cast<size_t>(kind)];
-        if (n.empty()) return "0 0 0";
-        std::nth_element(n.begin(), n.begin() + static_cast<std::ptrdiff_t>(n.size() / 2), n.end());
-        const uint64_t median = n[n.size() / 2];
-        const uint64_t worst = *std::max_element(n.begin(), n.end());
-        return std::to_string(n.size()) + " " + std::to_string(median) + " " + std::to_string(worst);
+        if (n.empty()) return "0 0 0 0";
+        std::sort(n.begin(), n.end());
+        return std::to_string(n.size()) + " " + std::to_string(n[n.size() / 2]) + " " +
+               std::to_string(n[n.size() * 99 / 100]) + " " + std::to_string(n.back());
     }
 
 private:

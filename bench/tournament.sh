@@ -3,7 +3,8 @@
 # the cell ahead is taken, else heads for the nearest food): fixed seeds, 3 lives each, each kind on
 # either side in turn, a round still going after twelve minutes of play counted as a draw. Prints per pair
 # the games, wins, draws, the first kind's win share with its 95 % interval (Wilson), and the
-# computer's time per decision (median and worst, microseconds).
+# computer's time per decision (median, 99th percentile and worst, in microseconds; the
+# worst of a busy machine is mostly the time its scheduler took the core away).
 # Usage: bench/tournament.sh [BUILD_DIR]   (default build; zulan_tournament must be built)
 #        GAMES=N sets the games per pair (default 30); JOBS=N the pairs played at once (default: cores).
 set -euo pipefail
@@ -33,8 +34,8 @@ awk '
   {
     a = $1; b = $2; n = $3; wa = $4; wb = $5; d = $6
     printf "%-7s vs %-9s games %3d  wins %3d : %3d  draws %3d  %s wins %s\n", a, b, n, wa, wb, d, a, share(wa, n)
-    printf "%20s decision time (us): %s median %s worst %s over %d; %s median %s worst %s over %d\n", "", a, us($8), us($9), $7, b, us($11), us($12), $10
-    printf "%20s allocations during the rounds: %d, of them in decisions: %d\n", "", $13, $14
+    printf "%20s decision time (us): %s median %s, 99 %% %s, worst %s over %d; %s median %s, 99 %% %s, worst %s over %d\n", "", a, us($8), us($9), us($10), $7, b, us($12), us($13), us($14), $11
+    printf "%20s allocations during the rounds: %d, of them in decisions: %d\n", "", $15, $16
     if (a == "hard" && b == "baseline") { hard = wa; hardGames = n }
   }
   END { printf "hard beats baseline in %.0f %% of %d games\n", 100 * hard / hardGames, hardGames }

@@ -6,6 +6,7 @@
 #include "game/items.h"
 #include "game/movement.h"
 #include "platform/keyboard.h"
+#include "platform/time_stamps.h"
 
 namespace zulan {
 
@@ -21,9 +22,9 @@ struct Style {
     int16_t reactionSpread;  // plus up to this many less one
     int16_t lookAhead;       // steps it follows the room in front of it
     int16_t slipsPerMille;   // wrong turns into open cells, per thousand decisions
-    int16_t lapsesPerMille;  // moments it looks away for a step or two, per thousand looks
-    bool mindsOther;        // keeps away from the other head and claims the room the other wants
-    bool eatsShrink;        // takes the shrink item when it pays points
+    int16_t lapsesPerMille;  // moments it looks away for a step or two, per thousand of its steps
+    bool mindsOther;         // keeps away from the other head and claims the room the other wants
+    bool eatsShrink;         // takes the shrink item when it pays points
 };
 
 constexpr Style StyleOf(PlayerKind kind) {
@@ -76,7 +77,11 @@ void MarkFreeFrom(const GameState& g, int p, ComputerScratch& s) {
         const PlayerRecord& w = g.players[q];
         const uint16_t* layer = g.arena.cells.data() + ArenaLayerCells * q;
         const int32_t growth = Growth(w);
+        // A worm held still by the stop item (its next step lies well beyond this worm's) keeps
+        // its body where it is for as long as the look ahead goes.
+        const bool held = q != p && TimeSince(w.lastStep, me.lastStep) > Delay(w);
         auto when = [&](int32_t segment) {
+            if (held) return Never;
             int32_t t = q == p ? segment + 2 + growth
                                : ((segment + 1 + growth) * Delay(w) + Delay(me) - 1) / Delay(me) + 2;
             return static_cast<int16_t>(std::min<int32_t>(t, Never));

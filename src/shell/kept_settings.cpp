@@ -1,6 +1,9 @@
 #include "shell/kept_settings.h"
 
 #include <array>
+#include <cstdio>
+#include <iterator>
+#include <string>
 
 namespace zulan {
 
@@ -23,6 +26,11 @@ constexpr std::array Keys{
     SettingKey{"renderer", Kind::Word, "auto", 0, 0,
                "auto or surface: the picture goes into the window's own pixels; else the SDL renderer to draw with "
                "(opengl, opengles2, software, ...)."},
+    SettingKey{"player1", Kind::Word, "human", 0, 0,
+               "Who steers worm 1: human, or the computer at easy, normal or hard (the new-game screen's "
+               "Player: row)."},
+    SettingKey{"player2", Kind::Word, "human", 0, 0,
+               "Who steers worm 2, as player1."},
 };
 // clang-format on
 
@@ -63,6 +71,26 @@ WindowSettings WindowSettingsForRun(WindowSettings kept, const CommandLineOption
     kept.fullscreen = kept.fullscreen || options.fullscreen;
     kept.focusPause = kept.focusPause && !options.noFocusPause;
     return kept;
+}
+
+std::array<int8_t, 2> KeptPlayers(const SettingsFile& file) {
+    std::array<int8_t, 2> players{};
+    for (size_t p = 0; p < players.size(); ++p) {
+        const std::string key = "player" + std::to_string(p + 1);
+        const std::string word = file.Word(key);
+        const int kind = PlayerKindFromWord(word);
+        if (kind < 0)
+            std::fprintf(stderr, "zulan: %s: %s = %s is not human, easy, normal or hard; worm %zu is a human's\n",
+                         SettingsFileName, key.c_str(), word.c_str(), p + 1);
+        players[p] = static_cast<int8_t>(kind < 0 ? 0 : kind);
+    }
+    return players;
+}
+
+void KeepPlayers(SettingsFile& file, const std::array<int8_t, 2>& players) {
+    for (size_t p = 0; p < players.size(); ++p)
+        if (players[p] >= 0 && static_cast<size_t>(players[p]) < std::size(PlayerKindWords))
+            file.SetWord("player" + std::to_string(p + 1), PlayerKindWords[static_cast<size_t>(players[p])]);
 }
 
 }  // namespace zulan

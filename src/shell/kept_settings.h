@@ -1,8 +1,10 @@
 #pragma once
 // The port's own settings that a player keeps from run to run (the window's size and shape, full
-// screen, the pause on losing the focus, the pads, the renderer), in "zulan.settings" beside zulan.cfg, which
+// screen, the pause on losing the focus, the pads, the renderer) and who plays each worm, in "zulan.settings" beside zulan.cfg, which
 // holds only what the game itself keeps. The command line changes them for one run; the file holds
 // what the player chose: its own lines, and what the player changed in the game (Alt+Enter).
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -21,5 +23,10 @@ WindowSettings WindowSettingsOf(const SettingsFile& file);
 void KeepWindowSettings(SettingsFile& file, const WindowSettings& settings);
 // The settings of one run: the kept ones, with what the command line gives for this run alone.
 WindowSettings WindowSettingsForRun(WindowSettings kept, const CommandLineOptions& options);
+
+// Who steers each worm, as the new-game screen left it (indexes of PlayerKindWords); a word the
+// file holds that is none of them is named on standard error and read as human.
+std::array<int8_t, 2> KeptPlayers(const SettingsFile& file);
+void KeepPlayers(SettingsFile& file, const std::array<int8_t, 2>& players);
 
 }  // namespace zulan

@@ -2,7 +2,8 @@
 # How the window draws under Xvfb: by default into the window's own pixels, with no OpenGL driver
 # loaded and no process started to find out (the game itself, traced from start-up until its
 # window is up); a renderer named with --renderer is the one used; a name SDL does not know ends
-# the game with one line naming those it does, and status 1.
+# the game with one line naming those it does, and status 1; kept in zulan.settings it is named
+# and left out, and the game plays on.
 # Usage: xvfb_renderer.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=${1:?build directory}
@@ -46,5 +47,15 @@ if [ "$status" -eq 1 ] && [[ "$said" == 'zulan: no renderer "nosuch" here; there
 else
   fail "an unknown renderer: status $status and \"$said\""
 fi
+
+# The same name kept in zulan.settings is named and left out: the game opens its window all the same.
+printf 'renderer = nosuch\n' > "$run/zulan.settings"
+xvfb_run_game
+game_pid_kept=$game_pid
+xvfb_wait 30 "the line about the kept renderer" grep -q 'kept renderer "nosuch" is not here' "$xvfb_work/stderr.txt" &&
+  ok "a kept unknown renderer, the window open: \"$(cat "$xvfb_work/stderr.txt")\"" ||
+  fail "a kept unknown renderer: \"$(cat "$xvfb_work/stderr.txt")\""
+kill "$game_pid_kept"; wait "$game_pid_kept" 2>/dev/null || true
+grep -qx 'renderer = nosuch' "$run/zulan.settings" && ok "the player's line stays in zulan.settings" || fail "zulan.settings lost the player's line"
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
 echo "all checks passed"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,36 @@ TEST(KeptSettings, ANewFileReadsBackAsTheSettingsItWasWrittenWith) {
     EXPECT_FALSE(read.focusPause);
     EXPECT_EQ(read.padPlayer, 2);
     EXPECT_EQ(read.renderer, "opengl");
+}
+
+// Who plays each worm: the file's words, a word it does not know read as a person; keeping a
+// choice changes only that worm's line and reads back as it was kept.
+TEST(KeptSettings, WhoPlaysEachWorm) {
+    struct Case {
+        const char* text;
+        int8_t first, second;
+    } cases[] = {
+        {"", 0, 0},
+        {"player1 = hard\nplayer2 = easy\n", 3, 1},
+        {"player2 = normal\n", 0, 2},
+        {"player1 = expert\nplayer2 = Hard\n", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        SettingsFile file(KeptSettingKeys());
+        file.Parse(c.text, SettingsFileName);
+        const std::array<int8_t, 2> players = KeptPlayers(file);
+        EXPECT_EQ(players[0], c.first);
+        EXPECT_EQ(players[1], c.second);
+    }
+    SettingsFile file(KeptSettingKeys());
+    file.Parse("# mine\nplayer1 = easy\nscale = 2\n", SettingsFileName);
+    KeepPlayers(file, {-1, 3});
+    const std::string text = file.Text(KeptSettingsHeading());
+    EXPECT_EQ(text.rfind("# mine\nplayer1 = easy\nscale = 2\n", 0), 0u) << text;
+    SettingsFile again(KeptSettingKeys());
+    again.Parse(text, SettingsFileName);
+    EXPECT_EQ(KeptPlayers(again), (std::array<int8_t, 2>{1, 3}));
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
                             scores help other
   shot.py rows FILE         a digest of each worm's "Player:" row on the new-game screen: the
                             green of the text that says who plays (it changes with the choice)
+  shot.py focus FILE        the field of the new-game screen the focus mark stands round (0..11),
+                            or -1
   shot.py menu FILE         a digest of what the menu shows apart from its stars and its water:
                             the title, the highlight, the boxes and the texts in them (it changes
                             when the menu has taken a key)
@@ -126,6 +128,19 @@ def rows(img):
     return answer
 
 
+def focus(img):
+    px = game_pixels(img)
+    # The mark is a red box whose left side stands at x, from row y on: fields 0..3 and 4..7 down
+    # the two worms' panels, 8..11 down the settings panel.
+    for field in range(12):
+        x, y = ((18, 48 + 10 * field) if field < 4 else
+                (178, 48 + 10 * (field - 4)) if field < 8 else (78, 128 + 10 * (field - 8)))
+        red = sum(1 for dy in range(2, 9) if px[x, y + dy][0] > 150 and max(px[x, y + dy][1:]) < 60)
+        if red >= 5:
+            return field
+    return -1
+
+
 def screen(img):
     px = game_pixels(img)
 
@@ -165,6 +180,8 @@ def answer_for(argv):
         answer = kinds(load(argv[2]))
     elif len(argv) == 3 and argv[1] == "menu":
         answer = [menu(load(argv[2]))]
+    elif len(argv) == 3 and argv[1] == "focus":
+        answer = [focus(load(argv[2]))]
     elif len(argv) == 3 and argv[1] == "rows":
         answer = rows(load(argv[2]))
     elif len(argv) == 3 and argv[1] == "screen":

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 
 #include "hosts/sdl/gamepads.h"
 #include "hosts/sdl/presenter.h"
+#include "hosts/sdl/renderer_choice.h"
 #include "hosts/sdl/window_icon.h"
 #include "platform/screen.h"
 
@@ -39,6 +41,15 @@ SdlOptions WindowOptions(const CommandLineOptions& options, const WindowSettings
     sdl.gamepads = !options.noGamepad;
     sdl.firstPadPlayer = settings.padPlayer - 1;
     sdl.renderer = settings.renderer;
+    // A kept renderer this machine has not (the settings came from another, a name mistyped) is
+    // named and left out, as a bad line of the settings is; one named on the command line is the
+    // player's word for this run, and there being no such renderer ends it.
+    const std::vector<std::string> drivers = RenderDrivers();
+    if (options.renderer.empty() && !NamesWindowSurface(sdl.renderer) && MatchRenderDriver(sdl.renderer, drivers) < 0) {
+        std::fprintf(stderr, "zulan: the kept renderer \"%s\" is not here (there are: %s); the window's own pixels instead\n",
+                     sdl.renderer.c_str(), RendererNames(drivers).c_str());
+        sdl.renderer.clear();
+    }
     return sdl;
 }
 
