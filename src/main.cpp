@@ -764,7 +764,7 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     const auto hostKeys = KeysOfConfiguration(header.config);
     for (size_t c = 0; c < echoKeys.size(); ++c)
         echoKeys[c] = zulan::KeyPositionForCode(hostKeys[zulan::ControlKeysPerWorm + c]);
-    struct EchoHost final : zulan::net::ForwardingHost {
+    struct EchoHost final : zulan::ForwardingHost {
         using ForwardingHost::ForwardingHost;
         std::function<void(const zulan::HostEvent&)> seen;
         bool NextEvent(zulan::HostEvent& event) override {
