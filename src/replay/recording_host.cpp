@@ -19,9 +19,8 @@ RecordingHost::~RecordingHost() {
 }
 
 bool RecordingHost::Start(const ReplayHeader& header, std::string& error) {
-    temporary_ = path_ + ".part";
-    file_ = std::fopen(temporary_.c_str(), "wb");
-    if (!file_) {
+    if (!path_.empty()) temporary_ = path_ + ".part";
+    if (!path_.empty() && !(file_ = std::fopen(temporary_.c_str(), "wb"))) {
         error = "cannot create " + temporary_ + ": " + std::strerror(errno);
         return false;
     }
@@ -36,6 +35,7 @@ bool RecordingHost::Start(const ReplayHeader& header, std::string& error) {
 }
 
 void RecordingHost::WriteOut(const std::vector<uint8_t>& bytes) {
+    if (stream_) stream_(bytes.data(), bytes.size());
     if (!file_ || writeFailed_) return;
     // Each block reaches the file at once, so a recording cut off by a crash keeps it.
     if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0)
@@ -94,7 +94,7 @@ void RecordingHost::FrameShown() {
     ++blockFrames_;
     coding_.CodeFrameCalls(encoder_, calls_ - frameCallsStart_);
     frameCallsStart_ = calls_;
-    if (coding_.ClockUnits() - blockStartUnits_ >= BlockUnits || blockFrames_ >= BlockFrames)
+    if (coding_.ClockUnits() - blockStartUnits_ >= BlockUnits || blockFrames_ >= blockFrameLimit_)
         EndBlock(BlockEnd::Periodic);
 }
 
@@ -127,6 +127,7 @@ void RecordingHost::EndBlock(BlockEnd kind) {
     check.units = coding_.ClockUnits();
     encoder_.Finish();
     WriteOut(BlockBytes(kind, blockFrames_, encoder_.Bytes(), check));
+    lastCheck_ = check;
     encoder_.Start();
     blockCallsStart_ = calls_;
     blockFrames_ = 0;
@@ -140,6 +141,7 @@ bool RecordingHost::Finish(std::string& error) {
     }
     EndBlock(BlockEnd::End);
     recording_ = false;
+    if (path_.empty()) return true;
     bool ok = !writeFailed_ && ::fsync(::fileno(file_)) == 0;
     int why = errno;
     if (std::fclose(file_) != 0) ok = false, why = errno;
