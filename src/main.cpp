@@ -1,15 +1,24 @@
 // Command line -> machine -> the game; a recording or a replay stands between the two when asked.
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
+#include <cstring>
+#include <array>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,8 +31,12 @@
 #include "files/safe_file.h"
 #include "platform/command_line.h"
 #include "platform/stop_signals.h"
+#include "platform/key_translation.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
+#include "net/host_session.h"
+#include "net/join_session.h"
+#include "net/net_hosts.h"
 #include "replay/checkpoint.h"
 #include "replay/recording_host.h"
 #include "replay/replay_host.h"
@@ -247,6 +260,16 @@ bool ReadStartFile(const zulan::Places& places, const char* name, std::optional<
     return true;
 }
 
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 // The archive the game will open (its path on the disk), and its size and digest (both 0 when
 // there is none).
 void DigestArchive(const zulan::Places& places, std::string& path, uint64_t& size, uint64_t& digest) {
@@ -256,34 +279,124 @@ void DigestArchive(const zulan::Places& places, std::string& path, uint64_t& siz
     if (path.empty() || !zulan::replay::DigestFile(path, size, digest)) size = digest = 0;
 }
 
-int Record(const zulan::CommandLineOptions& options, const zulan::Places& places) {
-    zulan::replay::ReplayHeader header;
+// The header of a recording of this run on the PC `pc`, or false (standard error says why).
+bool RecordingHeader(const zulan::CommandLineOptions& options, const zulan::Places& places, const KeptWindow* window,
+                     const zulan::MachineOptions& pc, zulan::replay::ReplayHeader& header) {
     header.program = zulan::VersionText;
     std::string archive;
     DigestArchive(places, archive, header.archiveSize, header.archiveDigest);
-    std::optional<KeptWindow> window;
-    if (!options.headless) window.emplace(places, options, true);
-    const zulan::MachineOptions pc = PcFor(options, window ? &*window : nullptr, options.gameWords);
     header.seed = options.seed;
     header.window = !options.headless;
     header.mouse = pc.mouse;
     header.pauseOnFocusLoss = pc.pauseOnFocusLoss;
     // (Each of the player words begins with a blank.)
-    const std::string players = PlayerWords(StartPlayers(options, window ? &*window : nullptr));
+    const std::string players = PlayerWords(StartPlayers(options, window));
     header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
     if (!ReadStartFile(places, zulan::ConfigFileName, header.config) ||
         !ReadStartFile(places, zulan::HighScoreFileName, header.highScores))
-        return ExitFailure;
+        return false;
     // What the file could not be, and what the reader would refuse, are said before the game starts.
     std::string problem = zulan::replay::HeaderProblem(header);
-    if (problem.empty()) problem = zulan::SaveTargetProblem(options.record);
+    if (problem.empty() && !options.record.empty()) problem = zulan::SaveTargetProblem(options.record);
     if (!problem.empty()) {
         std::fprintf(stderr, "zulan: cannot record to %s: %s\n", options.record.c_str(), problem.c_str());
-        return ExitFailure;
+        return false;
+    }
+    return true;
+}
+
+// This program and its archive, as a network peer shows them.
+zulan::net::Identity OwnIdentity(const zulan::Places& places) {
+    zulan::net::Identity identity;
+    identity.program = zulan::VersionText;
+    std::string archive;
+    DigestArchive(places, archive, identity.archiveSize, identity.archiveDigest);
+    return identity;
+}
+
+void SayNetLine(const std::string& line) {
+    std::printf("zulan: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+std::string CheckpointText(const zulan::replay::Checkpoint& check) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%016llx/%016llx", static_cast<unsigned long long>(check.stateDigest),
+                  static_cast<unsigned long long>(check.pictureDigest));
+    return text;
+}
+
+// The machine's own addresses a friend may join, the loopback left out.
+std::string OwnAddresses() {
+    std::string list;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) return list;
+    for (ifaddrs* a = all; a; a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET) continue;
+        char ip[INET_ADDRSTRLEN] = "";
+        sockaddr_in in{};
+        std::memcpy(&in, a->ifa_addr, sizeof in);
+        inet_ntop(AF_INET, &in.sin_addr, ip, sizeof ip);
+        if (std::string(ip).rfind("127.", 0) == 0) continue;
+        list += (list.empty() ? "" : ", ") + std::string(ip);
+    }
+    freeifaddrs(all);
+    return list;
+}
+
+static_assert(zulan::ControlKeysPerWorm == zulan::net::PlayerControls, "a joining player steers a whole worm");
+static_assert(zulan::DefaultGamePort == zulan::net::DefaultPort, "the port the help names is the one hosted on");
+
+// The run written down as it is made: to a replay file (--record), to the peers of a game over
+// the network (--host), or both.
+int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& places) {
+    std::optional<KeptWindow> window;
+    if (!options.headless) window.emplace(places, options, true);
+    const zulan::MachineOptions pc = PcFor(options, window ? &*window : nullptr, options.gameWords);
+    zulan::replay::ReplayHeader header;
+    if (!RecordingHeader(options, places, window ? &*window : nullptr, pc, header)) return ExitFailure;
+
+    std::unique_ptr<zulan::net::HostSession> session;
+    if (options.hostPort) {
+        session = std::make_unique<zulan::net::HostSession>(SayNetLine);
+        zulan::net::HostOptions host;
+        host.port = *options.hostPort;
+        host.identity = OwnIdentity(places);
+        host.word = options.joinWord;
+        // The joining player's keys are for as many frames ahead as the host holds its own back.
+        host.leadFrames = static_cast<uint8_t>(std::min<uint32_t>(options.inputDelayMs.value_or(0) * 70 / 1000, 255));
+        std::string error;
+        if (!session->Start(host, error)) {
+            std::fprintf(stderr, "zulan: cannot host a game: %s\n", error.c_str());
+            return ExitFailure;
+        }
+        const std::string port = std::to_string(session->Port()), addresses = OwnAddresses();
+        SayNetLine("hosting on UDP port " + port + (addresses.empty() ? "" : " of " + addresses) +
+                   ": join with --join ADDRESS:" + port + ", watch with --watch ADDRESS:" + port);
     }
 
     std::unique_ptr<zulan::Host> host = MakeHost(options, places, window ? &*window : nullptr);
-    zulan::replay::RecordingHost recorder(*host, options.record);
+    zulan::Host* below = host.get();
+    zulan::Zulan* game = nullptr;
+    std::unique_ptr<zulan::net::HostInputHost> input;
+    if (session) {
+        zulan::net::HostInputOptions in;
+        in.lockstep = options.headless;
+        in.inputDelayNanos = uint64_t{options.inputDelayMs.value_or(0)} * 1000000;
+        in.autoDelay = options.inputDelayAuto;
+        // Player 2's keys as the host's game holds them now, assigned keys included.
+        in.playerTwoKey = [&game](uint8_t control) -> int {
+            return game ? game->game.settings.keys[zulan::ControlKeysPerWorm + control] : 0;
+        };
+        in.lines = SayNetLine;
+        input = std::make_unique<zulan::net::HostInputHost>(*host, *session, std::move(in));
+        below = input.get();
+    }
+    zulan::replay::RecordingHost recorder(*below, options.record);
+    if (session) {
+        // One frame a block: a peer plays each frame as soon as it has come.
+        recorder.SetStream([&session](const uint8_t* data, size_t size) { session->AppendStream(data, size); }, 1);
+    }
     std::string error;
     if (!recorder.Start(header, error)) {
         std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
@@ -292,20 +405,30 @@ int Record(const zulan::CommandLineOptions& options, const zulan::Places& places
     zulan::Machine machine(recorder, pc);
     auto z = zulan::MakeZulan(machine);
     z->places = places;
+    game = z.get();
     ApplyPlayers(*z, StartPlayers(options, window ? &*window : nullptr));
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
     int status = zulan::RunGame(*z);
     if (window) window->RunEnded(*host, *z);
-    if (!recorder.Finish(error)) {
+    bool saved = recorder.Finish(error);
+    game = nullptr;
+    if (session) {
+        SayNetLine("the game ended at frame " + std::to_string(recorder.Frames()) + ", final checkpoint " +
+                   CheckpointText(recorder.LastCheckpoint()) + "; " + std::to_string(session->StreamBytes()) +
+                   " bytes of stream, " + std::to_string(session->BytesSent()) + " bytes sent");
+        session->Close();
+    }
+    if (!saved) {
         if (!error.empty())
             std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
         return ExitFailure;
     }
-    std::printf("zulan: recorded %llu frames in %llu bytes to %s\n",
-                static_cast<unsigned long long>(recorder.Frames()),
-                static_cast<unsigned long long>(recorder.BytesWritten()), options.record.c_str());
+    if (!options.record.empty())
+        std::printf("zulan: recorded %llu frames in %llu bytes to %s\n",
+                    static_cast<unsigned long long>(recorder.Frames()),
+                    static_cast<unsigned long long>(recorder.BytesWritten()), options.record.c_str());
     return status;
 }
 
@@ -377,6 +500,36 @@ private:
     bool scratch_ = false;
 };
 
+// Where a playback of a run recorded elsewhere (a replay, a game joined over the network) runs: a
+// directory of its own with the run's start-up files, the archive where it is, and the host it is
+// shown on: the headless one, or a window with the player's settings at `pace`. False when the
+// directory cannot be made (standard error says why).
+bool StartPlayback(const zulan::CommandLineOptions& options, const zulan::Places& playerPlaces,
+                   const zulan::replay::ReplayHeader& header, const std::string& archive,
+                   const std::string& directoryGiven, std::vector<zulan::ScriptEvent> script,
+                   ReplayDirectory& directory, zulan::Places& places, std::unique_ptr<zulan::Host>& host,
+                   zulan::replay::Pace& pace) {
+    std::string error;
+    if (!directory.Enter(directoryGiven, header, error)) {
+        std::fprintf(stderr, "zulan: %s\n", error.c_str());
+        return false;
+    }
+    places.playerDirectory = directory.Path();
+    std::error_code e;
+    if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
+    if (options.headless) {
+        zulan::HeadlessOptions headless;
+        headless.script = PlaceShots(std::move(script), places);
+        headless.maxMs = NoTimeLimitMs;
+        host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
+        pace = zulan::replay::Pace::Virtual;
+    } else {
+        // The player's window settings, for watching; a playback writes none of the player's files.
+        host = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run());
+    }
+    return true;
+}
+
 int Replay(const zulan::CommandLineOptions& options, const zulan::Places& playerPlaces) {
     const std::string& name = options.replay;
     zulan::replay::ReplayFile file;
@@ -404,28 +557,12 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     // directory goes with it.
     zulan::CatchStopSignals();
     ReplayDirectory directory;
-    if (!directory.Enter(options.replayDir, header, error)) {
-        std::fprintf(stderr, "zulan: %s\n", error.c_str());
-        return ExitFailure;
-    }
-    // The replay's files go to its own directory; the archive stays where it is.
     zulan::Places places;
-    places.playerDirectory = directory.Path();
-    std::error_code e;
-    if (!archive.empty()) places.archiveDirectory = fs::absolute(archive, e).parent_path().string();
-
     std::unique_ptr<zulan::Host> host;
-    zulan::replay::Pace pace = zulan::replay::Pace::Virtual;
-    if (options.headless) {
-        zulan::HeadlessOptions headless;
-        headless.script = PlaceShots(std::move(script), places);
-        headless.maxMs = NoTimeLimitMs;
-        host = std::make_unique<zulan::HeadlessHost>(std::move(headless));
-    } else {
-        // The player's window settings, for watching; a replay writes none of the player's files.
-        host = MakeWindow(options, KeptWindow(playerPlaces, options, false).Run());
-        pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
-    }
+    zulan::replay::Pace pace = options.timedemo ? zulan::replay::Pace::Fastest : zulan::replay::Pace::Recorded;
+    if (!StartPlayback(options, playerPlaces, header, archive, options.replayDir, std::move(script), directory, places,
+                       host, pace))
+        return ExitFailure;
     zulan::replay::ReplayHost replay(*host, file, pace);
     replay.SkipTo(options.replayFromMs * 1000000);
     // The recorded run's own PC: its command line, its mouse and its pause on a lost keyboard.
@@ -470,6 +607,270 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     return ExitNormal;
 }
 
+// The twelve control keys a zulan.cfg holds (the defaults when there is none, or it is not one).
+std::array<int16_t, 12> KeysOfConfiguration(const std::optional<std::string>& bytes) {
+    zulan::HeadlessHost quiet(zulan::HeadlessOptions{});
+    zulan::MachineOptions pc;
+    pc.textEcho = nullptr;
+    zulan::Machine machine(quiet, pc);
+    auto z = zulan::MakeZulan(machine);
+    zulan::SetDefaultConfiguration(*z);
+    if (bytes) zulan::ParseConfiguration(*z, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+    return z->game.settings.keys;
+}
+
+// The keys that steer player 1 in this machine's own zulan.cfg: a joining player steers player 2
+// with the keys it knows.
+std::array<int, zulan::net::PlayerControls> OwnPlayerKeys(const zulan::Places& places) {
+    const auto all = KeysOfConfiguration(ReadWholeFile(places.PathOf(zulan::ConfigFileName)));
+    std::array<int, zulan::net::PlayerControls> keys{};
+    for (size_t c = 0; c < keys.size(); ++c) keys[c] = all[c];
+    return keys;
+}
+
+// What a joining player saw of the link: how long its keys took to come back in the host's game
+// (the frame that shows them is drawn as soon as it has come), and how often the host's stream
+// stalled: a wait for it longer, by a quarter of a second, than the game's clock moved meanwhile.
+class LinkFigures {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr double StallSeconds = 0.25;
+
+    void KeysSent(int keys) { pending_.push_back({keys, Clock::now()}); }
+    // One of this player's keys came back as the host pressed it for player 2.
+    void KeyCame() {
+        if (pending_.empty() || --pending_.front().keys > 0) return;
+        latenciesMs_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - pending_.front().sent).count());
+        pending_.erase(pending_.begin());
+    }
+    void Waited(double seconds, double gameSeconds) {
+        if (seconds - gameSeconds > StallSeconds) ++stalls_;
+    }
+    std::string Line() const {
+        const double minutes = std::chrono::duration<double>(Clock::now() - start_).count() / 60;
+        std::string line = "the link: ";
+        if (latenciesMs_.empty()) {
+            line += "no keys went to the host";
+        } else {
+            std::vector<double> sorted = latenciesMs_;
+            std::sort(sorted.begin(), sorted.end());
+            char text[160];
+            std::snprintf(text, sizeof text, "%zu key presses from key to picture in %.0f ms (median), %.0f ms (95th)",
+                          sorted.size(), sorted[sorted.size() / 2], sorted[sorted.size() * 95 / 100]);
+            line += text;
+        }
+        char text[96];
+        std::snprintf(text, sizeof text, "; %llu stalls over %.2f s, %.1f a minute",
+                      static_cast<unsigned long long>(stalls_), StallSeconds,
+                      minutes > 0 ? static_cast<double>(stalls_) / minutes : 0.0);
+        return line + text;
+    }
+
+private:
+    struct Sent {
+        int keys;
+        Clock::time_point sent;
+    };
+    std::vector<Sent> pending_;
+    std::vector<double> latenciesMs_;
+    uint64_t stalls_ = 0;
+    Clock::time_point start_ = Clock::now();
+};
+
+// Hands a round's end to every host that compares the run.
+struct BothObservers final : zulan::RunObserver {
+    zulan::RunObserver* first = nullptr;
+    zulan::RunObserver* second = nullptr;
+    void RoundEnded() override {
+        if (first) first->RoundEnded();
+        if (second) second->RoundEnded();
+    }
+};
+
+// Joins (as player 2) or watches the game a host runs: its stream is played as a replay that is
+// still being made, checked at every frame; the player's keys go back to the host.
+int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& playerPlaces, const std::string& address,
+             zulan::net::Role role) {
+    zulan::net::JoinOptions join;
+    if (!zulan::net::SplitAddress(address, join.host, join.port, zulan::net::DefaultPort)) {
+        std::fprintf(stderr, "zulan: %s is not HOST or HOST:PORT\n", address.c_str());
+        return zulan::ExitBadCommandLine;
+    }
+    join.role = role;
+    join.identity = OwnIdentity(playerPlaces);
+    join.word = options.joinWord;
+    std::array<int, zulan::net::PlayerControls> ownKeys = OwnPlayerKeys(playerPlaces);
+    if (role == zulan::net::Role::Watcher) ownKeys.fill(-1);
+    std::vector<zulan::ScriptEvent> script = LoadScriptOrExit(options.script);
+
+    zulan::net::JoinSession session;
+    std::string error;
+    if (!session.Start(join, error)) {
+        std::fprintf(stderr, "zulan: cannot join %s: %s\n", address.c_str(), error.c_str());
+        return ExitFailure;
+    }
+    // The stream's header comes first: it says what the host's game started from.
+    zulan::replay::ReplayFile file;
+    for (;;) {
+        session.Poll(10);
+        if (session.GetState() == zulan::net::JoinSession::State::Ended) {
+            std::fprintf(stderr, "zulan: %s\n", session.EndLine().c_str());
+            return session.HostLeft() ? ExitNormal : ExitFailure;
+        }
+        if (session.GetState() != zulan::net::JoinSession::State::Joined || session.Stream().empty()) continue;
+        if (zulan::replay::ParseReplay(session.Stream(), file, error)) break;
+        if (error != "cut short inside its header") {
+            std::fprintf(stderr, "zulan: the host's stream is not a game of this version: %s\n", error.c_str());
+            return ExitFailure;
+        }
+    }
+    SayNetLine(std::string(role == zulan::net::Role::Player ? "joined" : "watching") + " the game hosted at " +
+               session.HostAddress());
+    size_t taken = file.bytes.size();
+    const zulan::replay::ReplayHeader& header = file.header;
+
+    std::string archive;
+    uint64_t archiveSize = 0, archiveDigest = 0;
+    DigestArchive(playerPlaces, archive, archiveSize, archiveDigest);
+    // The host's start-up files, in a directory of their own: this machine's own are never written.
+    ReplayDirectory directory;
+    zulan::Places places;
+    std::unique_ptr<zulan::Host> host;
+    zulan::replay::Pace pace = zulan::replay::Pace::Recorded;
+    if (!StartPlayback(options, playerPlaces, header, archive, "", std::move(script), directory, places, host, pace))
+        return ExitFailure;
+    zulan::net::JoinKeysHost keys(*host, ownKeys);
+    zulan::replay::ReplayHost replay(keys, file, pace);
+    LinkFigures figures;
+    auto gameSeconds = [&] {
+        return file.blocks.empty() ? 0.0
+                                   : static_cast<double>(file.blocks.back().check.units) * 256 / zulan::TimerClockHz;
+    };
+    replay.SetLive([&]() -> bool {
+        const auto waitStart = std::chrono::steady_clock::now();
+        const double gameStart = gameSeconds();
+        auto waited = [&] {
+            figures.Waited(std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count(),
+                           gameSeconds() - gameStart);
+        };
+        for (;;) {
+            const std::vector<uint8_t>& stream = session.Stream();
+            if (stream.size() > taken) {
+                size_t before = file.blocks.size();
+                file.bytes.insert(file.bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end());
+                taken = stream.size();
+                std::string damaged;
+                if (!zulan::replay::ReadMoreBlocks(file, damaged))
+                    throw zulan::replay::ReplayStopped{1, "the host's stream is damaged: " + damaged};
+                if (file.blocks.size() > before) {
+                    waited();
+                    return true;
+                }
+            }
+            if (session.GetState() == zulan::net::JoinSession::State::Ended) {
+                waited();
+                throw zulan::replay::ReplayStopped{0, session.EndLine()};
+            }
+            if (!options.headless) {
+                // The window stays alive while it waits: its own keys are gathered, Esc or the
+                // close button leave.
+                keys.Poll();
+                zulan::HostEvent event;
+                while (keys.NextEvent(event))
+                    if (event.kind == zulan::HostEvent::Kind::Closed) throw zulan::replay::ReplayStopped{0, "left the host's game"};
+            }
+            session.Poll(5);
+        }
+    });
+    // The keys pressed while a frame was shown are for the host's frame that many ahead; every
+    // frame gets a message, so that a host in lock step knows when it has them all.
+    auto sendKeys = [&](uint64_t frames) {
+        if (role != zulan::net::Role::Player) return;
+        zulan::net::KeyMessage message;
+        keys.TakeKeys(frames + 1 + session.LeadFrames(), message);
+        if (message.count > 0) figures.KeysSent(message.count);
+        session.SendKeys(message);
+        session.Flush();
+    };
+    replay.SetFrameHook(sendKeys);
+    // The host's first frames have no keys from this player.
+    for (uint64_t frame = 0; role == zulan::net::Role::Player && frame <= session.LeadFrames(); ++frame) {
+        zulan::net::KeyMessage none;
+        none.frame = frame + 1;
+        session.SendKeys(none);
+    }
+
+    // The host's keys for player 2, from the zulan.cfg its game started with: when the game is
+    // handed one of them, a key of this player's has come back.
+    std::array<int, zulan::net::PlayerControls> echoKeys{};
+    const auto hostKeys = KeysOfConfiguration(header.config);
+    for (size_t c = 0; c < echoKeys.size(); ++c)
+        echoKeys[c] = zulan::KeyPositionForCode(hostKeys[zulan::ControlKeysPerWorm + c]);
+    struct EchoHost final : zulan::ForwardingHost {
+        using ForwardingHost::ForwardingHost;
+        std::function<void(const zulan::HostEvent&)> seen;
+        bool NextEvent(zulan::HostEvent& event) override {
+            bool any = inner_.NextEvent(event);
+            if (any) seen(event);
+            return any;
+        }
+    } echo(replay);
+    echo.seen = [&](const zulan::HostEvent& event) {
+        if (event.kind != zulan::HostEvent::Kind::KeyDown && event.kind != zulan::HostEvent::Kind::KeyUp) return;
+        for (int position : echoKeys)
+            if (position >= 0 && event.code == position) figures.KeyCame();
+    };
+
+    std::unique_ptr<zulan::replay::RecordingHost> recorder;
+    zulan::Host* top = role == zulan::net::Role::Player ? static_cast<zulan::Host*>(&echo) : &replay;
+    if (!options.record.empty()) {
+        recorder = std::make_unique<zulan::replay::RecordingHost>(*top, playerPlaces.PathOf(options.record));
+        if (!recorder->Start(header, error)) {
+            std::fprintf(stderr, "zulan: cannot record: %s\n", error.c_str());
+            return ExitFailure;
+        }
+        top = recorder.get();
+    }
+    // The host's own PC: its command line, its mouse and its pause on a lost keyboard.
+    zulan::MachineOptions pc = PcFor(options, nullptr, header.commandLine, nullptr);
+    pc.mouse = header.mouse;
+    pc.pauseOnFocusLoss = header.pauseOnFocusLoss;
+    zulan::Machine machine(*top, pc);
+    auto z = zulan::MakeZulan(machine);
+    z->places = places;
+    ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
+    if (header.seed) z->platform.random.Seed(*header.seed);
+    BothObservers observers;
+    observers.first = &replay;
+    observers.second = recorder.get();
+    z->platform.observer = &observers;
+    replay.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
+    if (recorder) recorder->SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
+
+    int status = ExitNormal;
+    try {
+        try {
+            zulan::RunGame(*z);
+        } catch (const zulan::QuitRequest&) {
+        }
+        replay.Finish();
+        SayNetLine("the host's game ended at frame " + std::to_string(replay.Frames()) + ", final checkpoint " +
+                   CheckpointText(replay.LastCheckpoint()) + "; all " + std::to_string(replay.CheckpointsMatched()) +
+                   " checkpoints matched");
+    } catch (const zulan::replay::ReplayStopped& stop) {
+        std::fprintf(stop.status == 0 ? stdout : stderr, "zulan: %s\n", stop.message.c_str());
+        status = stop.status;
+    }
+    if (recorder && !recorder->Finish(error)) {
+        if (!error.empty())
+            std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
+        status = ExitFailure;
+    }
+    if (role == zulan::net::Role::Player) SayNetLine(figures.Line());
+    session.Leave();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -502,7 +903,9 @@ int main(int argc, char** argv) {
             zulan::EndByCaughtSignal();
             return status;
         }
-        if (!options.record.empty()) return Record(options, places);
+        if (!options.join.empty()) return JoinGame(options, places, options.join, zulan::net::Role::Player);
+        if (!options.watch.empty()) return JoinGame(options, places, options.watch, zulan::net::Role::Watcher);
+        if (!options.record.empty() || options.hostPort) return RecordOrHost(options, places);
         std::optional<KeptWindow> window;
         if (!options.headless) window.emplace(places, options, true);
         std::unique_ptr<zulan::Host> host = MakeHost(options, places, window ? &*window : nullptr);

@@ -123,7 +123,7 @@ void HostSession::Answer(Peer& peer, const Hello& hello) {
     }
     peer.guard.Joined(hello.role);
     peer.joined = true;
-    std::string bytes = WelcomeBytes(Welcome{hello.role});
+    std::string bytes = WelcomeBytes(Welcome{hello.role, hello.role == Role::Player ? options_.leadFrames : uint8_t{0}});
     transport_.Send(peer.id, StreamChannel, bytes.data(), bytes.size());
     if (hello.role == Role::Player) {
         player_ = peer.id;
@@ -132,16 +132,15 @@ void HostSession::Answer(Peer& peer, const Hello& hello) {
     } else {
         lines_("a watcher has joined from " + peer.address + " (" + std::to_string(Watchers()) + " watching)");
     }
-    SendStream(peer);
+    SendStream(peer, FlushBytesPerPeer);
 }
 
 void HostSession::AppendStream(const uint8_t* data, size_t size) { stream_.insert(stream_.end(), data, data + size); }
 
-void HostSession::SendStream(Peer& peer) {
+void HostSession::SendStream(Peer& peer, size_t budget) {
     // The stream goes out as messages of the kind byte and up to a chunk of bytes, from a buffer
     // kept between flushes.
     static thread_local std::vector<uint8_t> message(1 + MaxStreamChunk);
-    size_t budget = FlushBytesPerPeer;
     while (peer.sent < stream_.size() && budget > 0) {
         size_t n = std::min({stream_.size() - peer.sent, MaxStreamChunk, budget});
         message[0] = StreamHeader;
@@ -154,15 +153,18 @@ void HostSession::SendStream(Peer& peer) {
 
 void HostSession::Flush() {
     for (Peer& p : peers_)
-        if (p.joined) SendStream(p);
+        if (p.joined) SendStream(p, FlushBytesPerPeer);
     transport_.Flush();
 }
 
 void HostSession::Close() {
-    Flush();
+    // Every peer gets the whole game before the goodbye, which ENet sends after what is queued.
+    for (Peer& p : peers_)
+        if (p.joined) SendStream(p, stream_.size());
+    transport_.Flush();
     for (Peer& p : peers_) transport_.Disconnect(p.id, Goodbye::Leaving);
-    // The goodbyes are sent by servicing the host until every peer has answered or a moment has gone.
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    // Serviced until every peer has answered, or for as long as a stalled link is given.
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.stallMs);
     NetEvent event;
     while (!peers_.empty() && std::chrono::steady_clock::now() < until) {
         if (transport_.Service(event, 20) && event.kind == NetEvent::Kind::Disconnected) Forget(event.peer);

@@ -24,6 +24,7 @@ struct HostOptions {
     size_t maxWatchers = 8;
     // A link silent this long is lost; a peer that has said no hello this long after it came is let go.
     uint32_t stallMs = 4000;
+    uint8_t leadFrames = 0;  // told to the joining player (Welcome)
 };
 
 class HostSession {
@@ -41,7 +42,8 @@ public:
     // The next bytes of the game's stream, sent to every peer that has joined by the next Flush.
     void AppendStream(const uint8_t* data, size_t size);
     void Flush();
-    // Tells every peer the host is leaving and gives the goodbyes a moment to go out.
+    // Sends every peer the rest of the stream and tells it the host is leaving; returns once each
+    // has answered, or the time a stalled link is given has gone.
     void Close();
 
     // The joining player's keys, in the order they were sent; false when none is waiting.
@@ -73,7 +75,7 @@ private:
     void Answer(Peer& peer, const Hello& hello);
     void Let(Peer& peer, Goodbye why, const std::string& line);
     void Forget(PeerId id);
-    void SendStream(Peer& peer);
+    void SendStream(Peer& peer, size_t budget);
 
     Lines lines_;
     HostOptions options_;

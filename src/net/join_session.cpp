@@ -78,6 +78,7 @@ void JoinSession::Received(const NetEvent& event) {
     if (state_ == State::Connecting) {
         if (message.kind == Kind::Welcome && message.welcome.role == options_.role) {
             state_ = State::Joined;
+            leadFrames_ = message.welcome.leadFrames;
         } else if (message.kind == Kind::Refused) {
             End(PeerRefusalLine(message.refused, options_.identity), false);
         } else {

@@ -48,6 +48,8 @@ public:
     const std::vector<uint8_t>& Stream() const { return stream_; }
     uint32_t RoundTripMs() const { return transport_.RoundTripMs(host_); }
     uint64_t BytesReceived() const { return transport_.BytesReceived(); }
+    // The frames past the one seen that the player's keys are for (the host's word).
+    uint8_t LeadFrames() const { return leadFrames_; }
     std::string HostAddress() const { return options_.host + ":" + std::to_string(options_.port); }
 
 private:
@@ -62,6 +64,7 @@ private:
     std::string endLine_;
     std::vector<uint8_t> stream_;
     uint64_t connectStartMs_ = 0;
+    uint8_t leadFrames_ = 0;
 };
 
 }  // namespace zulan::net

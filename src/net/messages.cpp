@@ -118,7 +118,8 @@ bool ReadMessage(const uint8_t* data, size_t size, Message& message, const char*
             break;
         case Kind::Welcome: {
             uint8_t role = 0;
-            if (!in.Byte(role) || !ValidRole(role)) return why = "a welcome that is not one", false;
+            if (!in.Byte(role) || !ValidRole(role) || !in.Byte(message.welcome.leadFrames))
+                return why = "a welcome that is not one", false;
             message.welcome.role = static_cast<Role>(role);
             break;
         }
@@ -176,7 +177,7 @@ std::string HelloBytes(const Hello& hello) {
 }
 
 std::string WelcomeBytes(const Welcome& welcome) {
-    return {static_cast<char>(Kind::Welcome), static_cast<char>(welcome.role)};
+    return {static_cast<char>(Kind::Welcome), static_cast<char>(welcome.role), static_cast<char>(welcome.leadFrames)};
 }
 
 std::string RefusedBytes(const Refused& refused) {

@@ -66,6 +66,9 @@ struct Hello {
 
 struct Welcome {
     Role role = Role::Watcher;
+    // How many frames past the one it has just seen the joining player's keys are for: the
+    // host's input delay, which lets a host that waits for every frame's keys run that far ahead.
+    uint8_t leadFrames = 0;
 };
 
 struct Refused {

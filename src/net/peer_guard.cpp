@@ -2,12 +2,18 @@
 
 namespace zulan::net {
 
-bool PeerGuard::TakeToken(uint64_t nowMs) {
+bool PeerGuard::TakeToken(uint64_t nowMs, uint64_t hostFrame) {
     if (nowMs > lastMs_) {
         milliTokens_ += (nowMs - lastMs_) * MessagesPerSecond;
-        if (milliTokens_ > uint64_t{BurstMessages} * 1000) milliTokens_ = uint64_t{BurstMessages} * 1000;
         lastMs_ = nowMs;
     }
+    if (hostFrame > lastHostFrame_) {
+        // A headless game makes frames far faster than the clock on the wall, and its player
+        // answers each one.
+        milliTokens_ += (hostFrame - lastHostFrame_) * MessagesPerFrame * 1000;
+        lastHostFrame_ = hostFrame;
+    }
+    if (milliTokens_ > uint64_t{BurstMessages} * 1000) milliTokens_ = uint64_t{BurstMessages} * 1000;
     if (milliTokens_ < 1000) return false;
     milliTokens_ -= 1000;
     return true;
@@ -15,7 +21,7 @@ bool PeerGuard::TakeToken(uint64_t nowMs) {
 
 const char* PeerGuard::Admit(uint8_t channel, const uint8_t* data, size_t size, uint64_t nowMs, uint64_t hostFrame,
                              Message& message) {
-    if (!TakeToken(nowMs)) return "more messages than a player can send";
+    if (!TakeToken(nowMs, hostFrame)) return "more messages than a player can send";
     const char* why = "";
     if (!ReadMessage(data, size, message, why)) return why;
     switch (stage_) {

@@ -19,6 +19,8 @@ public:
     // and the rate it may keep up: well above a player's 70 frames a second, far below a flood.
     static constexpr uint32_t BurstMessages = 512;
     static constexpr uint32_t MessagesPerSecond = 256;
+    // ... or, when the host's game makes frames faster than that, a few for each frame it makes.
+    static constexpr uint32_t MessagesPerFrame = 4;
     // How far ahead of the host's frame a key may be meant for: ten seconds of frames.
     static constexpr uint64_t FramesAhead = 700;
 
@@ -34,12 +36,13 @@ public:
     Stage GetStage() const { return stage_; }
 
 private:
-    bool TakeToken(uint64_t nowMs);
+    bool TakeToken(uint64_t nowMs, uint64_t hostFrame);
 
     Stage stage_ = Stage::Hello;
     bool keysSeen_ = false;
     uint64_t lastFrame_ = 0;
     uint64_t lastMs_ = 0;
+    uint64_t lastHostFrame_ = 0;
     // Tokens in thousandths of a message, so that a slow trickle refills exactly.
     uint64_t milliTokens_ = uint64_t{BurstMessages} * 1000;
 };

@@ -208,6 +208,67 @@ constexpr std::array Options{
             }
             return p.replayFromGiven = true;
         }},
+    CommandLineOption{"--host", "", "PORT",
+        "host a game others join or watch over the network (UDP PORT,\ndefault 7462; 0: any free port)",
+        "Host a game over the network on UDP PORT (7462 unless given; 0 takes any free port): it starts as "
+        "always, prints the machine's addresses and the port, and takes a joining player and up to 8 watchers.\n"
+        "The host's keys steer player 1; the menus, the new-game screen and *Esc* are the host's.\n"
+        "With *--headless* every frame waits for the joining player's keys, so a scripted game comes out the "
+        "same every time.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            uint16_t port = DefaultGamePort;
+            if (!v.empty() && !ParseNumber(v, port)) {
+                error = "--host needs a port from 0 to 65535, not \"" + v + "\"";
+                return false;
+            }
+            p.options.hostPort = port;
+            return true;
+        }, true},
+    CommandLineOption{"--join", "", "HOST",
+        "join the game at HOST (or HOST:PORT) as player 2, with your own\nplayer 1 keys",
+        "Join the game at HOST (a name or an address, followed by :PORT when the port is not 7462) as player 2, "
+        "steered with the keys that steer player 1 in this machine's own `zulan.cfg`.\n"
+        "The picture is made here from the host's stream and checked against it at every frame; this "
+        "machine's own `zulan.cfg` and `zulan.hi` are never written.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            return NonEmpty(v, p.options.join, "--join", "a host's name or address", error);
+        }},
+    CommandLineOption{"--watch", "", "HOST",
+        "watch the game at HOST (or HOST:PORT) from its start, then live",
+        "Watch the game at HOST (or HOST:PORT): the game so far goes by as fast as it can, then it follows "
+        "live.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            return NonEmpty(v, p.options.watch, "--watch", "a host's name or address", error);
+        }},
+    CommandLineOption{"--join-word", "", "WORD",
+        "with --host: take only peers that give WORD; with --join or\n--watch: give it",
+        "With *--host*: take only peers that give WORD (compared in a time that tells nothing of it); with "
+        "*--join* or *--watch*: give it.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            if (v.empty() || v.size() > 64) {
+                error = "--join-word needs a word of 1 to 64 bytes";
+                return false;
+            }
+            p.options.joinWord = v;
+            return true;
+        }},
+    CommandLineOption{"--input-delay", "", "MS",
+        "with --host: hold your own keys MS back and the joining player's\nas far ahead (auto: half the round trip)",
+        "With *--host*: hold the host's own keys back by MS milliseconds (up to 1000) and take the joining "
+        "player's keys for as many frames ahead, so that both play with the same delay; *auto* holds the "
+        "host's keys back by half the measured round trip.",
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            uint32_t ms = 0;
+            if (v == "auto") {
+                p.options.inputDelayAuto = true;
+            } else if (ParseNumber(v, ms) && ms <= 1000) {
+                p.options.inputDelayMs = ms;
+            } else {
+                error = "--input-delay needs a number of milliseconds up to 1000 or \"auto\", not \"" + v + "\"";
+                return false;
+            }
+            return true;
+        }},
     CommandLineOption{"--help", "-h", "",
         "this text",
         "Print the options and exit.",
@@ -251,6 +312,23 @@ bool CheckTogether(const CommandLineParse& parse, std::string& error) {
     }
     if (options.mouse && options.noMouse) {
         error = "--mouse and --no-mouse contradict each other";
+        return false;
+    }
+    const int networkRoles = (options.hostPort ? 1 : 0) + !options.join.empty() + !options.watch.empty();
+    if (networkRoles > 1) {
+        error = "--host, --join and --watch are one each: a game hosts, joins or watches";
+        return false;
+    }
+    if (networkRoles > 0 && !options.replay.empty()) {
+        error = "--replay does not go with network play";
+        return false;
+    }
+    if ((options.inputDelayMs || options.inputDelayAuto) && !options.hostPort) {
+        error = "--input-delay works only with --host";
+        return false;
+    }
+    if (!options.joinWord.empty() && networkRoles == 0) {
+        error = "--join-word works only with --host, --join or --watch";
         return false;
     }
     return true;
@@ -313,7 +391,9 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
             continue;
         }
         std::string argument;
-        if (!option->argument.empty()) {
+        if (option->argumentOptional) {
+            if (i + 1 < words.size() && !words[i + 1].empty() && words[i + 1][0] != '-') argument = words[++i];
+        } else if (!option->argument.empty()) {
             if (i + 1 >= words.size()) {
                 error = word + " needs a value";
                 return false;
@@ -328,6 +408,12 @@ bool ParseCommandLine(const std::vector<std::string>& words, CommandLineOptions&
         error = ownedByReplay + " does not go with --replay: the replay brings its own";
         return false;
     }
+    // A game joined or watched is the host's, seed, mouse and words included.
+    const std::string joined = !options.join.empty() ? "--join" : !options.watch.empty() ? "--watch" : "";
+    if (!joined.empty() && !ownedByReplay.empty()) {
+        error = ownedByReplay + " does not go with " + joined + ": the host's game brings its own";
+        return false;
+    }
     return true;
 }
 
@@ -336,7 +422,8 @@ std::string UsageText() {
     std::string text = "usage: zulan [options] [-more]\n";
     for (const CommandLineOption& option : Options) {
         std::string name(option.name);
-        if (!option.argument.empty()) name += " " + std::string(option.argument);
+        if (!option.argument.empty())
+            name += option.argumentOptional ? " [" + std::string(option.argument) + "]" : " " + std::string(option.argument);
         name.resize(std::max(name.size(), NameColumns), ' ');
         std::string_view help = option.help;
         text += "  " + name + " ";
@@ -355,7 +442,8 @@ std::string ManualOptionsSection() {
         if (!option.alias.empty())
             text += ".BR " + name + " \", \" " + Troff(option.alias) + "\n";
         else if (!option.argument.empty())
-            text += ".BI " + name + " \" " + std::string(option.argument) + "\"\n";
+            text += ".BI " + name + (option.argumentOptional ? " \" [" : " \" ") + std::string(option.argument) +
+                    (option.argumentOptional ? "]\"\n" : "\"\n");
         else
             text += ".B " + name + "\n";
         text += Troff(option.manual) + "\n";

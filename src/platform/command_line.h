@@ -17,6 +17,8 @@ namespace zulan {
 // them can wrap around.
 constexpr uint64_t MaxVirtualMs = 9223372036854ull;
 
+// The UDP port a game over the network is hosted on unless one is given.
+constexpr uint16_t DefaultGamePort = 7462;
 // Who may steer a worm, by the words the command line and the settings file use for them: a
 // person, or the computer at one of three strengths.
 inline constexpr const char* PlayerKindWords[] = {"human", "easy", "normal", "hard"};
@@ -45,6 +47,13 @@ struct CommandLineOptions {
     std::string replayDir;       // the replay's files go here instead of nowhere
     bool timedemo = false;       // with --replay: as fast as the machine goes, then the figures
     uint64_t replayFromMs = 0;   // with --replay in the window: as fast as it goes up to here
+    // Over the network: host a game on a UDP port, join one as player 2, or watch one.
+    std::optional<uint16_t> hostPort;
+    std::string join;            // HOST[:PORT]
+    std::string watch;           // HOST[:PORT]
+    std::string joinWord;        // the word a host asks of its peers, and a peer gives
+    std::optional<uint32_t> inputDelayMs;  // the host's own keys held back this long
+    bool inputDelayAuto = false; // ... by half the round trip to the joining player
     // --computer N[=LEVEL]: who steers worm N for this run (an index of PlayerKindWords; -1: as
     // the settings say).
     std::array<int8_t, 2> players{-1, -1};
@@ -81,10 +90,13 @@ struct CommandLineOption {
     std::string_view help;
     // The manual page's paragraph: sentences divided by '\n', *bold* and `italic` words.
     std::string_view manual;
-    // A replay brings this itself (the recorded seed, mouse, words), so the two do not go together.
+    // A replay brings this itself (the recorded seed, mouse, words), so the two do not go together;
+    // so does the host's stream for a game joined or watched over the network.
     bool ownedByReplay = false;
     // Takes the option (and its argument) into the options; false with a message in `error`.
     bool (*set)(CommandLineParse& parse, const std::string& argument, std::string& error) = nullptr;
+    // The argument may be left out ("--host [PORT]"): the next word is it unless it is an option.
+    bool argumentOptional = false;
 };
 
 // Every option in the order --help and the manual page list them. The last entry, the game's own

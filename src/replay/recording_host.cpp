@@ -18,7 +18,7 @@ RecordingHost::~RecordingHost() {
 bool RecordingHost::Start(const ReplayHeader& header, std::string& error) {
     error = HeaderProblem(header);
     if (!error.empty()) return false;
-    if (!file_.Open(path_, ".part", true)) {
+    if (!path_.empty() && !file_.Open(path_, ".part", true)) {
         error = file_.Error();
         return false;
     }
@@ -33,7 +33,8 @@ bool RecordingHost::Start(const ReplayHeader& header, std::string& error) {
 }
 
 void RecordingHost::WriteOut(const std::vector<uint8_t>& bytes) {
-    if (writeFailed_) return;
+    if (stream_) stream_(bytes.data(), bytes.size());
+    if (path_.empty() || writeFailed_) return;
     // Each block reaches the file at once, so a recording cut off by a crash keeps it. A disk that
     // fills is said at once; the game goes on, and the recording is not kept.
     if (!file_.Write(bytes.data(), bytes.size())) {
@@ -96,7 +97,7 @@ void RecordingHost::FrameShown() {
     ++blockFrames_;
     coding_.CodeFrameCalls(encoder_, calls_ - frameCallsStart_);
     frameCallsStart_ = calls_;
-    if (coding_.ClockUnits() - blockStartUnits_ >= BlockUnits || blockFrames_ >= BlockFrames)
+    if (coding_.ClockUnits() - blockStartUnits_ >= BlockUnits || blockFrames_ >= blockFrameLimit_)
         EndBlock(BlockEnd::Periodic);
 }
 
@@ -129,6 +130,7 @@ void RecordingHost::EndBlock(BlockEnd kind) {
     check.units = coding_.ClockUnits();
     encoder_.Finish();
     WriteOut(BlockBytes(kind, blockFrames_, encoder_.Bytes(), check));
+    lastCheck_ = check;
     encoder_.Start();
     blockCallsStart_ = calls_;
     blockFrames_ = 0;
@@ -143,6 +145,7 @@ bool RecordingHost::Finish(std::string& error) {
     EndBlock(BlockEnd::End);
     recording_ = false;
     error.clear();
+    if (path_.empty()) return true;
     if (writeFailed_) return false;
     if (!file_.Commit()) {
         error = file_.Error();

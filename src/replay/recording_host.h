@@ -22,6 +22,7 @@ public:
     static constexpr uint64_t BlockUnits = 9322;  // two seconds of fine units
     static constexpr uint64_t BlockFrames = MaxBlockFrames;
 
+    // An empty path writes no file: the recording goes only to the stream (SetStream).
     RecordingHost(Host& inner, std::string path);
     ~RecordingHost() override;
     RecordingHost(const RecordingHost&) = delete;
@@ -30,6 +31,15 @@ public:
     // Creates the temporary file beside `path` ("FILE.part") and writes the header; false with a
     // reason (a FILE that is no regular file, a header over the reader's limits, a failed write).
     bool Start(const ReplayHeader& header, std::string& error);
+    // Every byte of the recording is handed to `stream` too, as it is made (a game over the
+    // network sends it to its peers); blocks then end after at most `blockFrames` frames, so that
+    // a peer can play each frame soon after it was made. Set before Start.
+    void SetStream(std::function<void(const uint8_t*, size_t)> stream, uint64_t blockFrames) {
+        stream_ = std::move(stream);
+        blockFrameLimit_ = blockFrames;
+    }
+    // The checkpoint of the last block written.
+    const Checkpoint& LastCheckpoint() const { return lastCheck_; }
     // The digest of the game's state a checkpoint takes, handed in by whoever owns the game.
     void SetStateDigest(std::function<uint64_t()> digest) { stateDigest_ = std::move(digest); }
     // Closes the recording where the program ends and puts the file in its place; false with a
@@ -66,6 +76,9 @@ private:
     bool recording_ = false;
     bool writeFailed_ = false;
     std::function<uint64_t()> stateDigest_;
+    std::function<void(const uint8_t*, size_t)> stream_;
+    uint64_t blockFrameLimit_ = BlockFrames;
+    Checkpoint lastCheck_;
     RangeEncoder encoder_;
     CallCoding coding_;
     // The inner clock's reading less the one the game was given: a sleep until a moment of the

@@ -193,8 +193,15 @@ bool ParseReplay(std::vector<uint8_t> bytes, ReplayFile& file, std::string& erro
         return false;
     }
     if (!ReadHeader(r, file.header, error)) return false;
+    file.cutAt = r.At();
+    return ReadMoreBlocks(file, error);
+}
 
-    uint64_t frames = 0;
+bool ReadMoreBlocks(ReplayFile& file, std::string& error) {
+    if (file.complete) return true;
+    const std::vector<uint8_t>& b = file.bytes;
+    Reader r(b, file.cutAt);
+    uint64_t frames = file.blocks.empty() ? 0 : file.blocks.back().firstFrame + file.blocks.back().frames;
     while (!r.AtEnd()) {
         size_t start = r.At();
         uint64_t kind = 0;
@@ -237,6 +244,7 @@ bool ParseReplay(std::vector<uint8_t> bytes, ReplayFile& file, std::string& erro
                 return false;
             }
             file.complete = true;
+            file.cutAt = b.size();
             return true;
         }
     }

@@ -80,6 +80,9 @@ std::vector<uint8_t> BlockBytes(BlockEnd kind, uint64_t frames, const std::vecto
 // regular file, without waiting on a FIFO.
 bool ParseReplay(std::vector<uint8_t> bytes, ReplayFile& file, std::string& error);
 bool LoadReplay(const std::string& path, ReplayFile& file, std::string& error);
+// A recording still being made: reads the whole blocks that have come into `file.bytes` since
+// the last read (from `file.cutAt`). False with a reason on a damaged block.
+bool ReadMoreBlocks(ReplayFile& file, std::string& error);
 
 // Digest of a whole file's bytes (the archive's, for the header); false when it cannot be read.
 bool DigestFile(const std::string& path, uint64_t& size, uint64_t& digest);

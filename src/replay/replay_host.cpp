@@ -23,6 +23,9 @@ constexpr uint64_t FallenBehindNanos = 250 * Millisecond;
 constexpr uint64_t PaceSliceNanos = 50 * Millisecond;
 // As fast as it goes, the window still shows a frame and looks at its events once a retrace.
 constexpr uint64_t FastestShowNanos = 14 * Millisecond;
+// Blocks of a recording still being made that may wait to be played before the playback hurries:
+// half a second of a game over the network, which sends one block a frame.
+constexpr size_t LiveSlackBlocks = 35;
 
 }  // namespace
 
@@ -82,6 +85,10 @@ void ReplayHost::Enter() {
                          std::to_string(file_.blocks[block_].check.calls) + ")");
         return;
     }
+    while (more_ && block_ >= file_.blocks.size() && !file_.complete && more_()) {
+        // A wait for the network is no time the recording shows: the pace starts again from here.
+        realStarted_ = false;
+    }
     if (block_ >= file_.blocks.size()) {
         playing_ = false;
         throw ReplayStopped{1, "the replay is cut short: the recording stops " + Where(Moment::After) +
@@ -115,6 +122,9 @@ void ReplayHost::PlayEnd(Call call) {
 
 bool ReplayHost::Hurried() const {
     if (pace_ == Pace::Fastest) return true;
+    // A recording still being made that has come faster than it plays (a watcher who joined late,
+    // a window behind after a stall) goes by as fast as it can until it is nearly caught up.
+    if (more_ && pace_ == Pace::Recorded && file_.blocks.size() - block_ > LiveSlackBlocks) return true;
     return pace_ == Pace::Recorded && skipTo_ > 0 &&
            (!coding_.ClockStarted() || coding_.ClockNanos() - coding_.ClockOrigin() < skipTo_);
 }
@@ -206,6 +216,7 @@ void ReplayHost::FrameShown() {
     if (recorded != calls)
         Diverged(Moment::Shown, "the game made " + std::to_string(calls) +
                                     " host calls since the last frame, the recording " + std::to_string(recorded));
+    if (frameHook_) frameHook_(frames_);
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind == BlockEnd::Periodic) {
         if (blockFrames_ == b.frames) CloseBlock(Moment::Shown, nullptr);
@@ -261,6 +272,7 @@ void ReplayHost::CloseBlock(Moment moment, const char* where) {
         Diverged(moment, what + (parts.size() > 1 ? " differ" : " differs") + (where ? std::string(" ") + where : ""));
     }
     ++matched_;
+    lastCheck_ = got;
     lastMatchSeen_ = true;
     lastMatchFrame_ = frames_;
     blockCallsStart_ = calls_;

@@ -37,6 +37,14 @@ public:
     ReplayHost& operator=(const ReplayHost&) = delete;
 
     void SetStateDigest(std::function<uint64_t()> digest) { stateDigest_ = std::move(digest); }
+    // A recording that is still being made (a game over the network): when the playback has
+    // played every block the file holds and it has no end yet, `more` waits until it holds more
+    // (true) or stops the playback by throwing ReplayStopped.
+    void SetLive(std::function<bool()> more) { more_ = std::move(more); }
+    // Told the number of frames played after each frame.
+    void SetFrameHook(std::function<void(uint64_t)> hook) { frameHook_ = std::move(hook); }
+    // The checkpoint of the last block that matched.
+    const Checkpoint& LastCheckpoint() const { return lastCheck_; }
     // At the recorded pace: the part of the recording before `nanos` goes by as fast as it can, so
     // that the window shows a late moment of a long game without the wait.
     void SkipTo(uint64_t nanos) { skipTo_ = nanos; }
@@ -96,6 +104,9 @@ private:
     bool playing_ = true;
     bool stopRequested_ = false;
     std::function<uint64_t()> stateDigest_;
+    std::function<bool()> more_;
+    std::function<void(uint64_t)> frameHook_;
+    Checkpoint lastCheck_;
 
     RangeDecoder decoder_;
     CallCoding coding_;

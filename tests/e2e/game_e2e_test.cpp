@@ -97,49 +97,11 @@ protected:
     std::string errors;
 };
 
-// The setup keys of both tests' players: names, colours and two lives, timed from the moment the
-// new-game screen is up. The scripts below are timed from there too and go after the way from
-// start-up through the intro and the menu.
+// Both tests' players are menupath::SetUpTwoPlayers. The scripts below are timed from the moment
+// the new-game screen is up and go after the way from start-up through the intro and the menu.
 std::string FromSetupScreen(const std::string& script) {
     return menupath::ToNewGame() + menupath::Later(script, menupath::SetupScreenMs);
 }
-
-const char* SetUpTwoPlayers = R"(# worm 0: "Anna", one colour up
-0 down Left Shift
-10 tap A
-100 up Left Shift
-200 type nna
-600 tap Space
-720 tap Space
-840 tap Space
-960 tap Space
-1200 tap Down
-1400 tap Right
-# worm 1: "Bo", one colour down
-1600 tap Down
-1800 tap Down
-2000 tap Down
-2200 down Left Shift
-2210 tap B
-2300 up Left Shift
-2400 type o
-2520 tap Space
-2640 tap Space
-2760 tap Space
-2880 tap Space
-3000 tap Space
-3120 tap Space
-3400 tap Down
-3600 tap Left
-# the lives: 2
-3800 tap Down
-4000 tap Down
-4200 tap Down
-4400 tap Down
-4600 type 2
-4800 shot setup.bmp
-5000 tap Return
-)";
 
 // Worm 0 turns clockwise about once a step, so it runs into its own body within a few steps.
 std::string Spiral(int fromMs, int taps) {
@@ -151,7 +113,7 @@ std::string Spiral(int fromMs, int taps) {
 
 TEST_F(GameEndToEnd, TwoLivesPlayedOutThenTheHighScores) {
     WriteBytes((run / "zulan.hi").string(), LowTable());
-    std::string script = SetUpTwoPlayers;
+    std::string script = menupath::SetUpTwoPlayers;
     script += "# round 1 runs from about 6.8 s; round 2 from about 9.5 s\n";
     script += Spiral(7000, 12);
     // The last turns end before the high scores open, so no key leaves them early.

@@ -59,9 +59,10 @@ TEST(NetMessagesTest, EveryKindReadsBackAsItWasWritten) {
     EXPECT_EQ(m.hello.archiveDigest, 0x0123456789ABCDEFull);
     EXPECT_EQ(m.hello.word, "otter");
 
-    ASSERT_TRUE(Read(Bytes(WelcomeBytes(Welcome{Role::Watcher})), m, why)) << why;
+    ASSERT_TRUE(Read(Bytes(WelcomeBytes(Welcome{Role::Watcher, 21})), m, why)) << why;
     EXPECT_EQ(m.kind, Kind::Welcome);
     EXPECT_EQ(m.welcome.role, Role::Watcher);
+    EXPECT_EQ(m.welcome.leadFrames, 21);
 
     ASSERT_TRUE(Read(Bytes(RefusedBytes(Refused{Refusal::Full, "0.43"})), m, why)) << why;
     EXPECT_EQ(m.refused.reason, Refusal::Full);
@@ -135,7 +136,8 @@ TEST(NetMessagesTest, BadMessagesAreRefusedWithTheirReason) {
         {"a frame past 64 bits",
          {uint8_t(Kind::Keys), 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 0},
          "keys for a frame written in too many bytes"},
-        {"a welcome of nobody", {uint8_t(Kind::Welcome), 0}, "a welcome that is not one"},
+        {"a welcome of nobody", {uint8_t(Kind::Welcome), 0, 0}, "a welcome that is not one"},
+        {"a welcome cut short", {uint8_t(Kind::Welcome), 1}, "a welcome that is not one"},
         {"a refusal with no reason", Bytes(std::string{char(Kind::Refused), 0, 4, '0', '.', '4', '2'}),
          "a refusal that is not one"},
         {"a refusal with a version to print that is not one",

@@ -185,5 +185,42 @@ TEST(CommandLine, TheHelpTextKeepsItsColumns) {
         EXPECT_NE(usage.find(line), std::string::npos) << line;
 }
 
+// Network play: the host's port may be left out, a game hosts, joins or watches, and a game joined
+// or watched takes its seed, mouse and words from the host.
+TEST(CommandLine, NetworkPlayOptionsAndTheirRelations) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* error;  // nullptr: accepted
+    };
+    const std::vector<Case> cases = {
+        {{"--host"}, nullptr},
+        {{"--host", "9000", "--join-word", "otter", "--input-delay", "auto"}, nullptr},
+        {{"--host", "-more"}, nullptr},
+        {{"--join", "example.org:9000", "--join-word", "otter"}, nullptr},
+        {{"--host", "70000"}, "--host needs a port from 0 to 65535, not \"70000\""},
+        {{"--host", "--join", "a"}, "--host, --join and --watch are one each: a game hosts, joins or watches"},
+        {{"--watch", "a", "--seed", "3"}, "--seed does not go with --watch: the host's game brings its own"},
+        {{"--join", "a", "--replay", "x.zrp"}, "--replay does not go with network play"},
+        {{"--input-delay", "50"}, "--input-delay works only with --host"},
+        {{"--host", "--input-delay", "2000"},
+         "--input-delay needs a number of milliseconds up to 1000 or \"auto\", not \"2000\""},
+        {{"--join-word", "otter"}, "--join-word works only with --host, --join or --watch"},
+        {{"--host", "--join-word", std::string(65, 'w')}, "--join-word needs a word of 1 to 64 bytes"},
+    };
+    for (const Case& c : cases) {
+        CommandLineOptions o;
+        std::string error;
+        const bool ok = ParseCommandLine(c.words, o, error);
+        EXPECT_EQ(ok ? std::string("accepted") : error, c.error ? c.error : "accepted") << c.words[0];
+    }
+    CommandLineOptions o;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine({"--host", "-more"}, o, error)) << error;
+    EXPECT_EQ(o.hostPort, DefaultGamePort);
+    EXPECT_EQ(o.gameWords, "-more");
+    ASSERT_TRUE(ParseCommandLine({"--host", "0"}, o, error)) << error;
+    EXPECT_EQ(o.hostPort, 0);
+}
+
 }  // namespace
 }  // namespace zulan

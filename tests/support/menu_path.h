@@ -37,6 +37,46 @@ inline std::string ToNewGame() {
            std::to_string(PlayMs) + " tap Return\n";
 }
 
+// The setup keys of a two-player game: worm 0 "Anna", one colour up, worm 1 "Bo", one colour down,
+// two lives each, and a shot of the screen before Return starts the game; timed from the moment
+// the new-game screen is up.
+inline constexpr const char* SetUpTwoPlayers = R"(# worm 0: "Anna", one colour up
+0 down Left Shift
+10 tap A
+100 up Left Shift
+200 type nna
+600 tap Space
+720 tap Space
+840 tap Space
+960 tap Space
+1200 tap Down
+1400 tap Right
+# worm 1: "Bo", one colour down
+1600 tap Down
+1800 tap Down
+2000 tap Down
+2200 down Left Shift
+2210 tap B
+2300 up Left Shift
+2400 type o
+2520 tap Space
+2640 tap Space
+2760 tap Space
+2880 tap Space
+3000 tap Space
+3120 tap Space
+3400 tap Down
+3600 tap Left
+# the lives: 2
+3800 tap Down
+4000 tap Down
+4200 tap Down
+4400 tap Down
+4600 type 2
+4800 shot setup.bmp
+5000 tap Return
+)";
+
 // The script with `ms` added to the time of every event line; comments and blank lines stay as
 // they are.
 inline std::string Later(std::string_view script, uint64_t ms) {

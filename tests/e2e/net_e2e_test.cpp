@@ -1,0 +1,321 @@
+// Network play of the real program over the loopback: a headless host, a joining player and a
+// watcher, each its own process with its own script. The joining player's keys steer worm 2 in
+// the host's game, chosen by the keys that steer player 1 in the joining machine's own zulan.cfg;
+// all three end on the same checkpoint, the host's zulan.hi holds both players' rows, and the
+// joining machine's own files are never written. The same scripts give the same game every run.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/state.h"
+#include "hosts/headless/headless_host.h"
+#include "platform/machine.h"
+#include "services/high_scores.h"
+#include "shell/configuration.h"
+#include "shell/zulan.h"
+#include "support/files.h"
+#include "support/menu_path.h"
+#include "support/program_run.h"
+
+namespace zulan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::WriteBytes;
+
+const std::string Game = test::GameProgram();
+const std::string LinkScript = std::string(ZULAN_SOURCE_DIR) + "/tests/net/link.sh";
+
+// A process of the program, started in `dir`, its output in files there.
+struct Process {
+    pid_t pid = -1;
+    fs::path dir;
+
+    // `prefix`: the command that runs the program (in a network namespace of the test's own).
+    Process(const fs::path& where, const std::vector<std::string>& args, const std::vector<std::string>& prefix = {})
+        : dir(where) {
+        pid = fork();
+        if (pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            int o = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            std::vector<char*> argv;
+            for (const std::string& a : prefix) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(const_cast<char*>(Game.c_str()));
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(121);
+        }
+    }
+    ~Process() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // Its exit status once it has ended (-1: a signal ended it).
+    int Wait() {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Out() const { return ReadBytes((dir / "stdout.txt").string()); }
+    std::string Err() const { return ReadBytes((dir / "stderr.txt").string()); }
+};
+
+// The first match of `pattern` in what the process has printed, once it has; a minute at most.
+std::string WaitForLine(const Process& p, const std::string& pattern) {
+    const std::regex line(pattern);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < until) {
+        std::smatch m;
+        const std::string out = p.Out();
+        if (std::regex_search(out, m, line)) return m.size() > 1 ? m[1].str() : m[0].str();
+        usleep(2000);  // a look at a file now and then, not a wait for a set time
+    }
+    return "";
+}
+
+// The port the host took, from its line.
+uint16_t HostPort(const Process& host) {
+    const std::string port = WaitForLine(host, "hosting on UDP port ([0-9]+)");
+    return port.empty() ? 0 : static_cast<uint16_t>(std::stoi(port));
+}
+
+std::string FinalCheckpoint(const std::string& out) {
+    std::smatch m;
+    const std::regex line("ended at frame ([0-9]+), final checkpoint ([0-9a-f/]+)");
+    return std::regex_search(out, m, line) ? m[1].str() + " " + m[2].str() : "";
+}
+
+// The host's players, "Anna" (worm 1, the host's keys) and "Bo" (worm 2, the joining player's),
+// are those of menupath::SetUpTwoPlayers.
+
+// The joining player turns its worm about once a step, so it runs into its own body: two lives
+// spent in two rounds, which ends the game.
+std::string Spiral(const char* const keys[4]) {
+    std::ostringstream s;
+    for (int round : {7000, 10000})
+        for (int i = 0; i < 12; ++i) s << round + 86 * i << " tap " << keys[i % 4] << "\n";
+    return menupath::Later(s.str(), menupath::SetupScreenMs);
+}
+
+// An old table whose every score is below 0, so that both results of the game enter it.
+std::string LowTable() {
+    HighScoreTable table;
+    for (int i = 0; i < HighScoreRows; ++i) {
+        table.rows[i].name = {'O', 'l', 'd', ' ', ' ', ' ', ' ', ' '};
+        table.rows[i].score = -1 - i;
+    }
+    auto bytes = HighScoreFileImage(table);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+const char* const Arrows[4] = {"Right", "Down", "Left", "Up"};
+const char* const Letters[4] = {"D", "S", "A", "W"};
+
+class NetEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        base = fs::temp_directory_path() / ("zulan_net_e2e_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        ASSERT_TRUE(fs::exists(Game)) << Game;
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(base);
+    }
+
+    fs::path Dir(const std::string& name) {
+        fs::path d = base / name;
+        fs::create_directories(d);
+        return d;
+    }
+
+    struct Run {
+        std::string hostOut, joinOut, watchOut;
+        std::string hostCheck, joinCheck, watchCheck;
+        int hostStatus = -1, joinStatus = -1, watchStatus = -1;
+        std::string highScores;
+    };
+
+    // Over a link of the test's own (tests/net/link.sh), with what to do to it once the player has joined.
+    struct Link {
+        fs::path dir;
+        std::function<void()> whilePlaying;
+    };
+
+    // One game: the host with its script, a joining player with `joinScript` (none: no player), a watcher.
+    Run Play(const std::string& name, const std::string& joinScript, bool watcher, const std::string& joinConfig = "",
+             const Link* link = nullptr, bool inputDelay = false) {
+        Run run;
+        fs::path h = Dir(name + "/host"), j = Dir(name + "/join"), w = Dir(name + "/watch");
+        const std::string hostScript =
+            menupath::ToNewGame() +
+            menupath::Later(std::string(menupath::SetUpTwoPlayers) + "13500 tap Space\n15500 close\n", menupath::SetupScreenMs);
+        WriteBytes((h / "host.txt").string(), hostScript);
+        WriteBytes((j / "join.txt").string(), joinScript);
+        if (!joinConfig.empty()) WriteBytes((j / "zulan.cfg").string(), joinConfig);
+        WriteBytes((h / "zulan.hi").string(), LowTable());
+        auto side = [&](const char* which) {
+            return link ? std::vector<std::string>{LinkScript, "exec", link->dir.string(), which}
+                        : std::vector<std::string>{};
+        };
+        std::vector<std::string> hostArgs = {"--headless", "--seed", "7", "--host", "0", "--script", "host.txt"};
+        if (inputDelay) hostArgs.insert(hostArgs.end(), {"--input-delay", "330"});
+        Process host(h, hostArgs, side("host"));
+        const uint16_t port = HostPort(host);
+        EXPECT_NE(port, 0) << host.Out() << host.Err();
+        const std::string address = (link ? "10.231.0.1:" : "127.0.0.1:") + std::to_string(port);
+        std::unique_ptr<Process> join, watch;
+        if (!joinScript.empty())
+            join = std::make_unique<Process>(
+                j, std::vector<std::string>{"--headless", "--join", address, "--script", "join.txt"}, side("join"));
+        if (watcher)
+            watch = std::make_unique<Process>(w, std::vector<std::string>{"--headless", "--watch", address}, side("join"));
+        if (link && link->whilePlaying && join) {
+            EXPECT_FALSE(WaitForLine(*join, "joined the game hosted").empty()) << join->Out() << join->Err();
+            link->whilePlaying();
+        }
+        run.hostStatus = host.Wait();
+        run.hostOut = host.Out() + host.Err();
+        run.hostCheck = FinalCheckpoint(run.hostOut);
+        if (join) {
+            run.joinStatus = join->Wait();
+            run.joinOut = join->Out() + join->Err();
+            run.joinCheck = FinalCheckpoint(run.joinOut);
+        }
+        if (watch) {
+            run.watchStatus = watch->Wait();
+            run.watchOut = watch->Out() + watch->Err();
+            run.watchCheck = FinalCheckpoint(run.watchOut);
+        }
+        run.highScores = ReadBytes((h / "zulan.hi").string());
+        return run;
+    }
+
+    fs::path base;
+};
+
+// The joining machine's own zulan.cfg with other keys for player 1: the letters instead of the arrows.
+std::string LetterKeysConfig() {
+    HeadlessHost quiet(HeadlessOptions{});
+    MachineOptions pc;
+    pc.textEcho = nullptr;
+    Machine machine(quiet, pc);
+    auto z = MakeZulan(machine);
+    SetDefaultConfiguration(*z);
+    for (int c = 0; c < 6; ++c) z->game.settings.keys[c] = DefaultKeys[6 + c];
+    auto bytes = ConfigurationBytes(*z);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(NetEndToEnd, TheJoiningPlayersKeysSteerWormTwoAndEverySideEndsOnTheSameCheckpoint) {
+    const Run arrows = Play("arrows", Spiral(Arrows), true);
+    ASSERT_EQ(arrows.hostStatus, 0) << arrows.hostOut;
+    ASSERT_EQ(arrows.joinStatus, 0) << arrows.joinOut;
+    ASSERT_EQ(arrows.watchStatus, 0) << arrows.watchOut;
+    ASSERT_FALSE(arrows.hostCheck.empty()) << arrows.hostOut;
+    EXPECT_EQ(arrows.joinCheck, arrows.hostCheck) << arrows.joinOut;
+    EXPECT_EQ(arrows.watchCheck, arrows.hostCheck) << arrows.watchOut;
+    EXPECT_NE(arrows.hostOut.find("a player has joined"), std::string::npos) << arrows.hostOut;
+    EXPECT_NE(arrows.hostOut.find("a watcher has joined"), std::string::npos) << arrows.hostOut;
+
+    // Worm 2 ran into itself twice, worm 1 never: the game ended and both rows entered the host's table.
+    HighScoreTable table;
+    ASSERT_TRUE(ParseHighScores(table, reinterpret_cast<const uint8_t*>(arrows.highScores.data()),
+                                arrows.highScores.size()))
+        << arrows.hostOut;
+    bool anna = false, bo = false;
+    for (int i = 0; i < HighScoreRows; ++i) {
+        const std::string n(table.rows[i].name.begin(), table.rows[i].name.end());
+        if (n == "Anna    " && table.rows[i].newMark == 1) anna = table.rows[i].deaths == 0;
+        if (n == "Bo      " && table.rows[i].newMark == 2) bo = table.rows[i].deaths == 2;
+    }
+    EXPECT_TRUE(anna) << "Anna's row, no death";
+    EXPECT_TRUE(bo) << "Bo's row, two deaths";
+    // The joining machine and the watcher wrote none of their own files.
+    for (const char* side : {"join", "watch"})
+        for (const char* file : {"zulan.cfg", "zulan.hi"})
+            EXPECT_FALSE(fs::exists(base / "arrows" / side / file)) << side << " " << file;
+
+    // The same keys on the letters, which steer player 1 in that joining machine's own zulan.cfg:
+    // the same game, to the checkpoint.
+    const Run letters = Play("letters", Spiral(Letters), false, LetterKeysConfig());
+    ASSERT_EQ(letters.joinStatus, 0) << letters.joinOut;
+    EXPECT_EQ(letters.hostCheck, arrows.hostCheck) << letters.hostOut;
+    EXPECT_EQ(letters.joinCheck, arrows.hostCheck) << letters.joinOut;
+
+    // With no joining player the game goes its own way: worm 2 never turns.
+    const Run alone = Play("alone", menupath::Later("0 tap Up\n", menupath::SetupScreenMs + 60000), false);
+    ASSERT_EQ(alone.joinStatus, 0) << alone.joinOut;
+    EXPECT_NE(alone.hostCheck, arrows.hostCheck);
+}
+
+// Runs tests/net/link.sh with these words; its status.
+int LinkCommand(const std::string& words) { return std::system((LinkScript + " " + words).c_str()); }
+
+// The game over a link with 60 +- 15 ms each way, 3 % of the packets lost, and cut for a moment
+// while the game is on: the same game as over the loopback. A cut longer than the host waits
+// for a lost link: the host plays on and says so, the joining player's machine says so and ends
+// normally.
+TEST_F(NetEndToEnd, OverADelayedLossyLinkCutForAWhileTheGameIsTheSameOrThePeerIsLost) {
+    if (::geteuid() != 0) GTEST_SKIP() << "making network namespaces needs root";
+    if (std::system("command -v vde_switch wirefilter nft ip ping > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "the link needs iproute2, vde2, nftables and ping (scripts/deps.sh test installs them)";
+    // Over a slow link the host holds its own keys back a third of a second, and the joining
+    // player's are for frames that far on, so that the host, which waits for them, goes on meanwhile.
+    const Run loopback = Play("loopback", Spiral(Arrows), false, "", nullptr, true);
+    ASSERT_FALSE(loopback.hostCheck.empty()) << loopback.hostOut;
+
+    Link link{base / "link", nullptr};
+    ASSERT_EQ(LinkCommand("up " + link.dir.string() + " 60 15"), 0);
+    struct Down {
+        fs::path dir;
+        ~Down() { LinkCommand("down " + dir.string()); }
+    } down{link.dir};
+    ASSERT_EQ(LinkCommand("loss " + link.dir.string() + " 3"), 0);
+    // The cut is what the test does to the link: its length is the point, not a wait for a result.
+    link.whilePlaying = [&] {
+        LinkCommand("cut " + link.dir.string());
+        usleep(1500 * 1000);
+        LinkCommand("mend " + link.dir.string());
+    };
+    const Run slow = Play("slow", Spiral(Arrows), false, "", &link, true);
+    ASSERT_EQ(slow.hostStatus, 0) << slow.hostOut;
+    ASSERT_EQ(slow.joinStatus, 0) << slow.joinOut;
+    EXPECT_EQ(slow.joinCheck, slow.hostCheck) << slow.joinOut;
+    EXPECT_EQ(slow.hostCheck.substr(slow.hostCheck.find(' ')), loopback.hostCheck.substr(loopback.hostCheck.find(' ')))
+        << "the same game as over the loopback";
+
+    link.whilePlaying = [&] {
+        LinkCommand("cut " + link.dir.string());
+        usleep(7000 * 1000);
+        LinkCommand("mend " + link.dir.string());
+    };
+    const Run cut = Play("cut", Spiral(Arrows), false, "", &link, true);
+    EXPECT_EQ(cut.hostStatus, 0) << cut.hostOut;
+    EXPECT_NE(cut.hostOut.find("was lost"), std::string::npos) << cut.hostOut;
+    EXPECT_FALSE(cut.hostCheck.empty()) << "the host's game went on to its end: " << cut.hostOut;
+    EXPECT_EQ(cut.joinStatus, 0) << cut.joinOut;
+    EXPECT_NE(cut.joinOut.find("was lost"), std::string::npos) << cut.joinOut;
+}
+
+}  // namespace
+}  // namespace zulan
