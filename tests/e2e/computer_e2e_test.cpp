@@ -88,8 +88,10 @@ protected:
 };
 
 // Two people, a fixed seed and a fixed script: the same pictures and files as the game made before
-// it had computer players (the digests were taken from that build), but for the "Player:" rows of
-// the new-game screen, which now say who plays.
+// it had computer players (the digests were taken from that build, commit 603cb0b), but for the
+// "Player:" rows of the new-game screen, which now say who plays. A change that alters these
+// pictures on purpose (the data's pictures, the arena's drawing) takes the digests anew from a run
+// of this script; one that does so by accident is what this test is for.
 TEST_F(ComputerEndToEnd, TwoPeoplePlayAsBefore) {
     const std::string script = Script(menupath::ToNewGame() + R"(6800 shot setup.bmp
 7000 tap Return
