@@ -264,5 +264,38 @@ TEST_F(ComputerKeys, HardAgainstHardKeepsPlaying) {
     EXPECT_GE(z.game.players[1].score, 20);
 }
 
+// Pause in a game of two computers: the pause screen waits for a person's key as in any game (no
+// key of the computers' is down while it shows), and the worms play on afterwards.
+TEST_F(ComputerKeys, PauseWaitsForAPersonsKey) {
+    z.platform.random.Seed(5);
+    z.computers.kind = {PlayerKind::Hard, PlayerKind::Normal};
+    StartGame(z, 3);
+    ResetWorms(z, -1);
+    RoundState round;
+    BeginRound(z, round);
+    auto play = [&](int frames) {
+        for (int frame = 0; frame < frames && !round.outcome.quit; ++frame) {
+            PlayFrame(z, round);
+            machine.Advance(14268000);
+        }
+    };
+    play(300);
+    ASSERT_TRUE(round.running);
+    ASSERT_FALSE(round.outcome.quit);
+    const PlayerRecord before = z.game.players[0];
+    // Pauses at several moments, whatever the computers were about to do.
+    for (int pause = 0; pause < 8 && !round.outcome.quit; ++pause) {
+        PressPause();
+        const uint64_t paused = machine.Now();
+        machine.PressKey(Key::Space, paused + 1000000000ull);
+        PlayFrame(z, round);
+        EXPECT_GE(machine.Now() - paused, 1000000000ull) << "pause " << pause;
+        play(3 + pause);
+    }
+    play(100);
+    const PlayerRecord& after = z.game.players[0];
+    EXPECT_TRUE(after.x != before.x || after.y != before.y);
+}
+
 }  // namespace
 }  // namespace zulan
