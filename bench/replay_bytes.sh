@@ -2,7 +2,7 @@
 # How long a replay keeps a headless playback busy for each byte of the file: real recordings (a
 # game played for five minutes, and ten minutes left in the main menu, where almost every answer
 # of the machine is the one before it and costs the coder least), crafted files (a block of 4,096
-# frames over a run of 65,536 zero bytes that declares more machine calls than any recording,
+# frames over a run of 65,536 zero bytes declaring as many host calls as those bytes can carry,
 # and one declaring 2^32 frames, which the reader refuses), and the slowest input per byte the
 # replay fuzz target found (build-fuzz/replay-slowest.bin, left by tests/fuzz/run.sh; played by
 # the fuzz target itself, under its sanitizers). Prints the figures; it judges nothing.
@@ -78,7 +78,8 @@ for bit in (0, 4, 8):
 header = data[:at]
 run = bytes(1 << 16)
 for name, frames in (("zeros", 4096), ("frames", 1 << 32)):
-    block = bytes([1]) + put(frames) + put(len(run)) + run + bytes(16) + put(1 << 40) + put(0)
+    calls = (len(run) + 1) * 11800  # as many as the bytes can carry
+    block = bytes([1]) + put(frames) + put(len(run)) + run + bytes(16) + put(calls) + put(0)
     open(sys.argv[2] + "/" + name + ".zrp", "wb").write(header + block)
 EOF
 figure "crafted: 4,096 frames over 65,536 zero bytes" "$work/zeros.zrp" \

@@ -6,6 +6,7 @@
 
 #include "platform/digest.h"
 #include "files/input_file.h"
+#include "replay/range_coder.h"
 
 namespace zulan::replay {
 
@@ -232,6 +233,13 @@ bool ReadMoreBlocks(ReplayFile& file, std::string& error) {
             error = "damaged: the block at byte " + std::to_string(start) + " declares " +
                     std::to_string(block.frames) + " frames; a recording's block holds at most " +
                     std::to_string(MaxBlockFrames);
+            return false;
+        }
+        // Every call the block's playback makes decodes at least one decision of its coded run.
+        if (block.check.calls > CodedDecisionsAtMost(size)) {
+            error = "damaged: the block at byte " + std::to_string(start) + " declares " +
+                    std::to_string(block.check.calls) + " host calls, more than its " + std::to_string(size) +
+                    " coded bytes can carry";
             return false;
         }
         block.dataSize = static_cast<size_t>(size);

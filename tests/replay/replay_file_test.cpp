@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "replay/range_coder.h"
 #include "support/files.h"
 
 namespace zulan::replay {
@@ -171,6 +172,27 @@ TEST(ReplayFile, ABlockOfMoreFramesThanARecordingWritesIsRefused) {
             EXPECT_EQ(error, "damaged: the block at byte " + std::to_string(HeaderBytes(FullHeader()).size()) +
                                  " declares " + std::to_string(c.frames) +
                                  " frames; a recording's block holds at most 4096");
+        }
+    }
+}
+
+// A block may declare no more host calls than its coded bytes can carry, each call decoding at
+// least one decision of the run.
+TEST(ReplayFile, ABlockOfMoreCallsThanItsBytesCanCarryIsRefused) {
+    for (const uint64_t calls : {CodedDecisionsAtMost(5), CodedDecisionsAtMost(5) + 1}) {
+        SCOPED_TRACE(calls);
+        std::vector<uint8_t> bytes = HeaderBytes(FullHeader());
+        const std::vector<uint8_t> block =
+            BlockBytes(BlockEnd::Periodic, 1, std::vector<uint8_t>(5, 0), Checkpoint{1, 2, calls, 4});
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        ReplayFile file;
+        std::string error;
+        const bool read = ParseReplay(bytes, file, error);
+        EXPECT_EQ(read, calls == CodedDecisionsAtMost(5)) << error;
+        if (!read) {
+            EXPECT_EQ(error, "damaged: the block at byte " + std::to_string(HeaderBytes(FullHeader()).size()) +
+                                 " declares " + std::to_string(calls) +
+                                 " host calls, more than its 5 coded bytes can carry");
         }
     }
 }
