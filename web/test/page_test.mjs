@@ -315,6 +315,44 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await ctx.close();
     });
 
+    await t.test("game pads: A chooses, Start starts, and in a round the second pad steers the second worm", async () => {
+      // The browser's Gamepad API, answered by pads of the test's own in the standard layout.
+      const { page, ctx, problems: p } = await openPage(browser, url, { before: () => {
+        window.testPads = [null, null];
+        navigator.getGamepads = () => window.testPads;
+      } });
+      problems.push(p);
+      const plug = (index) => page.evaluate((index) => {
+        window.testPads[index] = { index, connected: true, axes: [0, 0, 0, 0],
+          buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+        window.dispatchEvent(new Event("gamepadconnected"));
+      }, index);
+      const hold = async (index, button) => {
+        await page.evaluate((index, button) => { window.testPads[index].buttons[button].pressed = true; }, index, button);
+        await sleep(150);
+        await page.evaluate((index, button) => { window.testPads[index].buttons[button].pressed = false; }, index, button);
+      };
+      const A = 0, Start = 9, DpadDown = 13, DpadRight = 15;
+      await walkToSetup(page, 1);
+      await waitFor("the main menu", () => menuUp(page));
+      await plug(0);
+      await hold(0, A);
+      await waitFor("the setup screen after A", () => setupUp(page));
+      // Down to the colour field (the name field takes Enter as the end of the name), then Start.
+      await hold(0, DpadDown);
+      await hold(0, Start);
+      await waitFor("the survival clocks after Start", async () => ({ ok: (await survivalClockPixels(page)) > 15 }), 15000, 100);
+      await plug(1);
+      const from = await heading(page, 1);
+      await hold(1, from.horizontal ? DpadDown : DpadRight);
+      await sleep(600);
+      const axis = from.horizontal ? "y" : "x";
+      const m = await movedSince(page, 1, from, axis);
+      assert.ok(m && m.along > 4 && Math.abs(m.across) < m.along,
+        `the second worm after its pad's turn: ${m ? `${m.along.toFixed(1)} along ${axis}, ${m.across.toFixed(1)} across` : "stopped"}`);
+      await ctx.close();
+    });
+
     await t.test("the picture keeps 4:3 inside any window, the lines under it never push it out", async () => {
       const { page, ctx, problems: p } = await openPage(browser, url);
       problems.push(p);
