@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -130,6 +131,26 @@ void SortHighScores(HighScoreTable& table) {
     for (int i = 0; i < HighScoreRows; ++i)
         for (int j = i + 1; j <= HighScoreRows; ++j)
             if (table.rows[i].score < table.rows[j].score) std::swap(table.rows[i], table.rows[j]);
+}
+
+bool MergeHighScores(HighScoreTable& ours, const HighScoreTable& theirs) {
+    auto same = [](const HighScoreEntry& a, const HighScoreEntry& b) {
+        return a.name == b.name && a.score == b.score && a.kills == b.kills && a.deaths == b.deaths;
+    };
+    auto count = [&](const HighScoreTable& t, const HighScoreEntry& e) {
+        return std::count_if(t.rows.begin(), t.rows.begin() + HighScoreRows, [&](const HighScoreEntry& r) { return same(r, e); });
+    };
+    bool changed = false;
+    for (int i = 0; i < HighScoreRows; ++i) {
+        const HighScoreEntry& row = theirs.rows[i];
+        // A table's own row holds what a game entered; a score beyond a game's cannot be one.
+        if (row.score < INT16_MIN || row.score > INT16_MAX) continue;
+        const auto had = count(ours, row);
+        if (had >= count(theirs, row)) continue;
+        EnterHighScore(ours, 0, row.name, static_cast<int16_t>(row.score), row.kills, row.deaths);
+        if (count(ours, row) > had) changed = true;
+    }
+    return changed;
 }
 
 void SortHighScores(Services& z) { SortHighScores(z.services.scores); }

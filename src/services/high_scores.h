@@ -71,6 +71,11 @@ void DefaultHighScores(HighScoreTable& table);
 // Player k (1 or 2) with the player's name, score of the last game and run totals.
 void EnterHighScore(HighScoreTable& table, int16_t k, const std::array<char, 8>& name, int16_t score,
                     int16_t kills, int16_t deaths);
+// Two copies of the table written apart (two browser tabs of one player): each row of `theirs`
+// that `ours` lacks is entered into `ours` as a game's result is, so a row either kept is kept
+// unless fifteen better ones push it out. Rows are the same when name, score, kills and deaths
+// are; the rows taken over are not marked new. True when `ours` changed.
+bool MergeHighScores(HighScoreTable& ours, const HighScoreTable& theirs);
 // Writes the 279 bytes through a temporary file and a rename, so the old table survives a crash
 // half-way; on failure says why on standard error and returns false.
 bool SaveHighScores(const Places& places, const HighScoreTable& table, const std::string& fileName);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +175,51 @@ TEST(HighScoreTable, SortLeavesAnOrderedTableAlone) {
     SortHighScores(table);
     EXPECT_EQ(HighScoreFileImage(table), HighScoreFileImage(before));
     EXPECT_EQ(NameText(table.rows[15]), NameText(before.rows[15]));
+}
+
+// Two tabs each entered a game into the table they had loaded; the second to save takes the
+// first one's rows over, by the game's own rule of insertion.
+TEST(HighScoreTable, MergingKeepsBothCopiesRows) {
+    HighScoreTable base;
+    DefaultHighScores(base);
+    struct Case {
+        const char* what;
+        std::vector<HighScoreEntry> oursEnters, theirsEnter;
+        std::vector<std::string> top;  // ours after the merge, from the top, names only
+        bool changed;
+    };
+    const Case cases[] = {
+        {"each tab one game", {Row("Ann", 1450, 3, 1)}, {Row("Bob", 1250, 2, 2)},
+         {"Ann", "No Name", "No Name", "Bob", "No Name"}, true},
+        {"ours is older: theirs wins whole", {}, {Row("Bob", 2000), Row("Cid", 1500)}, {"Bob", "Cid", "No Name"}, true},
+        {"theirs has nothing new", {Row("Ann", 1450)}, {}, {"Ann", "No Name"}, false},
+        {"the same row in both is kept once", {Row("Ann", 1450, 3, 1)}, {Row("Ann", 1450, 3, 1)},
+         {"Ann", "No Name", "No Name"}, false},
+        {"an equal score stays below the row already there", {Row("Ann", 1300)}, {Row("Bob", 1300)},
+         {"No Name", "No Name", "Ann", "Bob", "No Name"}, true},
+    };
+    for (const Case& c : cases) {
+        HighScoreTable ours = base, theirs = base;
+        for (const auto& r : c.oursEnters) EnterHighScore(ours, 1, r.name, static_cast<int16_t>(r.score), r.kills, r.deaths);
+        for (const auto& r : c.theirsEnter) EnterHighScore(theirs, 2, r.name, static_cast<int16_t>(r.score), r.kills, r.deaths);
+        EXPECT_EQ(MergeHighScores(ours, theirs), c.changed) << c.what;
+        for (size_t i = 0; i < c.top.size(); ++i)
+            EXPECT_EQ(NameText(ours.rows[i]), std::string(Name(c.top[i].c_str()).data(), 8)) << c.what << " row " << i;
+        for (int i = 1; i < HighScoreRows; ++i) EXPECT_GE(ours.rows[i - 1].score, ours.rows[i].score) << c.what;
+        // What either copy entered is there, unless fifteen better rows pushed it out.
+        for (const auto* entered : {&c.oursEnters, &c.theirsEnter})
+            for (const auto& r : *entered)
+                EXPECT_TRUE(std::any_of(ours.rows.begin(), ours.rows.begin() + HighScoreRows, [&](const HighScoreEntry& e) {
+                    return e.name == r.name && e.score == r.score;
+                })) << c.what;
+    }
+    // Fifteen better rows: a low row of theirs falls off the end, as a low result would.
+    HighScoreTable ours = base, theirs = base;
+    EnterHighScore(ours, 1, Name("Ann"), 1450, 0, 0);
+    EnterHighScore(theirs, 2, Name("Low"), 10, 0, 0);
+    const HighScoreTable before = ours;
+    EXPECT_FALSE(MergeHighScores(ours, theirs));
+    EXPECT_EQ(HighScoreFileImage(ours), HighScoreFileImage(before));
 }
 
 TEST_F(HighScoreFileTest, MissingFileIsCreatedAndTheDefaultTableUsed) {
