@@ -424,7 +424,10 @@ std::string UsageText() {
         std::string name(option.name);
         if (!option.argument.empty())
             name += option.argumentOptional ? " [" + std::string(option.argument) + "]" : " " + std::string(option.argument);
-        name.resize(std::max(name.size(), NameColumns), ' ');
+        // A name wider than its column has its help on the lines below, where every help line
+        // starts.
+        if (name.size() > NameColumns) name += "\n" + std::string(NameColumns + 2, ' ');
+        else name.resize(NameColumns, ' ');
         std::string_view help = option.help;
         text += "  " + name + " ";
         for (size_t end; (end = help.find('\n')) != std::string_view::npos; help.remove_prefix(end + 1))

@@ -209,5 +209,39 @@ TEST(WriteFileSafely, ATemporaryFileOfASaveKilledHalfWayGoesWithTheNextSave) {
                                                                     {live, "another game's save"}}));
 }
 
+// A temporary file of a name of its own (a recording's FILE.part): one left by a run killed half-way
+// is made anew, a link planted there is removed and never followed, and one another run is still
+// writing is left to it, the second run refused with its one line.
+TEST(SafeWriter, ATemporaryFileOfItsOwnNameIsMadeAnewButNeverTakenFromALiveRun) {
+    test::ScratchWorkingDir dir;
+    WriteBytes("victim", "keep me");
+    const auto bytes = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+    struct Case {
+        const char* label;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", [] {}},
+        {"a part left by a killed run", [] { WriteBytes("game.zrp.part", "half a recording"); }},
+        {"a planted link", [] { fs::create_symlink("victim", "game.zrp.part"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove("game.zrp");
+        c.plant();
+        SafeWriter writer;
+        ASSERT_TRUE(writer.Open("game.zrp", ".part", true)) << writer.Error();
+        ASSERT_TRUE(writer.Write(bytes("a whole recording"), 17));
+        // Another run recording to the same file meanwhile is refused; the first one goes on.
+        SafeWriter second;
+        EXPECT_FALSE(second.Open("game.zrp", ".part", true));
+        EXPECT_EQ(second.Error(), "could not save game.zrp (another run is writing its temporary file: "
+                                  "Device or resource busy)");
+        ASSERT_TRUE(writer.Commit()) << writer.Error();
+        EXPECT_EQ(Tree(dir.Path()),
+                  (std::map<std::string, std::string>{{"game.zrp", "a whole recording"}, {"victim", "keep me"}}));
+    }
+}
+
 }  // namespace
 }  // namespace zulan
