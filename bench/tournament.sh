@@ -23,6 +23,8 @@ for pair in "${pairs[@]}"; do
   i=$((i + 1))
 done | xargs -P "$jobs" -L 1 sh -c '"$0" "$2" "$3" '"$games"' 1000 > "'"$work"'/$1.txt"' "$player"
 
+echo "games per pair: $games; a computer worm decides after each step either worm takes, at most once a frame,"
+echo "and a frame of the display lasts 14268 us"
 awk '
   function share(w, n,   z, p, c, h) {
     z = 1.959964; p = w / n

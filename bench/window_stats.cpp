@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hosts/sdl/sdl_host.h"
+#include "platform/forwarding_host.h"
 #include "platform/machine.h"
 #include "platform/command_line.h"
 #include "shell/kept_settings.h"
@@ -24,14 +25,16 @@ using namespace zulan;
 constexpr uint64_t StatsEveryNanos = 100000000;
 
 // The window's host with the counters written beside it.
-class CountedWindow final : public Host {
+struct SdlHostHolder {
+    explicit SdlHostHolder(const SdlOptions& options) : sdl_(options) {}
+    SdlHost sdl_;
+};
+
+class CountedWindow final : private SdlHostHolder, public ForwardingHost {
 public:
     CountedWindow(const SdlOptions& options, std::string path)
-        : sdl_(options), path_(std::move(path)), temporary_(path_ + ".new") {}
+        : SdlHostHolder(options), ForwardingHost(sdl_), path_(std::move(path)), temporary_(path_ + ".new") {}
 
-    uint64_t MonotonicNanos() override { return sdl_.MonotonicNanos(); }
-    TimeOfDay GetTimeOfDay() override { return sdl_.GetTimeOfDay(); }
-    void SleepUntil(uint64_t nanos) override { sdl_.SleepUntil(nanos); }
     void WaitRetrace() override {
         sdl_.WaitRetrace();
         MaybeWrite();
@@ -44,9 +47,6 @@ public:
         MaybeWrite();
         sdl_.Poll();
     }
-    bool NextEvent(HostEvent& event) override { return sdl_.NextEvent(event); }
-    uint8_t LockLights() override { return sdl_.LockLights(); }
-    void Show(const Screen& screen) override { sdl_.Show(screen); }
 
 private:
     void MaybeWrite() {
@@ -63,7 +63,6 @@ private:
         }
     }
 
-    SdlHost sdl_;
     std::string path_, temporary_;
     uint64_t next_ = 0;
 };

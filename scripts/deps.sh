@@ -15,8 +15,9 @@ command -v npm > /dev/null 2>&1 || web_packages+=(npm)
 package_tools=(dpkg-dev file lintian desktop-file-utils man-db groff-base)
 # The network tests' own namespaces, links with delay (vde2's switch and wirefilter) and loss (nftables);
 # the window's tests read its properties (xprop) and trace its start-up (strace).
-test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth imagemagick python3-pil xdotool x11-utils strace
-            desktop-file-utils man-db groff-base file iproute2 iputils-ping vde2 nftables)
+# The X fonts are the ones the window's message box is drawn in.
+test_tools=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xfonts-base imagemagick python3-pil xdotool x11-utils
+            strace desktop-file-utils man-db groff-base file iproute2 iputils-ping vde2 nftables)
 case "$what" in
   play) ;;
   web)  packages=(cmake make python3 "${web_packages[@]}") ;;

@@ -26,8 +26,11 @@
 #include "game/movement.h"
 #include "game/state_digest.h"
 #include "files/archive.h"
+#include "files/input_file.h"
 #include "files/places.h"
+#include "files/safe_file.h"
 #include "platform/command_line.h"
+#include "platform/stop_signals.h"
 #include "platform/key_translation.h"
 #include "hosts/headless/headless_host.h"
 #include "hosts/headless/script.h"
@@ -243,6 +246,20 @@ std::array<int8_t, 2> PlayersOfReplay(const std::string& commandLine) {
     return recorded.players;
 }
 
+// A start-up file as a recording keeps it: none when there is no regular file of that name.
+bool ReadStartFile(const zulan::Places& places, const char* name, std::optional<std::string>& bytes) {
+    const std::string path = places.PathOf(name);
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return true;
+    std::string read, why;
+    if (!zulan::ReadInputFile(path, zulan::replay::MaxStartFileBytes, read, why)) {
+        std::fprintf(stderr, "zulan: cannot record: %s %s\n", name, why.c_str());
+        return false;
+    }
+    bytes = std::move(read);
+    return true;
+}
+
 std::optional<std::string> ReadWholeFile(const std::string& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return std::nullopt;
@@ -275,14 +292,15 @@ bool RecordingHeader(const zulan::CommandLineOptions& options, const zulan::Plac
     // (Each of the player words begins with a blank.)
     const std::string players = PlayerWords(StartPlayers(options, window));
     header.commandLine = options.gameWords.empty() && !players.empty() ? players.substr(1) : options.gameWords + players;
-    header.config = ReadWholeFile(places.PathOf(zulan::ConfigFileName));
-    header.highScores = ReadWholeFile(places.PathOf(zulan::HighScoreFileName));
-    for (const auto* file : {&header.config, &header.highScores}) {
-        if (*file && (*file)->size() > zulan::replay::MaxStartFileBytes) {
-            std::fprintf(stderr, "zulan: cannot record: %s is larger than any the game writes\n",
-                         file == &header.config ? zulan::ConfigFileName : zulan::HighScoreFileName);
-            return false;
-        }
+    if (!ReadStartFile(places, zulan::ConfigFileName, header.config) ||
+        !ReadStartFile(places, zulan::HighScoreFileName, header.highScores))
+        return false;
+    // What the file could not be, and what the reader would refuse, are said before the game starts.
+    std::string problem = zulan::replay::HeaderProblem(header);
+    if (problem.empty() && !options.record.empty()) problem = zulan::SaveTargetProblem(options.record);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "zulan: cannot record to %s: %s\n", options.record.c_str(), problem.c_str());
+        return false;
     }
     return true;
 }
@@ -418,7 +436,8 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
         session->Close();
     }
     if (!saved) {
-        std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
+        if (!error.empty())
+            std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
         return ExitFailure;
     }
     if (!options.record.empty())
@@ -442,9 +461,9 @@ public:
     bool Enter(const std::string& given, const zulan::replay::ReplayHeader& header, std::string& error) {
         std::error_code e;
         if (given.empty()) {
-            std::string pattern = (fs::temp_directory_path(e) / "zulan-replay.XXXXXX").string();
+            std::string pattern = TemporaryBase() + "/zulan-replay.XXXXXX";
             if (!::mkdtemp(pattern.data())) {
-                error = "cannot make a directory to run the replay in";
+                error = "cannot make a directory to run the replay in: " + std::string(std::strerror(errno));
                 return false;
             }
             path_ = pattern;
@@ -452,7 +471,17 @@ public:
         } else {
             path_ = fs::absolute(given, e).string();
             fs::create_directories(path_, e);
-            if (!fs::is_directory(path_, e) || !fs::is_empty(path_, e)) {
+            if (e) {
+                error = "--replay-dir " + given + ": " + e.message();
+                return false;
+            }
+            const bool directory = fs::is_directory(path_, e);
+            const bool empty = directory && fs::is_empty(path_, e);
+            if (e) {
+                error = "--replay-dir " + given + ": " + e.message();
+                return false;
+            }
+            if (!empty) {
                 error = "--replay-dir " + given + " must be a new or empty directory";
                 return false;
             }
@@ -463,11 +492,19 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    // The system's temporary directory when $TMPDIR names one that exists, else /tmp: never a
+    // relative name, which would put the scratch directory into the player's folder.
+    static std::string TemporaryBase() {
+        const char* given = std::getenv("TMPDIR");
+        std::error_code e;
+        if (given && given[0] == '/' && fs::is_directory(given, e)) return given;
+        return "/tmp";
+    }
+
     bool Put(const char* name, const std::optional<std::string>& bytes, std::string& error) {
         if (!bytes) return true;
-        std::ofstream out(fs::path(path_) / name, std::ios::binary);
-        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-        if (!out) {
+        const std::string path = (fs::path(path_) / name).string();
+        if (!zulan::WriteFileSafely(path, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size())) {
             error = std::string("cannot write ") + name + " in " + path_;
             return false;
         }
@@ -519,7 +556,7 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     const zulan::replay::ReplayHeader& header = file.header;
     if (header.program != zulan::VersionText) {
         std::fprintf(stderr, "zulan: %s was recorded by Zulan v%s; this is v%s\n", name.c_str(),
-                     header.program.c_str(), zulan::VersionText);
+                     zulan::PrintableText(header.program).c_str(), zulan::VersionText);
         return ExitFailure;
     }
     std::string archive;
@@ -531,6 +568,9 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     }
     std::vector<zulan::ScriptEvent> script = LoadScriptOrExit(options.script);
 
+    // From here on a signal that ends the program stops the playback first, so the scratch
+    // directory goes with it.
+    zulan::CatchStopSignals();
     ReplayDirectory directory;
     zulan::Places places;
     std::unique_ptr<zulan::Host> host;
@@ -563,6 +603,8 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
         std::fprintf(stop.status == 0 ? stdout : stderr, "zulan: %s\n", stop.message.c_str());
         return stop.status;
     }
+    // A signal during the last calls, after the recording ended.
+    if (int signal = zulan::CaughtStopSignal()) return 128 + signal;
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     unsigned long long frames = replay.Frames();
@@ -792,7 +834,7 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     const auto hostKeys = KeysOfConfiguration(header.config);
     for (size_t c = 0; c < echoKeys.size(); ++c)
         echoKeys[c] = zulan::KeyPositionForCode(hostKeys[zulan::ControlKeysPerWorm + c]);
-    struct EchoHost final : zulan::net::ForwardingHost {
+    struct EchoHost final : zulan::ForwardingHost {
         using ForwardingHost::ForwardingHost;
         std::function<void(const zulan::HostEvent&)> seen;
         bool NextEvent(zulan::HostEvent& event) override {
@@ -849,7 +891,8 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         status = stop.status;
     }
     if (recorder && !recorder->Finish(error)) {
-        std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
+        if (!error.empty())
+            std::fprintf(stderr, "zulan: the replay %s was not saved: %s\n", options.record.c_str(), error.c_str());
         status = ExitFailure;
     }
     if (role == zulan::net::Role::Player) SayNetLine(figures.Line());
@@ -883,7 +926,12 @@ int main(int argc, char** argv) {
     }
 
     try {
-        if (!options.replay.empty()) return Replay(options, places);
+        if (!options.replay.empty()) {
+            const int status = Replay(options, places);
+            // The scratch directory has gone; the program ends as the signal would have ended it.
+            zulan::EndByCaughtSignal();
+            return status;
+        }
         if (!options.join.empty()) return JoinGame(options, places, options.join, zulan::net::Role::Player);
         if (!options.watch.empty()) return JoinGame(options, places, options.watch, zulan::net::Role::Watcher);
         if (!options.record.empty() || options.hostPort) return RecordOrHost(options, places);

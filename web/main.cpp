@@ -1,7 +1,10 @@
 // The game in a browser tab: the page has put zulan.dat into /data and the player's own files
-// (the configuration, the high scores, the last screenshot) into /zulan, which the browser keeps
+// (the configuration, the high scores, the last screenshot) into /zulan, which the page keeps
 // between visits; the game keeps its files there as in a directory of its own.
+#include <emscripten.h>
+
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -14,6 +17,7 @@
 #include "shell/configuration.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
+#include "version.h"
 
 namespace {
 
@@ -26,6 +30,14 @@ int Run(const std::vector<std::string>& words) {
     if (!zulan::ParseCommandLine(words, options, error)) {
         std::fprintf(stderr, "zulan: %s\n", error.c_str());
         return zulan::ExitBadCommandLine;
+    }
+    if (options.help) {
+        std::fputs(zulan::UsageText().c_str(), stdout);
+        return zulan::ExitNormal;
+    }
+    if (options.version) {
+        std::printf("Zulan v%s %s\n", zulan::VersionText, zulan::CreditLine);
+        return zulan::ExitNormal;
     }
     zulan::Places places;
     places.archiveDirectory = DataDirectory;
@@ -43,15 +55,15 @@ int Run(const std::vector<std::string>& words) {
     zulan::MachineOptions pc;
     pc.commandLine = options.gameWords;
     pc.mouse = !options.noMouse;
-    // A tab that loses the keyboard lets go of the keys; the round goes on.
-    pc.pauseOnFocusLoss = false;
+    // A tab that loses the keyboard or is hidden in a round pauses it, as the window does.
+    pc.pauseOnFocusLoss = !options.noFocusPause;
     zulan::Machine machine(host, pc);
 
     auto z = zulan::MakeZulan(machine);
     z->places = places;
     if (options.seed) z->platform.random.Seed(*options.seed);
-    // A hidden tab may be a tab about to close, this machine's closed window: the configuration
-    // is saved as the normal shutdown saves it, while the page still runs.
+    // A hidden or closing tab is this machine's closed window: the configuration is saved as the
+    // normal shutdown saves it, while the page still runs.
     host.SetLeaveHandler([&z] {
         if (z->shell.configurationLoaded) zulan::SaveConfiguration(*z);
     });
@@ -63,9 +75,34 @@ int Run(const std::vector<std::string>& words) {
 
 }  // namespace
 
+// The page learns how the program ended: it says so, and offers to play again.
+EM_JS(void, zulan_page_ended, (int status), {
+    if (Module.onZulanEnded) Module.onZulanEnded(status);
+});
+
+extern "C" {
+
+// Two copies of zulan.hi, this tab's (`ours`, replaced by the merge) and the one the page's
+// storage holds, written by another tab: 1 when `ours` took rows over.
+EMSCRIPTEN_KEEPALIVE int zulan_web_merge_scores(uint8_t* ours, int oursSize, const uint8_t* theirs, int theirsSize) {
+    if (oursSize != zulan::HighScoreFileBytes || theirsSize <= 0) return 0;
+    zulan::HighScoreTable mine, other;
+    if (!zulan::ParseHighScores(mine, ours, static_cast<size_t>(oursSize)) ||
+        !zulan::ParseHighScores(other, theirs, static_cast<size_t>(theirsSize)))
+        return 0;
+    if (!zulan::MergeHighScores(mine, other)) return 0;
+    const auto bytes = zulan::HighScoreFileImage(mine);
+    std::memcpy(ours, bytes.data(), bytes.size());
+    return 1;
+}
+
+}  // extern "C"
+
 int main(int argc, char** argv) {
     std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     int status = Run(words);
-    std::printf("zulan: the program ended with status %d\n", status);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    zulan_page_ended(status);
     return status;
 }

@@ -16,14 +16,16 @@ target_link_libraries(zulan_page PRIVATE zulan_shell zulan_web)
 target_compile_options(zulan_page PRIVATE ${ZULAN_WARNINGS})
 set_target_properties(zulan_page PROPERTIES OUTPUT_NAME zulan RUNTIME_OUTPUT_DIRECTORY ${ZULAN_SITE})
 # Asyncify lets the game's waits hand the tab back to the browser; only the machine's own yield
-# suspends. The files live in emscripten's file system, the player's kept in IndexedDB.
+# suspends. The files live in emscripten's file system; the page keeps the player's in IndexedDB,
+# merging high-score tables through the program's own rules (malloc and free carry the bytes).
 target_link_options(zulan_page PRIVATE
   -sASYNCIFY=1 "-sASYNCIFY_IMPORTS=['zulan_web_yield']" -sASYNCIFY_STACK_SIZE=65536
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  "-sEXPORTED_RUNTIME_METHODS=['FS']")
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']" "-sEXPORTED_RUNTIME_METHODS=['FS']")
 
-# The page and its data beside the program.
-set(ZULAN_PAGE_FILES index.html page.js page.css)
+# The page and its data beside the program, the offline copy's worker and the manifest that lets
+# the browser install the page.
+set(ZULAN_PAGE_FILES index.html page.js page.css sw.js manifest.webmanifest)
 foreach(file ${ZULAN_PAGE_FILES})
   add_custom_command(OUTPUT ${ZULAN_SITE}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/web/${file} ${ZULAN_SITE}/${file}
@@ -33,4 +35,20 @@ endforeach()
 add_custom_command(OUTPUT ${ZULAN_SITE}/zulan.dat
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/zulan.dat ${ZULAN_SITE}/zulan.dat
   DEPENDS zulan_dat ${CMAKE_BINARY_DIR}/zulan.dat VERBATIM)
-add_custom_target(zulan_site ALL DEPENDS ${ZULAN_SITE_FILES} ${ZULAN_SITE}/zulan.dat zulan_page)
+# The installed page's icons: the desktop icon, drawn by zulan-pack from the game's pictures.
+set(ZULAN_WEB_ICON_SIZES 32 192 512)
+set(ZULAN_WEB_ICONS)
+foreach(size ${ZULAN_WEB_ICON_SIZES})
+  list(APPEND ZULAN_WEB_ICONS ${ZULAN_SITE}/icons/zulan-${size}.png)
+endforeach()
+foreach(size ${ZULAN_WEB_ICON_SIZES})
+  list(APPEND ZULAN_WEB_ICON_COPIES COMMAND ${CMAKE_COMMAND} -E copy
+       ${CMAKE_BINARY_DIR}/web-icons/${size}x${size}/apps/zulan.png ${ZULAN_SITE}/icons/zulan-${size}.png)
+endforeach()
+add_custom_command(OUTPUT ${ZULAN_WEB_ICONS}
+  COMMAND zulan-pack icons ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/web-icons ${ZULAN_WEB_ICON_SIZES}
+  ${ZULAN_WEB_ICON_COPIES}
+  DEPENDS zulan-pack ${CMAKE_SOURCE_DIR}/assets/palette.txt ${CMAKE_SOURCE_DIR}/assets/pictures/wormz.art
+          ${CMAKE_SOURCE_DIR}/assets/pictures/items.art
+  COMMENT "Drawing the page's icons" VERBATIM)
+add_custom_target(zulan_site ALL DEPENDS ${ZULAN_SITE_FILES} ${ZULAN_SITE}/zulan.dat ${ZULAN_WEB_ICONS} zulan_page)

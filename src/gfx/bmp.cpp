@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "gfx/page.h"
-#include "platform/bmp_writer.h"
+#include "files/bmp_writer.h"
 
 namespace zulan {
 
@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t BmpImageSizeField = 64000;
 
 bool Refuse(const std::string& name, const char* what) {
-    std::fprintf(stderr, "zulan: screenshot %s not saved: %s\n", name.c_str(), what);
+    std::fprintf(stderr, "zulan: could not save %s (%s)\n", name.c_str(), what);
     return false;
 }
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bmp_writer.h"
+#include "files/bmp_writer.h"
 #include "platform/machine.h"
 
 namespace zulan {

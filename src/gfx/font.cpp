@@ -76,6 +76,7 @@ int16_t LoadFont(const Places& places, Machine& machine, InstalledFont& font, st
 
     std::string data(static_cast<size_t>(size), '\0');
     if (file.ReadAt(first, data.data(), data.size()) < data.size()) return FontFailure(machine, name, FontTooShort);
+    if (data.size() > FontHeightAt && data[FontHeightAt] == 0) return FontFailure(machine, name, FontNoHeight);
     fontData = std::move(data);
     InstallFont(font, fontData);
     return 0;

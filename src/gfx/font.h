@@ -35,8 +35,10 @@ constexpr int16_t CentreText = -32768;
 // Reads the whole font resource into `fontData` and installs it. 0, or the OpenResource error
 // with "Error on loading font file " and the name on the text console; a file shorter than the
 // 2,048 glyph bytes gives FontTooShort, with the same line, and installs nothing (the previous
-// font stays).
+// font stays). A font whose height byte is 0 would draw no text at all: it is as damaged as one
+// cut short and gives FontNoHeight, with the same line, installing nothing.
 constexpr int16_t FontTooShort = -6;
+constexpr int16_t FontNoHeight = -7;
 int16_t LoadFont(const Places& places, Machine& machine, InstalledFont& font, std::string& fontData,
                  const std::string& name);
 // Glyphs, widths and height from font data; data shorter than 2,048 bytes change nothing. A

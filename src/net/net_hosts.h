@@ -11,28 +11,11 @@
 #include <vector>
 
 #include "net/host_session.h"
-#include "platform/host.h"
+#include "platform/forwarding_host.h"
 
 namespace zulan::net {
 
-// A host that passes every call on to the one inside.
-class ForwardingHost : public Host {
-public:
-    explicit ForwardingHost(Host& inner) : inner_(inner) {}
-
-    uint64_t MonotonicNanos() override { return inner_.MonotonicNanos(); }
-    TimeOfDay GetTimeOfDay() override { return inner_.GetTimeOfDay(); }
-    void SleepUntil(uint64_t nanos) override { inner_.SleepUntil(nanos); }
-    void WaitRetrace() override { inner_.WaitRetrace(); }
-    void FrameShown() override { inner_.FrameShown(); }
-    void Poll() override { inner_.Poll(); }
-    bool NextEvent(HostEvent& event) override { return inner_.NextEvent(event); }
-    uint8_t LockLights() override { return inner_.LockLights(); }
-    void Show(const Screen& screen) override { inner_.Show(screen); }
-
-protected:
-    Host& inner_;
-};
+using zulan::ForwardingHost;
 
 struct HostInputOptions {
     // Every frame waits until the joining player's keys for it have come, so that the game is

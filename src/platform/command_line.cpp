@@ -149,16 +149,17 @@ constexpr std::array Options{
     CommandLineOption{"--script", "", "FILE",
         "headless input script (keys, mouse, shots, close)",
         "With *--headless*: the input script (keys, mouse, screenshots, close).",
-        false, [](Parse& p, const std::string& v, std::string&) {
-            p.options.script = v;
+        false, [](Parse& p, const std::string& v, std::string& error) {
+            if (!NonEmpty(v, p.options.script, "--script", "a file name", error)) return false;
             return p.scriptGiven = true;
         }},
     CommandLineOption{"--max-ms", "", "N",
         "headless: end after N ms of virtual time (default 600000)",
         "With *--headless*: end after N milliseconds of virtual time (default 600000).",
         true, [](Parse& p, const std::string& v, std::string& error) {
-            if (!ParseNumber(v, p.options.maxMs) || p.options.maxMs > MaxVirtualMs) {
-                error = "--max-ms needs a number of milliseconds up to " + std::to_string(MaxVirtualMs) +
+            // A run of no time at all would end before the game showed anything.
+            if (!ParseNumber(v, p.options.maxMs) || p.options.maxMs == 0 || p.options.maxMs > MaxVirtualMs) {
+                error = "--max-ms needs a number of milliseconds from 1 up to " + std::to_string(MaxVirtualMs) +
                         ", not \"" + v + "\"";
                 return false;
             }
@@ -423,7 +424,10 @@ std::string UsageText() {
         std::string name(option.name);
         if (!option.argument.empty())
             name += option.argumentOptional ? " [" + std::string(option.argument) + "]" : " " + std::string(option.argument);
-        name.resize(std::max(name.size(), NameColumns), ' ');
+        // A name wider than its column has its help on the lines below, where every help line
+        // starts.
+        if (name.size() > NameColumns) name += "\n" + std::string(NameColumns + 2, ' ');
+        else name.resize(NameColumns, ' ');
         std::string_view help = option.help;
         text += "  " + name + " ";
         for (size_t end; (end = help.find('\n')) != std::string_view::npos; help.remove_prefix(end + 1))

@@ -5,6 +5,7 @@
 // by itself (the keyboard's bytes and repeat, the mouse driver's counters, the DAC, the text
 // console) is the emulated PC's own, written once in platform/machine.h.
 #include <cstdint>
+#include <string>
 
 namespace zulan {
 
@@ -60,6 +61,10 @@ public:
     // The screen to show from now on, the picture (page and palette) or the text console: the
     // host shows it whenever it has changed, reading it only during its own calls.
     virtual void Show(const Screen& screen) = 0;
+
+    // Something the player must know before the program ends (a save that failed), in a window
+    // that would otherwise close without a word; the lines on standard error say it as well.
+    virtual void TellPlayer(const std::string& message) { (void)message; }
 };
 
 }  // namespace zulan

@@ -117,6 +117,8 @@ public:
     // the screens with the arrow keys, Enter and Esc.
     void RoundInPlay(bool inPlay, const std::array<std::array<int16_t, 4>, 2>& playerKeys);
     void RoundInPlay(bool inPlay) { RoundInPlay(inPlay, playerKeys_); }
+    // Something the player must know before the program ends (see Host::TellPlayer).
+    void TellPlayer(const std::string& message) { host_.TellPlayer(message); }
     bool RoundIsInPlay() const { return roundInPlay_; }
 
     const Screen& GetScreen() const { return screen_; }

@@ -61,11 +61,13 @@ void Pacing::FrameShown() {
 }
 
 void Pacing::Poll() {
-    uint64_t now = hooks_.Now();
-    if (++pollsSinceProgress_ > rhythm_.busyPolls && now - lastProgressNanos_ > rhythm_.busyAfterNanos)
-        Nap(rhythm_.busyNapNanos);
-    else if (rhythm_.longestRunNanos && now - lastNapNanos_ > rhythm_.longestRunNanos)
-        Nap(0);
+    // The game polls its keys many times a frame: the clock is read here only when it matters.
+    const bool many = ++pollsSinceProgress_ > rhythm_.busyPolls;
+    if (many || rhythm_.longestRunNanos) {
+        const uint64_t now = hooks_.Now();
+        if (many && now - lastProgressNanos_ > rhythm_.busyAfterNanos) Nap(rhythm_.busyNapNanos);
+        else if (rhythm_.longestRunNanos && now - lastNapNanos_ > rhythm_.longestRunNanos) Nap(0);
+    }
     hooks_.Service();
 }
 

@@ -3,6 +3,7 @@
 // passes the screen on to it and counts the game's calls while the run is being written down or
 // checked (the count is part of every checkpoint).
 #include <cstdint>
+#include <string>
 
 #include "platform/host.h"
 
@@ -16,6 +17,8 @@ public:
         screen_ = &screen;
         inner_.Show(screen);
     }
+    // Not an answer the game is handed: the host inside tells the player, recorded or not.
+    void TellPlayer(const std::string& message) override { inner_.TellPlayer(message); }
 
 protected:
     Host& inner_;

@@ -17,6 +17,13 @@ namespace zulan::replay {
 using Prob = uint16_t;
 constexpr Prob EvenProb = 32768;
 
+// Probabilities never leave [31, 65505] (a move of 1/32 rounds to nothing beyond), so each decision
+// narrows the coder's range by at least 31/65,536 of it, and a coded byte, eight bits of range,
+// carries fewer than this many decisions: a run of n bytes, CodedDecisionsAtMost(n). Every call a
+// replay plays back decodes at least one, so a block cannot make more calls than its size allows.
+constexpr uint64_t MaxDecisionsPerCodedByte = 11800;
+constexpr uint64_t CodedDecisionsAtMost(uint64_t codedBytes) { return (codedBytes + 1) * MaxDecisionsPerCodedByte; }
+
 class RangeEncoder {
 public:
     static constexpr bool Decoding = false;

@@ -1,9 +1,6 @@
 #include "replay/recording_host.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 #include <utility>
 
 #include "platform/machine.h"
@@ -15,18 +12,19 @@ RecordingHost::RecordingHost(Host& inner, std::string path) : CountingHost(inner
 
 RecordingHost::~RecordingHost() {
     // Not finished: a crash on the way out. The temporary file keeps the whole blocks so far.
-    if (file_) std::fclose(file_);
+    file_.Leave();
 }
 
 bool RecordingHost::Start(const ReplayHeader& header, std::string& error) {
-    if (!path_.empty()) temporary_ = path_ + ".part";
-    if (!path_.empty() && !(file_ = std::fopen(temporary_.c_str(), "wb"))) {
-        error = "cannot create " + temporary_ + ": " + std::strerror(errno);
+    error = HeaderProblem(header);
+    if (!error.empty()) return false;
+    if (!path_.empty() && !file_.Open(path_, ".part", true)) {
+        error = file_.Error();
         return false;
     }
     WriteOut(HeaderBytes(header));
     if (writeFailed_) {
-        error = "cannot write " + temporary_ + ": " + std::strerror(errno);
+        error = file_.Error();
         return false;
     }
     encoder_.Start();
@@ -36,10 +34,15 @@ bool RecordingHost::Start(const ReplayHeader& header, std::string& error) {
 
 void RecordingHost::WriteOut(const std::vector<uint8_t>& bytes) {
     if (stream_) stream_(bytes.data(), bytes.size());
-    if (!file_ || writeFailed_) return;
-    // Each block reaches the file at once, so a recording cut off by a crash keeps it.
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size() || std::fflush(file_) != 0)
+    if (path_.empty() || writeFailed_) return;
+    // Each block reaches the file at once, so a recording cut off by a crash keeps it. A disk that
+    // fills is said at once; the game goes on, and the recording is not kept.
+    if (!file_.Write(bytes.data(), bytes.size())) {
         writeFailed_ = true;
+        // The header's failure is the recording's start's to say.
+        if (recording_) std::fprintf(stderr, "zulan: the recording stops here: %s\n", file_.Error().c_str());
+        return;
+    }
     written_ += bytes.size();
 }
 
@@ -141,17 +144,11 @@ bool RecordingHost::Finish(std::string& error) {
     }
     EndBlock(BlockEnd::End);
     recording_ = false;
+    error.clear();
     if (path_.empty()) return true;
-    bool ok = !writeFailed_ && ::fsync(::fileno(file_)) == 0;
-    int why = errno;
-    if (std::fclose(file_) != 0) ok = false, why = errno;
-    file_ = nullptr;
-    if (!ok) {
-        error = "cannot write " + temporary_ + ": " + std::strerror(why);
-        return false;
-    }
-    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-        error = "cannot rename " + temporary_ + " to " + path_ + ": " + std::strerror(errno);
+    if (writeFailed_) return false;
+    if (!file_.Commit()) {
+        error = file_.Error();
         return false;
     }
     return true;

@@ -3,7 +3,6 @@
 // readings, the time of day, its events, the lock lights) into a replay file, closing a block
 // with a checkpoint every two seconds of play and at every round's end.
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "replay/counting_host.h"
 #include "replay/range_coder.h"
 #include "replay/replay_file.h"
+#include "files/safe_file.h"
 
 namespace zulan::replay {
 
@@ -20,7 +20,7 @@ class RecordingHost final : public CountingHost, public RunObserver {
 public:
     // A block ends at the first frame this far into it on the game's clock, or after this many frames.
     static constexpr uint64_t BlockUnits = 9322;  // two seconds of fine units
-    static constexpr uint64_t BlockFrames = 4096;
+    static constexpr uint64_t BlockFrames = MaxBlockFrames;
 
     // An empty path writes no file: the recording goes only to the stream (SetStream).
     RecordingHost(Host& inner, std::string path);
@@ -28,7 +28,8 @@ public:
     RecordingHost(const RecordingHost&) = delete;
     RecordingHost& operator=(const RecordingHost&) = delete;
 
-    // Creates the temporary file beside `path` and writes the header; false with a reason.
+    // Creates the temporary file beside `path` ("FILE.part") and writes the header; false with a
+    // reason (a FILE that is no regular file, a header over the reader's limits, a failed write).
     bool Start(const ReplayHeader& header, std::string& error);
     // Every byte of the recording is handed to `stream` too, as it is made (a game over the
     // network sends it to its peers); blocks then end after at most `blockFrames` frames, so that
@@ -42,11 +43,13 @@ public:
     // The digest of the game's state a checkpoint takes, handed in by whoever owns the game.
     void SetStateDigest(std::function<uint64_t()> digest) { stateDigest_ = std::move(digest); }
     // Closes the recording where the program ends and puts the file in its place; false with a
-    // reason when it could not be written. Calls after this go straight through.
+    // reason when it could not be written (empty when the reason was said when it happened).
+    // Calls after this go straight through.
     bool Finish(std::string& error);
 
     uint64_t Frames() const { return frames_; }
     uint64_t BytesWritten() const { return written_; }
+    const std::string& TemporaryPath() const { return file_.TemporaryName(); }
 
     // RunObserver
     void RoundEnded() override;
@@ -68,8 +71,8 @@ private:
     void EndBlock(BlockEnd kind);
     void WriteOut(const std::vector<uint8_t>& bytes);
 
-    std::string path_, temporary_;
-    std::FILE* file_ = nullptr;
+    std::string path_;
+    SafeWriter file_;
     bool recording_ = false;
     bool writeFailed_ = false;
     std::function<uint64_t()> stateDigest_;

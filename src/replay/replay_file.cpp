@@ -2,17 +2,17 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <utility>
 
 #include "platform/digest.h"
+#include "files/input_file.h"
+#include "replay/range_coder.h"
 
 namespace zulan::replay {
 
 namespace {
 
 constexpr size_t MaxReplayBytes = size_t{1} << 28;
-constexpr uint64_t MaxBlockFrames = uint64_t{1} << 32;
 
 enum HeaderFlags : uint8_t {
     SeedGiven = 1,
@@ -125,6 +125,16 @@ bool ReadHeader(Reader& r, ReplayHeader& h, std::string& error) {
 
 }  // namespace
 
+std::string HeaderProblem(const ReplayHeader& h) {
+    if (h.program.size() > MaxTextBytes) return "the program's version is longer than a replay holds";
+    if (h.commandLine.size() > MaxTextBytes)
+        return "the game's words on the command line are " + std::to_string(h.commandLine.size()) +
+               " bytes; a replay holds at most " + std::to_string(MaxTextBytes);
+    if (h.config && h.config->size() > MaxStartFileBytes) return "zulan.cfg is larger than any the game writes";
+    if (h.highScores && h.highScores->size() > MaxStartFileBytes) return "zulan.hi is larger than any the game writes";
+    return {};
+}
+
 std::vector<uint8_t> HeaderBytes(const ReplayHeader& h) {
     std::vector<uint8_t> out(Magic, Magic + sizeof Magic);
     PutFixed(out, FormatVersion, 2);
@@ -212,9 +222,24 @@ bool ReadMoreBlocks(ReplayFile& file, std::string& error) {
             return true;
         }
         // A coded run is at least five bytes and starts with a zero; a few seconds hold a frame.
-        bool framesFit = block.frames <= MaxBlockFrames && (block.kind != BlockEnd::Periodic || block.frames > 0);
+        bool framesFit = block.kind != BlockEnd::Periodic || block.frames > 0;
         if (!whole || !framesFit || size < 5 || b[block.dataOffset] != 0) {
             error = "damaged: the block at byte " + std::to_string(start) + " is not one a recording writes";
+            return false;
+        }
+        // No block holds more frames than a recording closes it at, so a file cannot make the
+        // playback run longer than its blocks say.
+        if (block.frames > MaxBlockFrames) {
+            error = "damaged: the block at byte " + std::to_string(start) + " declares " +
+                    std::to_string(block.frames) + " frames; a recording's block holds at most " +
+                    std::to_string(MaxBlockFrames);
+            return false;
+        }
+        // Every call the block's playback makes decodes at least one decision of its coded run.
+        if (block.check.calls > CodedDecisionsAtMost(size)) {
+            error = "damaged: the block at byte " + std::to_string(start) + " declares " +
+                    std::to_string(block.check.calls) + " host calls, more than its " + std::to_string(size) +
+                    " coded bytes can carry";
             return false;
         }
         block.dataSize = static_cast<size_t>(size);
@@ -236,24 +261,9 @@ bool ReadMoreBlocks(ReplayFile& file, std::string& error) {
 }
 
 bool LoadReplay(const std::string& path, ReplayFile& file, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot be read";
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > MaxReplayBytes) {
-        error = size < 0 ? "cannot be read" : "too large to be a replay";
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        error = "cannot be read";
-        return false;
-    }
-    return ParseReplay(std::move(bytes), file, error);
+    std::string bytes;
+    if (!ReadInputFile(path, MaxReplayBytes, bytes, error)) return false;
+    return ParseReplay(std::vector<uint8_t>(bytes.begin(), bytes.end()), file, error);
 }
 
 bool DigestFile(const std::string& path, uint64_t& size, uint64_t& digest) {

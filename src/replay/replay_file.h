@@ -15,6 +15,8 @@ constexpr char Magic[8] = {'Z', 'U', 'L', 'N', 'R', 'P', 'L', 'Y'};
 // Larger start-up files are not what the game writes; a replay refuses them.
 constexpr size_t MaxStartFileBytes = 1 << 20;
 constexpr size_t MaxTextBytes = 4096;
+// A block ends by its 4,096th frame at the latest, so no block holds more.
+constexpr uint64_t MaxBlockFrames = 4096;
 
 struct ReplayHeader {
     std::string program;  // the program's version, "0.42"
@@ -66,12 +68,16 @@ struct ReplayFile {
 };
 
 std::vector<uint8_t> HeaderBytes(const ReplayHeader& header);
+// Empty when a reader takes the header; else what in it is over the reader's limits, as one line.
+std::string HeaderProblem(const ReplayHeader& header);
 std::vector<uint8_t> BlockBytes(BlockEnd kind, uint64_t frames, const std::vector<uint8_t>& data,
                                 const Checkpoint& check);
 
 // Reads a whole replay. On a file that is not one (other magic, other format version, garbage,
-// a header cut short) returns false with a one-line reason in `error`. A file whose blocks stop
-// early is read as far as its whole blocks go, with `complete` false.
+// a header cut short, a block declaring more frames than a recording writes or than its coded
+// bytes can carry) returns false with a one-line reason in `error`. A file whose blocks stop
+// early is read as far as its whole blocks go, with `complete` false. `LoadReplay` opens only a
+// regular file, without waiting on a FIFO.
 bool ParseReplay(std::vector<uint8_t> bytes, ReplayFile& file, std::string& error);
 bool LoadReplay(const std::string& path, ReplayFile& file, std::string& error);
 // A recording still being made: reads the whole blocks that have come into `file.bytes` since

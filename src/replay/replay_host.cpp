@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/stop_signals.h"
 #include "replay/checkpoint.h"
 
 namespace zulan::replay {
@@ -58,8 +59,9 @@ void ReplayHost::Diverged(Moment moment, const std::string& what) {
 
 void ReplayHost::Stop() {
     playing_ = false;
-    throw ReplayStopped{0, "the replay stopped at frame " + std::to_string(frames_) + " (" +
-                               ClockText(coding_.ClockUnits()) + ")"};
+    const std::string where = " at frame " + std::to_string(frames_) + " (" + ClockText(coding_.ClockUnits()) + ")";
+    if (int signal = CaughtStopSignal()) throw ReplayStopped{128 + signal, "the replay was stopped by a signal" + where};
+    throw ReplayStopped{0, "the replay stopped" + where};
 }
 
 template <typename F>
@@ -70,13 +72,19 @@ void ReplayHost::Inner(F&& innerCall) {
     } catch (const ProgramExit&) {
         stopRequested_ = true;
     }
-    if (stopRequested_) Stop();
+    if (stopRequested_ || CaughtStopSignal()) Stop();
 }
 
 void ReplayHost::Enter() {
     ++calls_;
-    if (stopRequested_) Stop();
-    if (blockOpen_) return;
+    if (stopRequested_ || CaughtStopSignal()) Stop();
+    if (blockOpen_) {
+        // A block cannot make the game work longer than the calls it says it holds.
+        if (calls_ - blockCallsStart_ > file_.blocks[block_].check.calls)
+            RanPastBlock("the game made more host calls than the recorded block holds (" +
+                         std::to_string(file_.blocks[block_].check.calls) + ")");
+        return;
+    }
     // A recording still being made: its next block is waited for. The wait takes the time the
     // recording's clock moves meanwhile, so the pace carries on from where it was.
     while (more_ && block_ >= file_.blocks.size() && !file_.complete && more_()) {
@@ -94,12 +102,15 @@ void ReplayHost::Enter() {
 }
 
 void ReplayHost::CheckDecoder() {
-    if (!decoder_.Failed()) return;
+    if (decoder_.Failed()) RanPastBlock("the game asked the host for more than the recording holds");
+}
+
+void ReplayHost::RanPastBlock(const std::string& what) {
     const BlockInfo& b = file_.blocks[block_];
     if (b.kind != BlockEnd::Periodic && blockFrames_ == b.frames)
         Diverged(Moment::After, b.kind == BlockEnd::RoundEnd ? "the recorded round ended there, this one goes on"
                                                              : "the recorded program ended there, this one goes on");
-    Diverged(Moment::Making, "the game asked the host for more than the recording holds");
+    Diverged(Moment::Making, what);
 }
 
 void ReplayHost::PlayEnd(Call call) {

@@ -16,7 +16,8 @@
 namespace zulan::replay {
 
 // Thrown out of the game when the playback stops before the game ends by itself: Esc or a closed
-// window (status 0), a difference from the recording or the end of a recording cut short (1).
+// window (status 0), a difference from the recording or the end of a recording cut short (1), a
+// signal from outside (128 + the signal).
 // `message` is the line to show.
 struct ReplayStopped {
     int status;
@@ -81,6 +82,8 @@ private:
     // The watching host's own events: Esc or a closed window stop the playback.
     void WatchInner();
     void CheckDecoder();
+    // The game goes on where the recorded block has nothing more to give.
+    [[noreturn]] void RanPastBlock(const std::string& what);
     // Frames go by as fast as they can: the pace says so, or the recorded pace skips ahead.
     bool Hurried() const;
     // A window waits until the recording's clock says the moment has come.

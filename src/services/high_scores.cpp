@@ -2,13 +2,18 @@
 #include "services/high_scores.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "services/services.h"
@@ -128,6 +133,26 @@ void SortHighScores(HighScoreTable& table) {
             if (table.rows[i].score < table.rows[j].score) std::swap(table.rows[i], table.rows[j]);
 }
 
+bool MergeHighScores(HighScoreTable& ours, const HighScoreTable& theirs) {
+    auto same = [](const HighScoreEntry& a, const HighScoreEntry& b) {
+        return a.name == b.name && a.score == b.score && a.kills == b.kills && a.deaths == b.deaths;
+    };
+    auto count = [&](const HighScoreTable& t, const HighScoreEntry& e) {
+        return std::count_if(t.rows.begin(), t.rows.begin() + HighScoreRows, [&](const HighScoreEntry& r) { return same(r, e); });
+    };
+    bool changed = false;
+    for (int i = 0; i < HighScoreRows; ++i) {
+        const HighScoreEntry& row = theirs.rows[i];
+        // A table's own row holds what a game entered; a score beyond a game's cannot be one.
+        if (row.score < INT16_MIN || row.score > INT16_MAX) continue;
+        const auto had = count(ours, row);
+        if (had >= count(theirs, row)) continue;
+        EnterHighScore(ours, 0, row.name, static_cast<int16_t>(row.score), row.kills, row.deaths);
+        if (count(ours, row) > had) changed = true;
+    }
+    return changed;
+}
+
 void SortHighScores(Services& z) { SortHighScores(z.services.scores); }
 
 std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable& table) {
@@ -142,6 +167,110 @@ std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable&
 bool SaveHighScores(const Places& places, const HighScoreTable& table, const std::string& fileName) {
     const auto bytes = HighScoreFileImage(table);
     return SaveFile(places, fileName, bytes.data(), bytes.size());
+}
+
+namespace {
+
+// The table file, opened and locked: the lock is taken on the file the name stands for once it
+// is held, so a save that renamed a new table over it meanwhile sends this one to the new file.
+class LockedTable {
+public:
+    explicit LockedTable(const std::string& fileName) {
+        const std::string target = SaveTarget(fileName);
+        if (target.empty()) {
+            error_ = ELOOP;
+            return;
+        }
+        for (;;) {
+            fd_ = ::open(target.c_str(), O_RDONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+            if (fd_ < 0) {
+                error_ = errno;
+                return;
+            }
+            struct stat opened {}, named {};
+            if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                error_ = S_ISDIR(opened.st_mode) ? EISDIR : EINVAL;
+                ::close(fd_);
+                fd_ = -1;
+                return;
+            }
+            while (::flock(fd_, LOCK_EX) != 0) {
+                // No locks on this file system (the browser's): one game alone uses the folder.
+                if (errno != EINTR) break;
+            }
+            if (::stat(target.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+                return;
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LockedTable() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    LockedTable(const LockedTable&) = delete;
+    LockedTable& operator=(const LockedTable&) = delete;
+
+    // The bytes as they are now (up to a whole table); false with errno's reason on failure.
+    bool Read(uint8_t* bytes, size_t size, size_t& got) {
+        got = 0;
+        if (fd_ < 0) {
+            errno = error_;
+            return false;
+        }
+        while (got < size) {
+            ssize_t n = ::pread(fd_, bytes + got, size - got, static_cast<off_t>(got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return false;
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+}  // namespace
+
+bool SaveHighScoresSharing(const Places& places, const HighScoreTable& table, const std::string& fileName,
+                           const GameResults* results, std::string& why) {
+    HighScoreTable now = table;
+    uint8_t bytes[HighScoreFileBytes];
+    size_t got = 0;
+    bool readable = true;
+    std::optional<LockedTable> lock;
+    if (const std::vector<uint8_t>* memory = places.InMemory(fileName)) {
+        got = std::min(memory->size(), sizeof bytes);
+        std::memcpy(bytes, memory->data(), got);
+    } else if (!places.OnlyInMemory()) {
+        lock.emplace(places.PathOf(fileName));
+        readable = lock->Read(bytes, sizeof bytes, got);
+    }
+    if (!readable) {
+        why = "cannot read " + fileName + " again to save this game's results (" + FileErrorText(errno) +
+              "); the file is left as it is";
+        std::fprintf(stderr, "zulan: %s\n", why.c_str());
+        return false;
+    }
+    // Rows beyond the end of a file cut short stay as this game had them, as on loading.
+    const bool ours = ParseHighScores(now, bytes, got);
+    if (!results) {
+        // A table made from scratch: another game may have written a real one meanwhile.
+        if (ours) return true;
+        now = table;
+    } else {
+        for (int i = 0; i < HighScoreRows; ++i) now.rows[i].newMark = static_cast<uint16_t>(now.rows[i].newMark & ~3u);
+        for (int k = 1; k <= 2; ++k) {
+            const PlayerResult& p = (*results)[static_cast<size_t>(k - 1)];
+            EnterHighScore(now, static_cast<int16_t>(k), p.name, p.score, p.kills, p.deaths);
+        }
+        SortHighScores(now);
+    }
+    if (SaveHighScores(places, now, fileName)) return true;
+    why = LastSaveFailure();
+    return false;
 }
 
 }  // namespace zulan

@@ -71,9 +71,23 @@ void DefaultHighScores(HighScoreTable& table);
 // Player k (1 or 2) with the player's name, score of the last game and run totals.
 void EnterHighScore(HighScoreTable& table, int16_t k, const std::array<char, 8>& name, int16_t score,
                     int16_t kills, int16_t deaths);
+// Two copies of the table written apart (two browser tabs of one player): each row of `theirs`
+// that `ours` lacks is entered into `ours` as a game's result is, so a row either kept is kept
+// unless fifteen better ones push it out. Rows are the same when name, score, kills and deaths
+// are; the rows taken over are not marked new. True when `ours` changed.
+bool MergeHighScores(HighScoreTable& ours, const HighScoreTable& theirs);
 // Writes the 279 bytes through a temporary file and a rename, so the old table survives a crash
 // half-way; on failure says why on standard error and returns false.
 bool SaveHighScores(const Places& places, const HighScoreTable& table, const std::string& fileName);
+// The save at the end of the screen, when another game may share the folder: under a lock on the
+// file, the table is read again as it is now, this game's results (when given) are entered into it
+// by the same rules, and it is written back, so every game's rows reach the file. Without results
+// the default table `table` holds is written only when the file is still no table of ours. `table`
+// itself (what this game showed) stays as it is. False, said on standard error, when the file
+// cannot be read or written, with the line said in `why`; a file that has become unreadable is
+// left alone.
+bool SaveHighScoresSharing(const Places& places, const HighScoreTable& table, const std::string& fileName,
+                           const GameResults* results, std::string& why);
 // The bytes of the file: header and rows 0..14.
 std::array<uint8_t, HighScoreFileBytes> HighScoreFileImage(const HighScoreTable& table);
 

@@ -84,10 +84,16 @@ int16_t ShowHighScores(Services& z, int16_t flags, const GameResults& results) {
     const HighScoreLoad loaded = LoadHighScores(z.places, table, HighScoreFileName);
     if (loaded == HighScoreLoad::Foreign) flags = static_cast<int16_t>(flags | HighScoreFlags::Save);
     // A file that could not be read is never written over: it may hold a table worth more than
-    // the defaults shown in its place.
+    // the defaults shown in its place. The save enters this game's results into the table as the
+    // file holds it then, so a game in the same folder that saved meanwhile keeps its rows; this
+    // screen showed the table as it was when it opened.
+    const HighScoreTable shown = table;
     auto save = [&] {
-        if ((flags & HighScoreFlags::Save) && loaded != HighScoreLoad::Unreadable)
-            SaveHighScores(z.places, table, HighScoreFileName);
+        if (!(flags & HighScoreFlags::Save) || loaded == HighScoreLoad::Unreadable) return;
+        std::string why;
+        if (!SaveHighScoresSharing(z.places, shown, HighScoreFileName,
+                                   (flags & HighScoreFlags::EnterResults) ? &results : nullptr, why))
+            z.services.savesFailed.push_back(why);
     };
     for (int i = 0; i < HighScoreRows; ++i) table.rows[i].newMark = static_cast<uint16_t>(table.rows[i].newMark & ~3u);
     if (flags & HighScoreFlags::EnterResults) EnterResults(z, results);

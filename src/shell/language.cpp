@@ -212,7 +212,9 @@ void LoadLanguage(Zulan& z) {
     int16_t result = LoadFont(z.places, z.machine, z.gfx.font, z.shell.fontData, font + ArchiveSuffix);
     if (result < 0) {
         lr.Close();
-        lr.Problem("a font of fewer than " + std::to_string(FontGlyphBytes) + " bytes", font + ArchiveSuffix);
+        lr.Problem(result == FontNoHeight ? std::string("a font whose glyphs are 0 rows high")
+                                          : "a font of fewer than " + std::to_string(FontGlyphBytes) + " bytes",
+                   font + ArchiveSuffix);
         FailStartUp(z);
     }
     lr.LogEnd(std::string(Indent) + "Using font: " + font);

@@ -88,8 +88,10 @@ protected:
 };
 
 // Two people, a fixed seed and a fixed script: the same pictures and files as the game made before
-// it had computer players (the digests were taken from that build), but for the "Player:" rows of
-// the new-game screen, which now say who plays.
+// it had computer players (the digests were taken from that build, commit 603cb0b), but for the
+// "Player:" rows of the new-game screen, which now say who plays. A change that alters these
+// pictures on purpose (the data's pictures, the arena's drawing) takes the digests anew from a run
+// of this script; one that does so by accident is what this test is for.
 TEST_F(ComputerEndToEnd, TwoPeoplePlayAsBefore) {
     const std::string script = Script(menupath::ToNewGame() + R"(6800 shot setup.bmp
 7000 tap Return
@@ -135,17 +137,19 @@ TEST_F(ComputerEndToEnd, HardAgainstHardPlaysBack) {
               0)
         << errors;
     EXPECT_EQ(fs::file_size(run / "zulan.cfg"), 69u);
-    // The computers played: the arena of the last shot holds both worms' colours.
+    // The computers steered to the food: each worm has grown well past the three cells of a worm
+    // nobody steers (which goes straight on and seldom meets any), as the arena of the last shot
+    // shows in its shades.
     const std::string end = ReadBytes((run / "end.bmp").string());
     ASSERT_EQ(end.size(), 65078u);
-    int first = 0, second = 0;
-    for (size_t i = 1078; i < 1078 + 320 * 185; ++i) {
-        const auto c = static_cast<uint8_t>(end[i]);
-        first += c >= 150 && c <= 157;
-        second += c >= 159 && c <= 166;
+    for (int worm = 0; worm < 2; ++worm) {
+        int shaded = 0;
+        for (size_t i = 1078; i < 1078 + 320 * 185; ++i) {
+            const auto c = static_cast<uint8_t>(end[i]);
+            shaded += c >= 150 + 9 * worm && c <= 157 + 9 * worm;
+        }
+        EXPECT_GE(shaded, 250) << "worm " << worm;
     }
-    EXPECT_GT(first, 50);
-    EXPECT_GT(second, 50);
 
     const fs::path again = base / "again";
     fs::create_directories(again);

@@ -2,19 +2,29 @@
 // played back with --replay shows the same frames and leaves the same files, in a directory of its
 // own, never the player's; a replay with a byte changed stops where the run went another way; a
 // file that is no replay gets one line and status 1; --timedemo gives its figures.
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "replay/replay_file.h"
 #include "shell/shell_files.h"
+#include "support/files.h"
 #include "support/menu_path.h"
 #include "support/program_run.h"
 #include "version.h"
@@ -96,8 +106,39 @@ protected:
         if (!HasFailure()) fs::remove_all(base);
     }
 
-    // The program in `dir` with these arguments after its name.
-    Outcome Start(const fs::path& dir, const std::vector<std::string>& args) {
+    // The program in `dir` with these arguments after its name, started; `asNobody` makes it the
+    // user "nobody" first (the superuser only).
+    pid_t Spawn(const fs::path& dir, const std::vector<std::string>& args, bool asNobody = false) {
+        const std::string out = (base / "stdout.txt").string(), err = (base / "stderr.txt").string();
+        pid_t child = fork();
+        if (child == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(120);
+            if (!temporary.empty()) setenv("TMPDIR", temporary.c_str(), 1);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            if (asNobody && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(122);
+            std::vector<char*> argv{const_cast<char*>(Game.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(Game.c_str(), argv.data());
+            _exit(121);
+        }
+        return child;
+    }
+    Outcome Finish(pid_t child) {
+        int status = 0;
+        waitpid(child, &status, 0);
+        Outcome run;
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = ReadBytes((base / "stdout.txt").string());
+        run.err = ReadBytes((base / "stderr.txt").string());
+        return run;
+    }
+    // The program in `dir` with these arguments after its name, to its end.
+    Outcome Start(const fs::path& dir, const std::vector<std::string>& args, bool asNobody = false) {
+        if (asNobody) return Finish(Spawn(dir, args, true));
         test::ProgramStart start;
         start.directory = dir.string();
         if (!temporary.empty()) start.environment.push_back({"TMPDIR", temporary});
@@ -108,6 +149,10 @@ protected:
         run.err = played.err;
         return run;
     }
+
+    static std::map<std::string, std::string> Tree(const fs::path& root) { return test::FileTree(root.string()); }
+
+    static constexpr uid_t Nobody = 65534;
 
     // The scripted game recorded in `recorded`, beside a high-score table of the players' own.
     void RecordGame() {
@@ -270,6 +315,9 @@ TEST_F(ReplayEndToEnd, AFileThatIsNoWholeReplayGetsOneLineAndStatusOne) {
          "a replay of format 1, recorded by an older Zulan; this Zulan plays only format 2"},
         {"another program", rewritten([](replay::ReplayHeader& h) { h.program = "0.1"; }),
          std::string("was recorded by Zulan v0.1; this is v") + VersionText},
+        {"a version with a newline and an escape sequence",
+         rewritten([](replay::ReplayHeader& h) { h.program = "0.1\n\x1b[2J"; }),
+         std::string("was recorded by Zulan v0.1\\x0a\\x1b[2J; this is v") + VersionText},
         {"another archive", rewritten([](replay::ReplayHeader& h) { ++h.archiveDigest; }),
          "was recorded with another zulan.dat"},
         {"cut inside the header", good.substr(0, 30), "cut short inside its header"},
@@ -309,8 +357,207 @@ TEST_F(ReplayEndToEnd, TimedemoPlaysTheWholeRecordingAndGivesItsFigures) {
 TEST_F(ReplayEndToEnd, ARecordingThatCannotBeWrittenStopsBeforeTheGame) {
     Outcome run = Start(recorded, {"--headless", "--record", (base / "no such directory" / "game.zrp").string()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("zulan: cannot record: cannot create ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err, "zulan: cannot record: could not save " + (base / "no such directory" / "game.zrp").string() +
+                           " (creating the temporary file: No such file or directory)\n");
     EXPECT_EQ(run.out, "") << "the game did not start";
+}
+
+// A link someone else planted at the name of a temporary file (a recording's FILE.part, a shot's
+// FILE.tmp) leads nowhere: the file it points to stays as it was. Shown across users: the links are
+// made by "nobody" in a folder open to everyone, and the superuser records there.
+TEST_F(ReplayEndToEnd, ALinkPlantedAtATemporaryNameByAnotherUserLeadsNowhere) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs the superuser, to have another user plant the links";
+    const fs::path shared = base / "shared", victim = base / "victim";
+    fs::create_directories(shared);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);  // open to everyone, without the sticky bit
+    WriteBytes(victim.string(), "the superuser's own file");
+    const pid_t planter = fork();
+    if (planter == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0) _exit(1);
+        for (const char* name : {"game.zrp.part", "shot.bmp.tmp"})
+            if (symlink(victim.c_str(), (shared / name).c_str()) != 0) _exit(2);
+        _exit(0);
+    }
+    int planted = 0;
+    ASSERT_EQ(waitpid(planter, &planted, 0), planter);
+    ASSERT_TRUE(WIFEXITED(planted) && WEXITSTATUS(planted) == 0) << planted;
+
+    WriteBytes((base / "shot.txt").string(), "1000 shot shot.bmp\n2000 close\n");
+    Outcome run = Start(shared, {"--headless", "--script", (base / "shot.txt").string(), "--record", "game.zrp"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ReadBytes(victim.string()), "the superuser's own file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shared / "game.zrp")));
+    Parse(shared / "game.zrp");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(shared / "game.zrp.part"))) << "the planted link went with the recording";
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(shared / "shot.bmp")));
+    EXPECT_EQ(ReadBytes((shared / "shot.bmp").string()).substr(0, 2), "BM");
+}
+
+// A FILE for --record that is there and no regular file is refused with one line before the game
+// starts, and stays what it was: a directory keeps what it holds (and no FILE.part is left beside
+// it), a FIFO, a link to a device, and a device node itself (made by the superuser) stay devices.
+TEST_F(ReplayEndToEnd, ARecordingTargetThatIsNoRegularFileIsRefusedBeforeTheGame) {
+    const fs::path targets = base / "targets";
+    fs::create_directories(targets / "a directory");
+    WriteBytes((targets / "a directory" / "kept.txt").string(), "kept");
+    ASSERT_EQ(mkfifo((targets / "a fifo").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", targets / "a link to a device");
+    struct Case {
+        std::string name;
+        const char* why;
+    };
+    std::vector<Case> cases = {{"a directory", "it is a directory"},
+                               {"a fifo", "it is not a regular file"},
+                               {"a link to a device", "it is not a regular file"}};
+    if (geteuid() == 0) {
+        ASSERT_EQ(mknod((targets / "a device").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);  // like /dev/full
+        cases.push_back({"a device", "it is not a regular file"});
+    }
+    const auto before = Tree(targets);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = (targets / c.name).string();
+        Outcome run = Start(recorded, {"--headless", "--record", target});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "zulan: cannot record to " + target + ": " + c.why + "\n");
+        EXPECT_EQ(run.out, "") << "the game did not start";
+        EXPECT_EQ(Tree(targets), before);
+    }
+    if (geteuid() == 0) {
+        struct stat device {};
+        ASSERT_EQ(stat((targets / "a device").c_str(), &device), 0);
+        EXPECT_TRUE(S_ISCHR(device.st_mode));
+    }
+}
+
+// A recording to a name that is a link writes the file the link points to, with that file's
+// permissions, and the link stays, as every save does.
+TEST_F(ReplayEndToEnd, ARecordingThroughALinkWritesWhereTheLinkPoints) {
+    const fs::path elsewhere = base / "elsewhere";
+    fs::create_directories(elsewhere);
+    WriteBytes((elsewhere / "real.zrp").string(), "an old recording");
+    ASSERT_EQ(chmod((elsewhere / "real.zrp").c_str(), 0640), 0);
+    fs::create_symlink(elsewhere / "real.zrp", replay);
+    WriteBytes((base / "close.txt").string(), "2000 close\n");
+    Outcome run = Start(recorded, {"--headless", "--script", (base / "close.txt").string(), "--record", replay.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(replay));
+    Parse(elsewhere / "real.zrp");
+    struct stat info {};
+    ASSERT_EQ(stat((elsewhere / "real.zrp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(Tree(elsewhere).size(), 1u) << "no temporary file is left";
+}
+
+// A disk that is full when the recording starts, or fills during the game: the line comes when it
+// happens, the run ends with status 1, and no recording or part of one is left.
+TEST_F(ReplayEndToEnd, ARecordingOnADiskThatFillsSaysSoWhenItHappensAndLeavesNothing) {
+    // The scripted game without its shots, which the full disk would refuse too.
+    std::string game;
+    std::istringstream lines(GameScript());
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" shot ") == std::string::npos && line.find(" F12") == std::string::npos) game += line + "\n";
+    WriteBytes((base / "game.txt").string(), game);
+    const std::string script = (base / "game.txt").string(), target = replay.string();
+    struct Case {
+        const char* what;
+        rlim_t bytes;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"full from the start", 20,
+         "zulan: cannot record: could not save " + target + " (writing: File too large)\n"},
+        {"filling during the game", 2000,
+         "zulan: the recording stops here: could not save " + target + " (writing: File too large)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string said;
+        const int status = test::RunInChild(
+            [&] {
+                if (chdir(recorded.c_str()) != 0) return 120;
+                dup2(open("/dev/null", O_WRONLY), 1);
+                const char* argv[] = {Game.c_str(), "--headless", "--seed", "7",           "--script",
+                                      script.c_str(), "--record", target.c_str(), nullptr};
+                execv(Game.c_str(), const_cast<char**>(argv));
+                return 121;
+            },
+            said, c.bytes);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(said, c.said);
+        EXPECT_FALSE(fs::exists(replay));
+        EXPECT_FALSE(fs::exists(target + ".part"));
+    }
+}
+
+// Game words longer than a replay's header holds are refused before the game starts, rather than
+// written into a recording that every replay then refuses as damaged.
+TEST_F(ReplayEndToEnd, GameWordsOverTheReadersLimitAreRefusedBeforeTheGame) {
+    const std::string words(5000, 'w');
+    Outcome run = Start(recorded, {"--headless", "--record", replay.string(), words});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zulan: cannot record to " + replay.string() +
+                           ": the game's words on the command line are 5000 bytes; a replay holds at most 4096\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(replay));
+    EXPECT_FALSE(fs::exists(replay.string() + ".part"));
+}
+
+// Every signal that ends a replay from outside takes its scratch directory with it, and the program
+// still ends by that signal. The replay is held (stopped) once its scratch directory is there, so
+// the signal comes while it plays.
+TEST_F(ReplayEndToEnd, ASignalThatEndsAReplayTakesItsScratchDirectoryWithIt) {
+    ASSERT_NO_FATAL_FAILURE(RecordGame());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        temporary = (base / ("tmp-" + std::to_string(signal))).string();
+        fs::create_directories(temporary);
+        const pid_t child = Spawn(player, {"--headless", "--replay", replay.string()});
+        for (;;) {
+            ASSERT_EQ(waitpid(child, nullptr, WNOHANG), 0) << "the replay ended before its scratch directory was seen";
+            bool ready = false;
+            for (const auto& e : fs::directory_iterator(temporary)) ready = ready || fs::exists(e.path() / "zulan.hi");
+            if (ready) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(kill(child, SIGSTOP), 0);
+        ASSERT_EQ(kill(child, signal), 0);
+        ASSERT_EQ(kill(child, SIGCONT), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+        EXPECT_TRUE(fs::is_empty(temporary)) << testing::PrintToString(Tree(temporary));
+    }
+}
+
+// A TMPDIR that does not exist puts the scratch directory under /tmp, never into the player's
+// folder: the folder is looked at all through the replay.
+TEST_F(ReplayEndToEnd, AMissingTemporaryDirectoryNeverPutsTheScratchIntoThePlayersFolder) {
+    ASSERT_NO_FATAL_FAILURE(RecordGame());
+    temporary = (base / "no such directory").string();
+    const pid_t child = Spawn(player, {"--headless", "--replay", replay.string()});
+    std::set<std::string> seen;
+    while (waitpid(child, nullptr, WNOHANG) == 0) {
+        for (const auto& e : fs::directory_iterator(player)) seen.insert(e.path().filename().string());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(seen.empty()) << testing::PrintToString(seen);
+    EXPECT_TRUE(fs::is_empty(player));
+}
+
+// A --replay-dir that cannot be made says why (here: no permission), not that it must be new or empty.
+TEST_F(ReplayEndToEnd, AReplayDirectoryThatCannotBeMadeSaysWhy) {
+    ASSERT_NO_FATAL_FAILURE(RecordGame());
+    const fs::path locked = base / "locked";
+    fs::create_directories(locked);
+    const bool root = geteuid() == 0;
+    ASSERT_EQ(chmod(locked.c_str(), root ? 0755 : 0555), 0);  // the superuser's, or read-only to its owner
+    ASSERT_EQ(chmod(player.c_str(), 0777), 0);
+    Outcome run = Start(player, {"--headless", "--replay", replay.string(), "--replay-dir", (locked / "out").string()},
+                        root);
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zulan: --replay-dir " + (locked / "out").string() + ": Permission denied\n");
 }
 
 }  // namespace

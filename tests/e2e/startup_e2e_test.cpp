@@ -1,5 +1,6 @@
 // The real program, headless, started in a directory of its own: the start-up log on standard
 // output, the configuration it leaves, and how it ends when its data is broken.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -214,7 +215,7 @@ TEST_F(StartUpEndToEnd, ScriptsAndTimesThatCannotBeRunAreRefused) {
         const char* why;
     };
     const Case cases[] = {
-        {"an endless script", {"--script", "/dev/zero"}, "", "longer than 16 MB"},
+        {"an endless script", {"--script", "/dev/zero"}, "", "not a regular file"},
         {"a directory", {"--script", InRun("a directory")}, "", "Is a directory"},
         {"a NUL byte", {}, std::string("100 tap A\n200 tap A\0\n", 22), "line 2: a NUL byte"},
         {"a tap at the end of time", {}, "18446744073709551615 tap Return\n", "line 1: time"},
@@ -235,12 +236,20 @@ TEST_F(StartUpEndToEnd, ScriptsAndTimesThatCannotBeRunAreRefused) {
 TEST_F(StartUpEndToEnd, AConfigurationThatCannotBeSavedEndsWithStatusOne) {
     const std::string own = shelltest::DefaultConfigurationBytes();
     WriteBytes(InRun("zulan.cfg"), own);
-    // A directory with something in it stands where the save's temporary file goes.
-    fs::create_directories(InRun("zulan.cfg.tmp/in the way"));
-    GameRun r = RunGame(game, run, {}, "4000 close\n");
+    WriteBytes(run + "/../script.txt", "4000 close\n");
+    const std::string script = fs::canonical(run + "/..").string() + "/script.txt";
+    GameRun r;
+    r.status = test::RunInChild(
+        [&] {
+            if (chdir(run.c_str()) != 0) return 120;
+            dup2(open("/dev/null", O_WRONLY), 1);
+            const char* argv[] = {game.c_str(), "--headless", "--script", script.c_str(), nullptr};
+            execv(game.c_str(), const_cast<char**>(argv));
+            return 121;
+        },
+        r.err, 20);
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(r.err, "zulan: could not save zulan.cfg (creating the temporary file: Is a directory); the old file is "
-                     "kept\n");
+    EXPECT_EQ(r.err, "zulan: could not save zulan.cfg (writing: File too large); the old file is kept\n");
     EXPECT_EQ(ReadBytes(InRun("zulan.cfg")), own);
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -27,17 +29,7 @@ mode_t Mode(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
-// Every entry under the scratch directory, links as links, with the bytes of the files.
-std::map<std::string, std::string> Tree(const std::string& root) {
-    std::map<std::string, std::string> tree;
-    for (const auto& e : fs::recursive_directory_iterator(root)) {
-        std::string name = e.path().lexically_relative(root).string();
-        if (e.is_symlink()) tree[name] = "-> " + fs::read_symlink(e.path()).string();
-        else if (e.is_regular_file()) tree[name] = ReadBytes(e.path().string());
-        else tree[name] = "(directory)";
-    }
-    return tree;
-}
+std::map<std::string, std::string> Tree(const std::string& root) { return test::FileTree(root); }
 
 // A save through a symbolic link writes the file the link leads to and leaves the link; the
 // saved file keeps the old one's permissions.
@@ -146,47 +138,108 @@ TEST(WriteFileSafely, ALoopOfLinksIsRefused) {
     EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"b", "-> zulan.cfg"}, {"zulan.cfg", "-> b"}}));
 }
 
-// The message says the old file is kept only when there was one.
-TEST(WriteFileSafely, AFailedSaveSaysWhetherAnOldFileIsKept) {
+// The message says the old file is kept only when there was one, and nothing but the old file is
+// left: a disk that fills half-way through the save (even the superuser meets that one).
+TEST(WriteFileSafely, AFailedSaveSaysWhetherAnOldFileIsKeptAndLeavesNothingElse) {
     struct Case {
         bool oldFile;
         const char* said;
     } cases[] = {
-        {false, "zulan: could not save zulan.cfg (creating the temporary file: Is a directory)\n"},
-        {true, "zulan: could not save zulan.cfg (creating the temporary file: Is a directory); the old file is kept\n"},
+        {false, "zulan: could not save zulan.cfg (writing: File too large)\n"},
+        {true, "zulan: could not save zulan.cfg (writing: File too large); the old file is kept\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.oldFile);
         test::ScratchWorkingDir dir;
         if (c.oldFile) WriteBytes("zulan.cfg", "old");
-        fs::create_directories("zulan.cfg.tmp/in the way");
-        testing::internal::CaptureStderr();
-        EXPECT_FALSE(Save("zulan.cfg", "new"));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
-        EXPECT_EQ(fs::exists("zulan.cfg"), c.oldFile);
-        if (c.oldFile) {
-            EXPECT_EQ(ReadBytes("zulan.cfg"), "old");
-        }
+        std::string said;
+        EXPECT_EQ(test::RunInChild([] { return Save("zulan.cfg", "new contents") ? 0 : 1; }, said, 4), 1);
+        EXPECT_EQ(said, c.said);
+        std::map<std::string, std::string> left;
+        if (c.oldFile) left["zulan.cfg"] = "old";
+        EXPECT_EQ(Tree(dir.Path()), left);
     }
 }
 
-// A temporary file a killed save left behind is taken over by the next save and leaves with it:
-// one of ours, and one this user may not open (another user's), in a child that permissions bind.
-TEST(WriteFileSafely, ATemporaryFileLeftBehindIsTakenOver) {
-    for (const bool foreign : {false, true}) {
-        SCOPED_TRACE(foreign ? "a file this user may not open" : "a file of ours");
-        test::ScratchWorkingDir dir;
-        WriteBytes("zulan.cfg", "old");
-        WriteBytes("zulan.cfg.tmp", std::string(5000, 'x'));
-        ::chmod("zulan.cfg.tmp", foreign ? 0000 : 0600);
-        if (foreign) {
-            EXPECT_EQ(test::RunBoundByPermissions([] { return Save("zulan.cfg", "new") ? 0 : 1; }, "said.txt"), 0);
-            EXPECT_EQ(ReadBytes("said.txt"), "");
-            fs::remove("said.txt");
-        } else {
-            EXPECT_TRUE(Save("zulan.cfg", "new"));
-        }
-        EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"zulan.cfg", "new"}}));
+// A target that is no regular file is refused before anything is written, and stays what it was:
+// a device does not become a file, a directory keeps what it holds.
+TEST(WriteFileSafely, ATargetThatIsNoRegularFileIsRefused) {
+    test::ScratchWorkingDir dir;
+    fs::create_directories("a directory/inside");
+    ASSERT_EQ(::mkfifo("a fifo", 0644), 0);
+    fs::create_symlink("/dev/null", "a device");
+    const auto before = Tree(dir.Path());
+    const struct {
+        const char* name;
+        const char* why;
+    } cases[] = {{"a directory", "it is a directory"}, {"a fifo", "it is not a regular file"},
+                 {"a device", "it is not a regular file"}};
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Save(c.name, "new"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("zulan: could not save ") + c.name + " (" + c.why + ")\n");
+        EXPECT_EQ(SaveTargetProblem(c.name), c.why);
+    }
+    EXPECT_EQ(Tree(dir.Path()), before);
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_TRUE(S_ISCHR(null.st_mode));
+}
+
+// The temporary file of a save killed half-way goes with the next save; a live process's one
+// stays (another game saving at this moment), and names that are not a save's own are not touched:
+// not the old single temporary name, not a link someone planted.
+TEST(WriteFileSafely, ATemporaryFileOfASaveKilledHalfWayGoesWithTheNextSave) {
+    test::ScratchWorkingDir dir;
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    WriteBytes("victim", "keep me");
+    WriteBytes("zulan.cfg", "old");
+    const std::string dead = "zulan.cfg.tmp." + std::to_string(gone) + ".12345";
+    const std::string live = "zulan.cfg.tmp." + std::to_string(::getppid()) + ".12345";
+    WriteBytes(dead, std::string(5000, 'x'));
+    WriteBytes(live, "another game's save");
+    fs::create_symlink("victim", "zulan.cfg.tmp");
+    ASSERT_TRUE(Save("zulan.cfg", "new"));
+    EXPECT_EQ(Tree(dir.Path()), (std::map<std::string, std::string>{{"victim", "keep me"},
+                                                                    {"zulan.cfg", "new"},
+                                                                    {"zulan.cfg.tmp", "-> victim"},
+                                                                    {live, "another game's save"}}));
+}
+
+// A temporary file of a name of its own (a recording's FILE.part): one left by a run killed half-way
+// is made anew, a link planted there is removed and never followed, and one another run is still
+// writing is left to it, the second run refused with its one line.
+TEST(SafeWriter, ATemporaryFileOfItsOwnNameIsMadeAnewButNeverTakenFromALiveRun) {
+    test::ScratchWorkingDir dir;
+    WriteBytes("victim", "keep me");
+    const auto bytes = [](const std::string& text) { return reinterpret_cast<const uint8_t*>(text.data()); };
+    struct Case {
+        const char* label;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", [] {}},
+        {"a part left by a killed run", [] { WriteBytes("game.zrp.part", "half a recording"); }},
+        {"a planted link", [] { fs::create_symlink("victim", "game.zrp.part"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove("game.zrp");
+        c.plant();
+        SafeWriter writer;
+        ASSERT_TRUE(writer.Open("game.zrp", ".part", true)) << writer.Error();
+        ASSERT_TRUE(writer.Write(bytes("a whole recording"), 17));
+        // Another run recording to the same file meanwhile is refused; the first one goes on.
+        SafeWriter second;
+        EXPECT_FALSE(second.Open("game.zrp", ".part", true));
+        EXPECT_EQ(second.Error(), "could not save game.zrp (another run is writing its temporary file: "
+                                  "Device or resource busy)");
+        ASSERT_TRUE(writer.Commit()) << writer.Error();
+        EXPECT_EQ(Tree(dir.Path()),
+                  (std::map<std::string, std::string>{{"game.zrp", "a whole recording"}, {"victim", "keep me"}}));
     }
 }
 

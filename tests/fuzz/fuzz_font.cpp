@@ -14,7 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     InstalledFont font;
     std::string fontData;
     int16_t result = LoadFont(fuzz::InMemory(), machine, font, fontData, "font");
-    fuzz::Check(result == 0 || result == FontTooShort, "unexpected result");
+    fuzz::Check(result == 0 || result == FontTooShort || result == FontNoHeight, "unexpected result");
+    // A font that draws no text is refused by the loader, as start-up refuses it.
+    fuzz::Check(result != 0 || font.height > 0, "a font of height 0 installed");
+    fuzz::Check(result != FontNoHeight || (size > FontGlyphBytes + 256u && data[FontGlyphBytes + 256] == 0),
+                "a font refused for its height");
     fuzz::Check(result != 0 || size >= static_cast<size_t>(FontGlyphBytes), "short font installed");
     fuzz::Check(result == 0 || font.height == 0, "failed load installed a font");
     fuzz::Check(result != 0 || fontData == fuzz::Bytes(data, size), "the font data are not the file");

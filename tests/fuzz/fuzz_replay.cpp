@@ -1,8 +1,14 @@
 // The replay reader on any file, and the playback of whatever it accepts: a stand-in for the game
 // makes the calls a game makes (the pump, the clock, the time of day, the mouse, waits, frames,
-// round ends) until the playback stops. Every file is refused with one line or played until it
-// stops with one line; nothing reads outside the file and nothing runs for ever.
+// round ends) for as long as the playback goes on, the whole file. Every file is refused with one
+// line or played until it stops with one line; nothing reads outside the file and nothing runs for
+// ever (a time-out of the fuzzer would show it). How long a file keeps the playback busy per byte
+// is measured (for inputs of 512 bytes and more): the worst seen is said whenever it grows and
+// when the run ends, and kept in $ZULAN_FUZZ_WORST when that names a file (bench/replay_bytes.sh).
+#include <chrono>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,8 +23,37 @@ namespace {
 using namespace zulan;
 using namespace zulan::replay;
 
-// Enough calls for a few of the blocks a fuzzer makes; a longer file only plays longer.
-constexpr int MaxFrames = 3000;
+std::string Text(const char* what, double nanosPerByte, size_t size) {
+    return std::string("fuzz_replay: ") + what + " " + std::to_string(static_cast<uint64_t>(nanosPerByte)) +
+           " ns per byte (" + std::to_string(size) + " bytes)";
+}
+
+// The slowest input per byte so far.
+struct Worst {
+    double nanosPerByte = 0;
+    size_t size = 0;
+    ~Worst() {
+        if (size) fuzz::Report(Text("the slowest input played", nanosPerByte, size));
+    }
+} worst;
+
+// Below this size the fixed cost of a playback (its machines) outweighs what the bytes make it do.
+constexpr size_t MeasuredFrom = 512;
+
+void Measure(const uint8_t* data, size_t size, std::chrono::steady_clock::duration took) {
+    if (size < MeasuredFrom) return;
+    const double perByte = std::chrono::duration<double, std::nano>(took).count() / static_cast<double>(size);
+    if (perByte <= worst.nanosPerByte) return;
+    worst.nanosPerByte = perByte;
+    worst.size = size;
+    fuzz::Report(Text("slowest so far", perByte, size));
+    if (const char* keep = std::getenv("ZULAN_FUZZ_WORST")) {
+        if (std::FILE* f = std::fopen(keep, "wb")) {
+            std::fwrite(data, 1, size, f);
+            std::fclose(f);
+        }
+    }
+}
 
 class Keys : public ScanByteSink {
 public:
@@ -40,7 +75,7 @@ void Play(const ReplayFile& file) {
         try {
             machine.SetScanByteSink(&keys);
             machine.LockLights();
-            for (int frame = 1; frame <= MaxFrames; ++frame) {
+            for (uint64_t frame = 1;; ++frame) {
                 machine.Pump();
                 machine.MonotonicNanos();
                 machine.GetTimeOfDay();
@@ -73,6 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const BlockInfo& b : file.blocks)
         if (b.dataOffset + b.dataSize > file.bytes.size()) fuzz::Violated("a block beyond the file");
+    const auto start = std::chrono::steady_clock::now();
     Play(file);
+    Measure(data, size, std::chrono::steady_clock::now() - start);
     return 0;
 }

@@ -31,6 +31,11 @@ std::FILE*& RealStandardError() {
 }
 }  // namespace
 
+void Report(const std::string& line) {
+    std::fprintf(RealStandardError(), "%s\n", line.c_str());
+    std::fflush(RealStandardError());
+}
+
 void Violated(const char* what) {
     std::fprintf(RealStandardError(), "fuzz property violated: %s\n", what);
     std::fflush(RealStandardError());

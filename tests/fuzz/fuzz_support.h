@@ -17,6 +17,8 @@ namespace zulan::fuzz {
 
 // Stops the run with a message when a property of a loader does not hold.
 [[noreturn]] void Violated(const char* what);
+// A line of a target's own figures, on the standard error the fuzzer keeps.
+void Report(const std::string& line);
 inline void Check(bool holds, const char* what) {
     if (!holds) Violated(what);
 }

@@ -34,7 +34,10 @@ for t in "${targets[@]}"; do
   mkdir -p "$work/$t/corpus" "$work/$t/artifacts"
   echo "== fuzz_$t for ${seconds} s"
   # New inputs go to the scratch corpus (first directory); the seeds in the repository stay as they are.
-  if ! build-fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  # The replay's target keeps its slowest input per byte, which bench/replay_bytes.sh plays again.
+  worst=()
+  [ "$t" = replay ] && worst=(env ZULAN_FUZZ_WORST="$work/$t/slowest.bin")
+  if ! "${worst[@]}" build-fuzz/fuzz_"$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -max_len="${max_len[$t]:-0}" -artifact_prefix="$work/$t/artifacts/" "$work/$t/corpus" "tests/fuzz/corpus/$t" \
         >"$work/$t/log" 2>&1; then
     failed+=("$t")
@@ -49,6 +52,10 @@ for t in "${targets[@]}"; do
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/$t/log")
     added=$(sed -n 's/^stat::new_units_added: *//p' "$work/$t/log")
     echo "runs $runs, runs per second $rate, new inputs $added"
+    if [ "$t" = replay ]; then
+      grep 'the slowest input played' "$work/$t/log" | tail -n 1 || true
+      [ -e "$work/$t/slowest.bin" ] && cp "$work/$t/slowest.bin" build-fuzz/replay-slowest.bin
+    fi
     summary+=("$(printf '%-14s %10s runs/s' "$t" "$rate")")
   fi
 done

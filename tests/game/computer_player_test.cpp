@@ -208,7 +208,26 @@ TEST_F(ComputerArena, StepsRoundAHarmfulItem) {
 // The computer's fingers in a real frame: it presses its worm's own key while the worms are
 // steered and lets go at once, draws nothing from the game's generator, and leaves a game of
 // two people alone.
-class ComputerKeys : public GameTest {};
+class ComputerKeys : public GameTest {
+protected:
+    // A game of these two players from the seed, at the start of its first round.
+    void StartRound(uint32_t seed, PlayerKind first, PlayerKind second) {
+        z.platform.random.Seed(seed);
+        z.computers.kind = {first, second};
+        StartGame(z, 3);
+        ResetWorms(z, -1);
+        BeginRound(z, round);
+    }
+    // Frames of the round, a display refresh apart, until it ends.
+    void Play(int frames) {
+        for (int frame = 0; frame < frames && !round.outcome.quit; ++frame) {
+            PlayFrame(z, round);
+            machine.Advance(14268000);
+        }
+    }
+
+    RoundState round;
+};
 
 TEST_F(ComputerKeys, PressesItsOwnKeyOnlyWhileSteering) {
     PlaceWorm(0, 20, 10, 2);
@@ -249,19 +268,33 @@ TEST_F(ComputerKeys, TwoPeopleOnlyTouchNothing) {
 // Two Hard players through whole frames of a round keep clear of everything for a good while and
 // find food.
 TEST_F(ComputerKeys, HardAgainstHardKeepsPlaying) {
-    z.platform.random.Seed(99);
-    z.computers.kind = {PlayerKind::Hard, PlayerKind::Hard};
-    StartGame(z, 3);
-    ResetWorms(z, -1);
-    RoundState round;
-    BeginRound(z, round);
-    for (int frame = 0; frame < 3000 && !round.outcome.quit; ++frame) {
-        PlayFrame(z, round);
-        machine.Advance(14268000);  // a display refresh
-    }
+    StartRound(99, PlayerKind::Hard, PlayerKind::Hard);
+    Play(3000);
     EXPECT_FALSE(round.outcome.quit);
     EXPECT_GE(z.game.players[0].score, 20);
     EXPECT_GE(z.game.players[1].score, 20);
+}
+
+// Pause in a game of two computers: the pause screen waits for a person's key as in any game (no
+// key of the computers' is down while it shows), and the worms play on afterwards.
+TEST_F(ComputerKeys, PauseWaitsForAPersonsKey) {
+    StartRound(5, PlayerKind::Hard, PlayerKind::Normal);
+    Play(300);
+    ASSERT_TRUE(round.running);
+    ASSERT_FALSE(round.outcome.quit);
+    const PlayerRecord before = z.game.players[0];
+    // Pauses at several moments, whatever the computers were about to do.
+    for (int pause = 0; pause < 8 && !round.outcome.quit; ++pause) {
+        PressPause();
+        const uint64_t paused = machine.Now();
+        machine.PressKey(Key::Space, paused + 1000000000ull);
+        PlayFrame(z, round);
+        EXPECT_GE(machine.Now() - paused, 1000000000ull) << "pause " << pause;
+        Play(3 + pause);
+    }
+    Play(100);
+    const PlayerRecord& after = z.game.players[0];
+    EXPECT_TRUE(after.x != before.x || after.y != before.y);
 }
 
 }  // namespace

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "gfx/blits.h"
 #include "gfx/gfx_files.h"
@@ -131,7 +137,7 @@ TEST(SaveBmp, UnwritableFileIsReportedAndTheGameGoesOn) {
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(saved);
     EXPECT_NE(said.find("Zulancap.bmp"), std::string::npos) << said;
-    EXPECT_NE(said.find("not saved"), std::string::npos) << said;
+    EXPECT_NE(said.find("could not save"), std::string::npos) << said;
 }
 
 TEST(SaveBmp, FailedReplaceLeavesNoHalfFile) {
@@ -144,9 +150,50 @@ TEST(SaveBmp, FailedReplaceLeavesNoHalfFile) {
     bool saved = SaveBmp(machine, dir.File("Zulancap.bmp"), nullptr, offset);
     std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(saved);
-    EXPECT_NE(said.find("not saved"), std::string::npos) << said;
-    EXPECT_FALSE(std::filesystem::exists(dir.File("Zulancap.bmp.tmp")));
+    EXPECT_NE(said.find("could not save"), std::string::npos) << said;
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("Zulancap.bmp")));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1) << "only the directory is there";
+}
+
+// Four games in one folder taking screenshots at the same moment each write a whole picture
+// through a temporary name of their own: none fails, and the file is one whole picture.
+TEST(SaveBmp, ScreenshotsOfFourGamesAtOnceNeverShareATemporaryName) {
+    test::ScratchWorkingDir dir;
+    constexpr int Processes = 4, Saves = 100;
+    std::vector<pid_t> children;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    for (int p = 0; p < Processes; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[1]);
+            char go = 0;
+            if (::read(ready[0], &go, 1) != 0) ::_exit(3);
+            TestMachine machine;
+            std::memset(machine.DisplayPage(), 'a' + p, PageBytes);
+            uint16_t offset = 0;
+            for (int i = 0; i < Saves; ++i)
+                if (!SaveBmp(machine, "Zulancap.bmp", nullptr, offset)) ::_exit(1);
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    ::close(ready[0]);
+    ::close(ready[1]);  // every child starts at once
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const std::string file = test::ReadBytes("Zulancap.bmp");
+    ASSERT_EQ(file.size(), 65078u);
+    EXPECT_EQ(file.substr(1078), std::string(64000, file.back())) << "one game's picture, whole";
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path())) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left";
 }
 
 }  // namespace

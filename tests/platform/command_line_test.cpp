@@ -91,6 +91,8 @@ TEST(CommandLine, BadLinesAreRefusedWithAReason) {
         {{"--seed", "4294967296"}, "--seed"},
         {{"--seed", "-1"}, "--seed"},
         {{"--headless", "--max-ms", "ten"}, "--max-ms"},
+        {{"--headless", "--max-ms", "0"}, "from 1 up to"},
+        {{"--headless", "--script", ""}, "--script needs a file name"},
         // More milliseconds than the nanosecond clock holds would wrap round to an early end.
         {{"--headless", "--max-ms", "18446744073710"}, "up to 9223372036854"},
         {{"--headless", "--max-ms", "9223372036855"}, "up to 9223372036854"},

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/text_screen.h"
 #include "support/test_machine.h"
@@ -62,6 +63,87 @@ TEST(Dac, SixBitEntriesAndModes) {
     machine.SetVideoMode(GraphicsMode);
     EXPECT_EQ(machine.VideoMode(), GraphicsMode);
     EXPECT_EQ(machine.TextColumns(), 40);
+}
+
+// The PC's keyboard from the host's key events: the bytes its keyboard handler is handed.
+struct Keys : ScanByteSink {
+    void OnScanByte(uint8_t b) override { bytes.push_back(b); }
+    std::vector<uint8_t> Take() {
+        std::vector<uint8_t> out;
+        out.swap(bytes);
+        return out;
+    }
+    std::vector<uint8_t> bytes;
+};
+
+HostEvent KeyEvent(bool down, int position) {
+    HostEvent e{down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp};
+    e.code = static_cast<int16_t>(position);
+    return e;
+}
+
+using Bytes = std::vector<uint8_t>;
+constexpr int PositionA = 4, PositionUp = 82;  // USB usage numbers
+
+TEST(PcKeyboard, HostKeysBecomeThePcKeyboardsBytes) {
+    TestMachine pc;
+    Keys keys;
+    pc.SetScanByteSink(&keys);
+    auto send = [&](const HostEvent& e) {
+        pc.QueueEvent(e, pc.Now());
+        pc.Pump();
+        return keys.Take();
+    };
+    EXPECT_EQ(send(KeyEvent(false, PositionA)), Bytes{}) << "an up of a key never seen down sends nothing";
+    EXPECT_EQ(send(KeyEvent(true, PositionA)), Bytes{0x1E});
+    EXPECT_EQ(send(KeyEvent(true, PositionA)), Bytes{0x1E}) << "a second down is the keyboard's repeat";
+    EXPECT_EQ(send(KeyEvent(true, PositionUp)), (Bytes{0xE0, 0x48}));
+    EXPECT_EQ(send(KeyEvent(false, PositionA)), Bytes{0x9E});
+    HostEvent raw{HostEvent::Kind::ScanByte};
+    raw.code = 0x45;
+    EXPECT_EQ(send(raw), Bytes{0x45}) << "a byte as the keyboard sends it goes through as it is";
+}
+
+// A lost keyboard lets go of every key held; it presses Pause only for a player who left a round
+// in play, with the option on.
+TEST(PcKeyboard, ALostKeyboardLetsGoAndPausesOnlyARoundInPlay) {
+    struct Case {
+        const char* what;
+        bool option, inRound, playerLeft, pauses;
+    } cases[] = {
+        {"the player left a round", true, true, true, true},
+        {"on another screen", true, false, true, false},
+        {"with the option off", false, true, true, false},
+        {"the window's own moment (full screen)", true, true, false, false},
+    };
+    const Bytes pause{0xE1, 0x1D, 0x45, 0xE1, 0x9D, 0xC5};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct Pc : TestHost, Machine {
+            explicit Pc(bool option) : Machine(*this, MachineOptions{"", nullptr, false, option}) {}
+        } pc(c.option);
+        Keys keys;
+        pc.SetScanByteSink(&keys);
+        pc.RoundInPlay(c.inRound, {});
+        pc.QueueEvent(KeyEvent(true, PositionUp), 0);
+        pc.Machine::Pump();
+        keys.Take();
+        HostEvent lost{HostEvent::Kind::FocusLost};
+        lost.down = c.playerLeft;
+        pc.QueueEvent(lost, 0);
+        pc.Machine::Pump();
+        Bytes expected{0xE0, 0xC8};
+        if (c.pauses) expected.insert(expected.end(), pause.begin(), pause.end());
+        EXPECT_EQ(keys.Take(), expected);
+    }
+}
+
+TEST(PcKeyboard, AClosedWindowEndsTheProgramOnceAtThePump) {
+    TestMachine pc;
+    pc.RequestQuit(0);
+    pc.WaitRetrace();  // taken while waiting, thrown at the next look for input
+    EXPECT_THROW(pc.Pump(), QuitRequest);
+    EXPECT_NO_THROW(pc.Pump());
 }
 
 std::string Echo(void (*write)(TextScreen&)) {

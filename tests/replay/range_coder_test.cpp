@@ -149,5 +149,31 @@ TEST(RangeCoder, ANumberLengthNoEncoderWritesFailsTheDecoder) {
     EXPECT_TRUE(decoder.Failed());
 }
 
+// A run of n bytes carries at most CodedDecisionsAtMost(n) decisions, whatever its bytes: the decoder
+// says it ran out (Failed) before more. Runs of zeros and of ones make the coder's likeliest answers
+// over and over, each costing it the least; random bytes cost it more.
+TEST(RangeCoder, ARunOfNBytesCarriesNoMoreDecisionsThanItsBound) {
+    std::mt19937 random(5);
+    for (const int fill : {0x00, 0xFF, -1}) {
+        SCOPED_TRACE(fill);
+        for (const size_t size : {size_t{5}, size_t{64}, size_t{4096}}) {
+            std::vector<uint8_t> run(size, static_cast<uint8_t>(fill));
+            if (fill < 0)
+                for (uint8_t& b : run) b = static_cast<uint8_t>(random());
+            run[0] = 0;
+            RangeDecoder decoder;
+            decoder.Start(run.data(), run.size());
+            Prob p = EvenProb;
+            uint64_t decisions = 0;
+            while (!decoder.Failed() && decisions <= CodedDecisionsAtMost(size)) {
+                decoder.Bit(p, 0);
+                ++decisions;
+            }
+            EXPECT_TRUE(decoder.Failed()) << size << " bytes carried " << decisions << " decisions";
+            EXPECT_LE(decisions, CodedDecisionsAtMost(size));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zulan::replay

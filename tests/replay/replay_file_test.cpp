@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "replay/range_coder.h"
+#include "support/files.h"
 
 namespace zulan::replay {
 namespace {
@@ -140,6 +148,116 @@ TEST(ReplayFile, EveryCutInTheHeaderIsRefusedAndEveryCutInTheBlocksKeepsTheWhole
         for (const BlockInfo& b : whole.blocks)
             if (b.dataOffset + b.dataSize + 16 + 2 <= size) ++wholeBlocks;
         EXPECT_EQ(file.blocks.size(), wholeBlocks);
+    }
+}
+
+// A block may declare no more frames than a recording closes a block at: a small file declaring
+// 2^32 frames over a run of zero bytes is refused as it is read, before any playback.
+TEST(ReplayFile, ABlockOfMoreFramesThanARecordingWritesIsRefused) {
+    struct Case {
+        uint64_t frames;
+        size_t runBytes;
+        bool read;
+    } cases[] = {{MaxBlockFrames, 5, true}, {MaxBlockFrames + 1, 5, false}, {uint64_t{1} << 32, 1 << 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frames);
+        std::vector<uint8_t> bytes = HeaderBytes(FullHeader());
+        const std::vector<uint8_t> block =
+            BlockBytes(BlockEnd::Periodic, c.frames, std::vector<uint8_t>(c.runBytes, 0), Checkpoint{1, 2, c.frames, 4});
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        ReplayFile file;
+        std::string error;
+        EXPECT_EQ(ParseReplay(bytes, file, error), c.read) << error;
+        if (!c.read) {
+            EXPECT_EQ(error, "damaged: the block at byte " + std::to_string(HeaderBytes(FullHeader()).size()) +
+                                 " declares " + std::to_string(c.frames) +
+                                 " frames; a recording's block holds at most 4096");
+        }
+    }
+}
+
+// A block may declare no more host calls than its coded bytes can carry, each call decoding at
+// least one decision of the run.
+TEST(ReplayFile, ABlockOfMoreCallsThanItsBytesCanCarryIsRefused) {
+    for (const uint64_t calls : {CodedDecisionsAtMost(5), CodedDecisionsAtMost(5) + 1}) {
+        SCOPED_TRACE(calls);
+        std::vector<uint8_t> bytes = HeaderBytes(FullHeader());
+        const std::vector<uint8_t> block =
+            BlockBytes(BlockEnd::Periodic, 1, std::vector<uint8_t>(5, 0), Checkpoint{1, 2, calls, 4});
+        bytes.insert(bytes.end(), block.begin(), block.end());
+        ReplayFile file;
+        std::string error;
+        const bool read = ParseReplay(bytes, file, error);
+        EXPECT_EQ(read, calls == CodedDecisionsAtMost(5)) << error;
+        if (!read) {
+            EXPECT_EQ(error, "damaged: the block at byte " + std::to_string(HeaderBytes(FullHeader()).size()) +
+                                 " declares " + std::to_string(calls) +
+                                 " host calls, more than its 5 coded bytes can carry");
+        }
+    }
+}
+
+// What a reader refuses, the writer refuses to write: the texts and the start-up files over
+// their limits are named before anything is recorded.
+TEST(ReplayFile, AHeaderOverTheReadersLimitsIsNamedBeforeItIsWritten) {
+    struct Case {
+        const char* what;
+        std::function<void(ReplayHeader&)> change;
+        const char* problem;
+    };
+    const std::vector<Case> cases = {
+        {"as a recording has it", [](ReplayHeader&) {}, ""},
+        {"game words at the limit", [](ReplayHeader& h) { h.commandLine.assign(MaxTextBytes, 'w'); }, ""},
+        {"game words over it", [](ReplayHeader& h) { h.commandLine.assign(MaxTextBytes + 1, 'w'); },
+         "the game's words on the command line are 4097 bytes; a replay holds at most 4096"},
+        {"a long version", [](ReplayHeader& h) { h.program.assign(MaxTextBytes + 1, '1'); },
+         "the program's version is longer than a replay holds"},
+        {"a large zulan.cfg", [](ReplayHeader& h) { h.config = std::string(MaxStartFileBytes + 1, 'c'); },
+         "zulan.cfg is larger than any the game writes"},
+        {"a large zulan.hi", [](ReplayHeader& h) { h.highScores = std::string(MaxStartFileBytes + 1, 'h'); },
+         "zulan.hi is larger than any the game writes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReplayHeader h = FullHeader();
+        c.change(h);
+        EXPECT_EQ(HeaderProblem(h), c.problem);
+        // Whatever the writer lets through, the reader takes.
+        if (HeaderProblem(h).empty()) {
+            ReplayFile file;
+            std::string error;
+            EXPECT_TRUE(ParseReplay(HeaderBytes(h), file, error)) << error;
+        }
+    }
+}
+
+// A replay is only ever a regular file: a FIFO is refused without waiting for a writer (in a
+// child with an alarm, so that a wait ends the child, not the run), a directory is named as one.
+TEST(ReplayFile, OnlyARegularFileIsOpenedAndAFifoIsNeverWaitedOn) {
+    test::ScratchDir dir;
+    const std::string fifo = dir.File("a fifo.zrp"), directory = dir.File("a directory.zrp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_directory(directory);
+    const struct {
+        std::string path;
+        const char* error;
+    } cases[] = {{fifo, "cannot be read: not a regular file"},
+                 {directory, "cannot be read: Is a directory"},
+                 {"/dev/zero", "cannot be read: not a regular file"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string said;
+        const int status = test::RunInChild(
+            [&] {
+                ReplayFile file;
+                std::string error;
+                const bool read = LoadReplay(c.path, file, error);
+                std::fprintf(stderr, "%s", error.c_str());
+                return read ? 1 : 0;
+            },
+            said);
+        EXPECT_EQ(status, 0) << "refused at once";
+        EXPECT_EQ(said, c.error);
     }
 }
 

@@ -381,5 +381,37 @@ TEST_F(ReplayHostTest, ARecordingThatNeverFinishesLeavesItsWholeBlocks) {
     EXPECT_EQ(file.blocks.back().firstFrame + file.blocks.back().frames, 450u) << "up to the last round's end";
 }
 
+// A block cannot make the game work past the host calls it says it holds: a crafted file whose
+// long coded run of zero bytes answers "nothing happened, no time went by" to every call, the
+// game's wait for the clock then never ending, stops at the first call beyond the declared ones
+// rather than after all the calls its bytes could carry.
+TEST_F(ReplayHostTest, AGameWaitingOnACraftedRunStopsAtTheBlocksDeclaredCalls) {
+    constexpr uint64_t Declared = 50;
+    ReplayHeader header;
+    header.program = "test";
+    std::vector<uint8_t> bytes = HeaderBytes(header);
+    const std::vector<uint8_t> block =
+        BlockBytes(BlockEnd::Periodic, 1, std::vector<uint8_t>(1 << 20, 0), Checkpoint{0, 0, Declared, 0});
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    ReplayFile file;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(bytes, file, error)) << error;
+
+    TestHost inner;
+    ReplayHost replay(inner, file, Pace::Virtual);
+    uint64_t calls = 0;
+    std::string stopped;
+    try {
+        // The game waits for the clock to move; a playback that never stops it ends the test here.
+        const uint64_t start = replay.MonotonicNanos();
+        for (calls = 1; calls < 100000 && replay.MonotonicNanos() == start; ++calls) replay.Poll();
+    } catch (const ReplayStopped& stop) {
+        stopped = stop.message;
+    }
+    EXPECT_LE(calls, Declared);
+    EXPECT_NE(stopped.find("the game made more host calls than the recorded block holds (50)"), std::string::npos)
+        << stopped;
+}
+
 }  // namespace
 }  // namespace zulan::replay

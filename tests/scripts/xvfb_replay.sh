@@ -2,7 +2,8 @@
 # A game played with real key presses (xdotool) in the SDL window under Xvfb with --record, then
 # played back on the headless machine: every checkpoint matches, the high-score table the replay
 # leaves is the one the window run wrote, and the player's directory is not touched by the replay.
-# Then the same replay played back in the window, stopped with Esc.
+# Then the same replay played back in the window, stopped with Esc, and ended by each signal that
+# ends a program from outside, which takes the replay's scratch directory with it.
 # Usage: xvfb_replay.sh BUILD_DIR SOURCE_DIR   (ZULAN_XVFB_SHOTS=DIR keeps the screenshots)
 set -euo pipefail
 source_dir=${2:?source directory}
@@ -89,5 +90,21 @@ wait "$watch_pid" || status=$?
 cat "$xvfb_work/watch.txt"
 [ "$status" -eq 0 ] || fail "the window replay ended with status $status after Esc"
 grep -q "stopped at frame" "$xvfb_work/watch.txt" || fail "the window replay did not say where it stopped"
+
+# A signal that ends the window replay (a terminal that closes, Ctrl+\\, Ctrl+C, kill) removes its
+# scratch directory first; the program still ends by that signal.
+for signal in HUP QUIT INT TERM; do
+  scratch="$xvfb_work/tmp-$signal"
+  mkdir -p "$scratch"
+  (cd "$player" && TMPDIR="$scratch" exec "$game" --replay "$replay" > "$xvfb_work/watch.txt" 2>&1) &
+  watch_pid=$!
+  game_pid=$watch_pid
+  find_window || exit 1
+  kill -"$signal" "$watch_pid"
+  status=0
+  wait "$watch_pid" || status=$?
+  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "the window replay ended with status $status on SIG$signal"
+  [ -z "$(ls -A "$scratch")" ] || fail "SIG$signal left the scratch directory: $(ls -A "$scratch")"
+done
 
 xvfb_report

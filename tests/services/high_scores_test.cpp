@@ -1,9 +1,12 @@
 #include "services/high_scores.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +177,51 @@ TEST(HighScoreTable, SortLeavesAnOrderedTableAlone) {
     EXPECT_EQ(NameText(table.rows[15]), NameText(before.rows[15]));
 }
 
+// Two tabs each entered a game into the table they had loaded; the second to save takes the
+// first one's rows over, by the game's own rule of insertion.
+TEST(HighScoreTable, MergingKeepsBothCopiesRows) {
+    HighScoreTable base;
+    DefaultHighScores(base);
+    struct Case {
+        const char* what;
+        std::vector<HighScoreEntry> oursEnters, theirsEnter;
+        std::vector<std::string> top;  // ours after the merge, from the top, names only
+        bool changed;
+    };
+    const Case cases[] = {
+        {"each tab one game", {Row("Ann", 1450, 3, 1)}, {Row("Bob", 1250, 2, 2)},
+         {"Ann", "No Name", "No Name", "Bob", "No Name"}, true},
+        {"ours is older: theirs wins whole", {}, {Row("Bob", 2000), Row("Cid", 1500)}, {"Bob", "Cid", "No Name"}, true},
+        {"theirs has nothing new", {Row("Ann", 1450)}, {}, {"Ann", "No Name"}, false},
+        {"the same row in both is kept once", {Row("Ann", 1450, 3, 1)}, {Row("Ann", 1450, 3, 1)},
+         {"Ann", "No Name", "No Name"}, false},
+        {"an equal score stays below the row already there", {Row("Ann", 1300)}, {Row("Bob", 1300)},
+         {"No Name", "No Name", "Ann", "Bob", "No Name"}, true},
+    };
+    for (const Case& c : cases) {
+        HighScoreTable ours = base, theirs = base;
+        for (const auto& r : c.oursEnters) EnterHighScore(ours, 1, r.name, static_cast<int16_t>(r.score), r.kills, r.deaths);
+        for (const auto& r : c.theirsEnter) EnterHighScore(theirs, 2, r.name, static_cast<int16_t>(r.score), r.kills, r.deaths);
+        EXPECT_EQ(MergeHighScores(ours, theirs), c.changed) << c.what;
+        for (size_t i = 0; i < c.top.size(); ++i)
+            EXPECT_EQ(NameText(ours.rows[i]), std::string(Name(c.top[i].c_str()).data(), 8)) << c.what << " row " << i;
+        for (int i = 1; i < HighScoreRows; ++i) EXPECT_GE(ours.rows[i - 1].score, ours.rows[i].score) << c.what;
+        // What either copy entered is there, unless fifteen better rows pushed it out.
+        for (const auto* entered : {&c.oursEnters, &c.theirsEnter})
+            for (const auto& r : *entered)
+                EXPECT_TRUE(std::any_of(ours.rows.begin(), ours.rows.begin() + HighScoreRows, [&](const HighScoreEntry& e) {
+                    return e.name == r.name && e.score == r.score;
+                })) << c.what;
+    }
+    // Fifteen better rows: a low row of theirs falls off the end, as a low result would.
+    HighScoreTable ours = base, theirs = base;
+    EnterHighScore(ours, 1, Name("Ann"), 1450, 0, 0);
+    EnterHighScore(theirs, 2, Name("Low"), 10, 0, 0);
+    const HighScoreTable before = ours;
+    EXPECT_FALSE(MergeHighScores(ours, theirs));
+    EXPECT_EQ(HighScoreFileImage(ours), HighScoreFileImage(before));
+}
+
 TEST_F(HighScoreFileTest, MissingFileIsCreatedAndTheDefaultTableUsed) {
     table.rows[3] = Row("stale", 77777);
     EXPECT_EQ(LoadHighScores(CurrentDirectory(), table, file), HighScoreLoad::Foreign);
@@ -317,16 +365,59 @@ TEST_F(HighScoreFileTest, FailedSaveLeavesTheOldTable) {
     old.rows[0].score = 3333;
     ASSERT_TRUE(SaveHighScores(CurrentDirectory(), old, file));
     const auto before = ReadByteVector(file);
-    // The temporary file's place is taken by a directory: the new table cannot be written.
-    const fs::path temporary = file + ".tmp";
-    fs::create_directory(temporary);
-    fs::create_directory(temporary / "x");
+    // The disk fills half-way: the new table cannot be written.
     DefaultHighScores(table);
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(SaveHighScores(CurrentDirectory(), table, file));
-    const std::string said = ::testing::internal::GetCapturedStderr();
+    std::string said;
+    EXPECT_EQ(test::RunInChild([&] { return SaveHighScores(CurrentDirectory(), table, file) ? 0 : 1; }, said, 100), 1);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_EQ(ReadByteVector(file), before);
+}
+
+// The save at the end of a game when another game shares the folder: this game's results enter
+// the table as the file holds it then, by the same rules as on the screen; the table this game
+// showed is not what is written, and it is not changed either.
+TEST_F(HighScoreFileTest, TheSaveEntersThisGamesResultsIntoTheTableAsTheFileHoldsItNow) {
+    HighScoreTable shown;
+    DefaultHighScores(shown);
+    HighScoreTable other = shown;  // another game entered its two results and saved meanwhile
+    EnterHighScore(other, 1, Name("Other 1"), 2000, 9, 1);
+    EnterHighScore(other, 2, Name("Other 2"), 1000, 8, 2);
+    GameResults ours{};
+    ours[0] = PlayerResult{Name("Ours 1"), 3000, 7, 3};
+    ours[1] = PlayerResult{Name("Ours 2"), 1000, 6, 4};
+    HighScoreTable defaults;
+    DefaultHighScores(defaults);
+    auto withOurs = [&](HighScoreTable t) {
+        for (int i = 0; i < HighScoreRows; ++i) t.rows[i].newMark = 0;
+        EnterHighScore(t, 1, ours[0].name, ours[0].score, ours[0].kills, ours[0].deaths);
+        EnterHighScore(t, 2, ours[1].name, ours[1].score, ours[1].kills, ours[1].deaths);
+        return HighScoreFileImage(t);
+    };
+    const auto otherFile = HighScoreFileImage(other);
+    struct Case {
+        const char* label;
+        std::function<void()> make;  // the file as it is at the save
+        bool results;
+        std::array<uint8_t, HighScoreFileBytes> expected;
+    };
+    const std::vector<Case> cases = {
+        {"another game's rows stay, without their marks", [&] { WriteBytes(file, std::vector<uint8_t>(otherFile.begin(), otherFile.end())); }, true, withOurs(other)},
+        {"the file as this game found it", [&] { SaveHighScores(CurrentDirectory(), shown, file); }, true, withOurs(shown)},
+        {"a file that has become foreign", [&] { WriteBytes(file, "not a table"); }, true, withOurs(defaults)},
+        {"a file that has gone", [&] { fs::remove(file); }, true, withOurs(defaults)},
+        {"a table made from scratch where another game saved one", [&] { WriteBytes(file, std::vector<uint8_t>(otherFile.begin(), otherFile.end())); }, false, otherFile},
+        {"a table made from scratch over a file still foreign", [&] { WriteBytes(file, "not a table"); }, false, HighScoreFileImage(shown)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.make();
+        const HighScoreTable before = shown;
+        std::string why;
+        EXPECT_TRUE(SaveHighScoresSharing(CurrentDirectory(), shown, file, c.results ? &ours : nullptr, why)) << why;
+        const auto bytes = ReadByteVector(file);
+        EXPECT_EQ(bytes, std::vector<uint8_t>(c.expected.begin(), c.expected.end()));
+        EXPECT_EQ(HighScoreFileImage(shown), HighScoreFileImage(before)) << "the table shown stays as it was";
+    }
 }
 
 }  // namespace

@@ -148,48 +148,30 @@ TEST_F(ConfigurationTest, ASaveAfterTheFileVanishedKeepsThePlayersChanges) {
     EXPECT_EQ(ReadBytes(ConfigFileName).substr(49, 8), "Changed ");
 }
 
-TEST_F(ConfigurationTest, AFailedSaveKeepsTheOldFileAndSaysSo) {
+// A disk that fills half-way through the save keeps the old file, says so on one line naming the
+// file, and leaves nothing else behind.
+TEST_F(ConfigurationTest, AFullDiskKeepsTheOldFileAndSaysSo) {
     Load();
     std::string old = ReadBytes(ConfigFileName);
-    SetName(z->game.players[0], "Lost");
-    // The temporary file cannot be made: a directory stands in its way.
-    std::string temp = std::string(ConfigFileName) + ".tmp";
-    std::filesystem::create_directory(temp);
-    testing::internal::CaptureStderr();
-    Save();
-    std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("zulan.cfg"), std::string::npos) << said;
+    std::string said;
+    const int status = test::RunInChild(
+        [&] {
+            SetName(z->game.players[0], "TooMuch");
+            return SaveConfiguration(*z) ? 0 : 1;
+        },
+        said, 20);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(said, "zulan: could not save zulan.cfg (writing: File too large); the old file is kept\n");
     EXPECT_EQ(ReadBytes(ConfigFileName), old);
-}
-
-TEST_F(ConfigurationTest, AFullDiskKeepsTheOldFile) {
-    Load();
-    std::string old = ReadBytes(ConfigFileName);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Only 20 bytes may be written: the save runs out of room half-way.
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{20, 20};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        SetName(z->game.players[0], "TooMuch");
-        if (!std::freopen("/dev/null", "w", stderr)) _exit(2);
-        SaveConfiguration(*z);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(ReadBytes(ConfigFileName), old);
-    // Nothing is left behind but the configuration.
     int files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) ++files;
     EXPECT_EQ(files, 1);
 }
 
 // Killed at any moment of a save, the program leaves the old file or the new one, whole: as a
-// plain file, through a link to a file elsewhere, and with the file's own permissions. No more
-// than the one temporary file is ever left, and the next save that runs to its end takes it away.
+// plain file, through a link to a file elsewhere, and with the file's own permissions. Nothing but
+// the temporary files of killed saves is ever left, and the next save that runs to its end takes
+// them away. Each child says when it has saved once, so that every round kills a saving process.
 TEST_F(ConfigurationTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
     SetDefaultConfiguration(*z);
     std::array<std::string, 2> versions;
@@ -226,19 +208,35 @@ TEST_F(ConfigurationTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
             return names;
         };
         const std::set<std::string> clean = entries();
-        std::set<std::string> allowed = clean;
-        allowed.insert(layout.data + ".tmp");
+        // Beyond the clean files, only temporary files of the saved file's own ("NAME.tmp.PID.N").
+        auto onlyTemporaries = [&](const std::set<std::string>& now) {
+            for (const std::string& name : now)
+                if (!clean.count(name) && name.rfind(layout.data + ".tmp.", 0) != 0) return false;
+            return true;
+        };
 
         bool sawChange = false;
         for (int round = 0; round < 150; ++round) {
+            int saved[2];
+            ASSERT_EQ(::pipe(saved), 0);
             pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
+                ::close(saved[0]);
                 for (unsigned n = 0;; ++n) {
                     SetName(z->game.players[0], n % 2 ? "AAAAAAAA" : "BBBBBBBB");
                     SaveConfiguration(*z);
+                    if (n == 0) {
+                        const char byte = 1;
+                        if (::write(saved[1], &byte, 1) != 1) _exit(2);
+                        ::close(saved[1]);
+                    }
                 }
             }
+            ::close(saved[1]);
+            char byte = 0;
+            ASSERT_EQ(::read(saved[0], &byte, 1), 1) << "the child saved once";
+            ::close(saved[0]);
             usleep(static_cast<useconds_t>(pause(random)));
             kill(child, SIGKILL);
             int status = 0;
@@ -251,8 +249,7 @@ TEST_F(ConfigurationTest, AKilledSaveLeavesTheOldOrTheNewFileWhole) {
             ASSERT_EQ(::stat(layout.data.c_str(), &info), 0);
             ASSERT_EQ(info.st_mode & 07777, layout.mode) << "round " << round;
             const auto now = entries();
-            ASSERT_TRUE(std::includes(allowed.begin(), allowed.end(), now.begin(), now.end()))
-                << "round " << round << ": " << testing::PrintToString(now);
+            ASSERT_TRUE(onlyTemporaries(now)) << "round " << round << ": " << testing::PrintToString(now);
         }
         // The loop did get to save.
         EXPECT_TRUE(sawChange);

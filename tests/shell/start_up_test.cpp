@@ -343,6 +343,8 @@ TEST_F(StartUpTest, DamagedDataEndsWithALineThatNamesIt) {
          {"Lenz table...", "zulan.dat: LENZ.DAT: cut short: a side of 50 needs 5004 bytes, it holds 1000"}},
         {"font cut short", [](GameData& d) { d.members["TEST.FNT"].resize(1000); }, whole,
          {"Error on loading font file test.fnt|zulan.dat", "zulan.dat: TEST.FNT: a font of fewer than 2048 bytes"}},
+        {"a font 0 rows high", [](GameData& d) { d.members["TEST.FNT"].at(2304) = 0; }, whole,
+         {"Error on loading font file test.fnt|zulan.dat", "zulan.dat: TEST.FNT: a font whose glyphs are 0 rows high"}},
         {"language without its menu",
          [](GameData& d) {
              d.members["ZULNLNG.00"] = shelltest::Lines(
@@ -422,24 +424,46 @@ TEST_F(StartUpTest, ClosingTheWindowEndsThroughShutdown) {
     EXPECT_EQ(z->platform.keyboard.state.installed, 0);
 }
 
-// The configuration saved at the end cannot be written: the end is a failure, not a success.
-TEST_F(StartUpTest, AConfigurationThatCannotBeSavedAtTheEndEndsWithStatusOne) {
+// The configuration or the high-score table could not be saved: the end is a failure, not a
+// success, said on standard error and told to the player (a window shows it before it closes).
+TEST_F(StartUpTest, ResultsOrSettingsThatCannotBeSavedEndWithStatusOneAndAreTold) {
     ASSERT_EQ(Run(), -1);
-    // Nothing can be created in /proc, not even by root.
     const auto home = std::filesystem::current_path();
-    std::filesystem::current_path("/proc");
-    testing::internal::CaptureStderr();
-    int status = -1;
-    try {
-        Shutdown(*z);
-    } catch (const ProgramExit& e) {
-        status = e.status;
+    struct Case {
+        const char* label;
+        const char* folder;          // where the run ends
+        const char* highScoreSave;   // what a failed save of the table said, or nothing
+        const char* said;            // the start of what the end says on standard error
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        // Nothing can be created in /proc, not even by root.
+        {"the configuration", "/proc", nullptr, "zulan: could not save zulan.cfg (creating the temporary file: ",
+         {"could not save zulan.cfg (creating the temporary file: "}},
+        {"the high scores alone", ".", "could not save zulan.hi (writing: No space left on device)", "",
+         {"could not save zulan.hi (writing: No space left on device)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        machine->toldPlayer.clear();
+        if (c.highScoreSave) z->services.savesFailed = {c.highScoreSave};
+        std::filesystem::current_path(c.folder);
+        testing::internal::CaptureStderr();
+        int status = -1;
+        try {
+            Shutdown(*z);
+        } catch (const ProgramExit& e) {
+            status = e.status;
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::filesystem::current_path(home);
+        EXPECT_EQ(status, ExitFailure);
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), *c.said ? 1 : 0) << said;
+        ASSERT_EQ(machine->toldPlayer.size(), 1u);
+        EXPECT_EQ(machine->toldPlayer[0].rfind("Zulan could not save what this run changed:\n" + c.told[0], 0), 0u)
+            << machine->toldPlayer[0];
     }
-    const std::string said = testing::internal::GetCapturedStderr();
-    std::filesystem::current_path(home);
-    EXPECT_EQ(status, ExitFailure);
-    EXPECT_EQ(said.rfind("zulan: could not save zulan.cfg (creating the temporary file: ", 0), 0u) << said;
-    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(StartUpTest, TheErrorTrapReportsAndDoesNotSave) {

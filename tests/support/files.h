@@ -2,17 +2,20 @@
 // Files the tests make for themselves: scratch directories, whole files read and written, and the
 // little-endian words of the game's file formats.
 #include <grp.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +83,21 @@ inline std::string ScratchDir::Write(const std::string& name, std::string_view b
     return File(name);
 }
 
+// Every entry under `root`, links as links ("-> where"), with the bytes of the files; directories
+// and other entries (FIFOs, devices) by their kind.
+inline std::map<std::string, std::string> FileTree(const std::string& root) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> tree;
+    for (const auto& e : fs::recursive_directory_iterator(root)) {
+        std::string name = e.path().lexically_relative(root).string();
+        if (e.is_symlink()) tree[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file()) tree[name] = ReadBytes(e.path().string());
+        else if (e.is_directory()) tree[name] = "(directory)";
+        else tree[name] = "(special)";
+    }
+    return tree;
+}
+
 inline void AppendWord(std::string& out, uint16_t v) {
     out.push_back(static_cast<char>(v & 0xFF));
     out.push_back(static_cast<char>(v >> 8));
@@ -103,6 +121,38 @@ inline std::string BuildArchive(const std::vector<std::pair<std::string, std::st
         out += data;
     }
     return out;
+}
+
+// Runs `body` in a child process, which an alarm ends after a minute (a wait that never ends fails
+// the test instead of hanging it). With `fileBytes`, on a disk that fills: no file it writes can
+// grow past them, as even the superuser meets it (a write past the limit fails with "File too
+// large"). What the child says on standard error comes back in `said`, through a pipe the limit
+// does not bind. The child's exit status, or -1.
+inline int RunInChild(const std::function<int()>& body, std::string& said, rlim_t fileBytes = RLIM_INFINITY) {
+    said.clear();
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return -1;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        ::alarm(60);
+        ::close(pipeEnds[0]);
+        ::dup2(pipeEnds[1], 2);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{fileBytes, fileBytes};
+        if (fileBytes != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
+        const int status = body();
+        std::fflush(stderr);
+        ::_exit(status);
+    }
+    ::close(pipeEnds[1]);
+    char piece[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], piece, sizeof piece)) > 0;) said.append(piece, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 // Runs `body` in a child process that file permissions bind, with its standard error going to

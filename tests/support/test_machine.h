@@ -30,6 +30,9 @@ public:
     bool NextEvent(HostEvent& event) override;
     uint8_t LockLights() override { return lockLights; }
     void Show(const Screen& screen) override { screen_ = &screen; }
+    void TellPlayer(const std::string& message) override { toldPlayer.push_back(message); }
+    // What the game told the player before the end (a window shows each in a message box).
+    std::vector<std::string> toldPlayer;
 
     // Time: the clock starts at 0 ns, at the time of day `startTime`.
     uint64_t Now() const { return now_; }

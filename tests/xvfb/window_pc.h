@@ -9,30 +9,22 @@
 #include <vector>
 
 #include "hosts/sdl/sdl_host.h"
+#include "platform/forwarding_host.h"
 #include "platform/machine.h"
 
 namespace zulan {
 
 // A host around another that calls `onFrame` after each frame the game shows.
-class WatchedHost final : public Host {
+class WatchedHost final : public ForwardingHost {
 public:
-    WatchedHost(Host& inner, std::function<void()> onFrame) : inner_(inner), onFrame_(std::move(onFrame)) {}
+    WatchedHost(Host& inner, std::function<void()> onFrame) : ForwardingHost(inner), onFrame_(std::move(onFrame)) {}
 
-    uint64_t MonotonicNanos() override { return inner_.MonotonicNanos(); }
-    TimeOfDay GetTimeOfDay() override { return inner_.GetTimeOfDay(); }
-    void SleepUntil(uint64_t nanos) override { inner_.SleepUntil(nanos); }
-    void WaitRetrace() override { inner_.WaitRetrace(); }
     void FrameShown() override {
         inner_.FrameShown();
         if (onFrame_) onFrame_();
     }
-    void Poll() override { inner_.Poll(); }
-    bool NextEvent(HostEvent& event) override { return inner_.NextEvent(event); }
-    uint8_t LockLights() override { return inner_.LockLights(); }
-    void Show(const Screen& screen) override { inner_.Show(screen); }
 
 private:
-    Host& inner_;
     std::function<void()> onFrame_;
 };
 

@@ -28,20 +28,29 @@ export function launchFlags(profile) {
 
 const Types = {
   ".html": "text/html; charset=utf-8", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-  ".wasm": "application/wasm", ".dat": "application/octet-stream",
+  ".wasm": "application/wasm", ".dat": "application/octet-stream", ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
-// Serves `root` on 127.0.0.1 at a free port; resolves to { port, close }.
-export function serve(root) {
+// Serves `root` on 127.0.0.1 at a free port; resolves to { port, close }. `changes` may name
+// files to answer 404 for (`missing`, a Set of paths such as "/zulan.wasm") or to serve other
+// bytes for (`bytes`, a Map of paths to Buffers); it can be changed while the server runs.
+export function serve(root, changes = {}) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
     const file = path.join(root, path.normalize(name === "/" ? "/index.html" : name));
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404);
+    const headers = { "Content-Type": Types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" };
+    if (changes.bytes?.has(name)) {
+      response.writeHead(200, { ...headers, "Content-Length": changes.bytes.get(name).length });
+      response.end(changes.bytes.get(name));
+      return;
+    }
+    if (changes.missing?.has(name) || !file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404, "Not Found");
       response.end();
       return;
     }
-    response.writeHead(200, { "Content-Type": Types[path.extname(file)] || "application/octet-stream", "Cache-Control": "no-store" });
+    response.writeHead(200, { ...headers, "Content-Length": fs.statSync(file).size });
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {

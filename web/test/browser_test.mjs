@@ -14,9 +14,9 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import puppeteer from "puppeteer-core";
-
-import { findChromium, launchFlags, serve } from "./browser.mjs";
+import { serve } from "./browser.mjs";
+import { ArenaHeight, ArenaWidth, PathToSetup, TapHoldMs, canvasPixels, centreOfNew, heading, keyTap as tapOn, launch,
+  ringDistance, setupUp, sleep, startRound, waitFor, walkToSetup as walkOn, wormPixels } from "./driver.mjs";
 import { expandBmp, readBmp } from "./pictures.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -27,21 +27,10 @@ const shots = process.env.ZULAN_WEB_SHOTS || fs.mkdtempSync(path.join(os.tmpdir(
 const scratch = [];
 fs.mkdirSync(shots, { recursive: true });
 
-// Keys after the start-up log that lead to the setup screen, each pressed `afterMs` after the
-// graphics mode is up in the browser and at `headlessAt` on the headless machine, held `holdMs`
-// (a tap's when not given); and the moment the headless setup screen is up. A key skips the intro
-// while its first word condenses (held, since the intro looks at the keys only between its steps
-// of 64 ms and more); after its ending, about two seconds, Enter takes the menu's first item,
-// "Play". The headless moments are those of tests/support/menu_path.h.
-const PathToSetup = [
-  { code: "ShiftLeft", afterMs: 500, holdMs: 300, headlessAt: 3400 },
-  { code: "Enter", afterMs: 3500, headlessAt: 6000 },
-];
 const HeadlessSetupAt = 7000;
 // Typing on the setup screen: the first player's name, four fields down to the second
-// player's, and that name. A tap holds the key 50 ms; taps start 120 ms apart.
+// player's, and that name. Taps start 120 ms apart.
 const SetupTaps = ["KeyA", "KeyN", "KeyN", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "KeyB", "KeyO", "KeyB"];
-const TapHoldMs = 50;
 const TapEveryMs = 120;
 // The headless script names keys as SDL does.
 const SdlName = {
@@ -65,31 +54,6 @@ const SetupRegions = {
 // out.
 const StarFirst = 184;
 const StarLast = 190;
-
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function waitFor(what, check, timeoutMs = 20000, everyMs = 50) {
-  const until = Date.now() + timeoutMs;
-  let last;
-  for (;;) {
-    last = await check();
-    if (last && last.ok !== false) return last;
-    if (Date.now() > until) throw new Error(`timed out waiting for ${what}` + (last && last.why ? `: ${last.why}` : ""));
-    await sleep(everyMs);
-  }
-}
-
-// The canvas's own pixels (its backing store, before any scaling): width, height, RGBA.
-async function canvasPixels(page) {
-  const { width, height, data } = await page.evaluate(() => {
-    const c = document.getElementById("canvas");
-    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-    let s = "";
-    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
-    return { width: c.width, height: c.height, data: btoa(s) };
-  });
-  return { width, height, rgba: Buffer.from(data, "base64") };
-}
 
 // The DAC value (6 bits) behind an 8-bit canvas component.
 const six = (v) => v >> 2;
@@ -166,53 +130,12 @@ function runHeadless(script, maxMs) {
   return dir;
 }
 
-// Pixels of the first player's worm colour (the default blue ramp) in the arena.
-function wormPixels(picture) {
-  const set = new Set();
-  for (let y = 15; y < 200; ++y) {
-    for (let x = 0; x < 320; ++x) {
-      const i = 4 * (y * 320 + x);
-      const [r, g, b] = [picture.rgba[i], picture.rgba[i + 1], picture.rgba[i + 2]];
-      if (b > 120 && b > r + 60 && b > g + 60) set.add(y * 320 + x);
-    }
-  }
-  return set;
-}
-
-// The arena wraps round: 320 pixels across, 185 down from row 15. Centres and distances are
-// taken round the ring, so cells on both sides of an edge count as the neighbours they are.
-const ArenaWidth = 320, ArenaTop = 15, ArenaHeight = 185;
-
-function centreOfNew(before, after) {
-  let n = 0, cx = 0, sx = 0, cy = 0, sy = 0;
-  for (const p of after) {
-    if (before.has(p)) continue;
-    ++n;
-    const ax = 2 * Math.PI * (p % 320) / ArenaWidth, ay = 2 * Math.PI * (Math.floor(p / 320) - ArenaTop) / ArenaHeight;
-    cx += Math.cos(ax); sx += Math.sin(ax);
-    cy += Math.cos(ay); sy += Math.sin(ay);
-  }
-  if (!n) return null;
-  const around = (c, s, size) => ((Math.atan2(s, c) / (2 * Math.PI)) * size + size) % size;
-  return { x: around(cx, sx, ArenaWidth), y: ArenaTop + around(cy, sy, ArenaHeight), n };
-}
-
-// From one place to another, the short way round the arena.
-function ringDistance(from, to, size) {
-  const d = (((to - from) % size) + size) % size;
-  return d > size / 2 ? d - size : d;
-}
-
 test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) => {
   assert.ok(fs.existsSync(path.join(site, "zulan.wasm")), `no browser build in ${site}`);
   assert.ok(fs.existsSync(path.join(native, "zulan")), `no native build in ${native}`);
   const server = await serve(site);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "zulan-chromium-"));
-  const browser = await puppeteer.launch({
-    executablePath: findChromium(),
-    headless: true,
-    args: launchFlags(profile),
-  });
+  const chromium = await launch();
+  const browser = chromium.browser;
   const url = `http://127.0.0.1:${server.port}/index.html`;
   const page = await browser.newPage();
   const consoleLines = [];
@@ -220,21 +143,8 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
   page.on("console", (m) => consoleLines.push(m.text()));
   page.on("pageerror", (e) => pageErrors.push(e.message + "\n" + (e.stack || "")));
   await page.setViewport({ width: 1000, height: 800 });
-  const keyTap = async (code, holdMs = TapHoldMs) => {
-    await page.keyboard.down(code);
-    await sleep(holdMs);
-    await page.keyboard.up(code);
-  };
-  // From the start-up log through the intro and the menu to the setup screen.
-  const walkToSetup = async () => {
-    await waitFor("the graphics mode", async () => ({ ok: (await canvasPixels(page)).width === 320 }));
-    const graphicsAt = Date.now();
-    for (const step of PathToSetup) {
-      const due = graphicsAt + step.afterMs;
-      if (Date.now() < due) await sleep(due - Date.now());
-      await keyTap(step.code, step.holdMs);
-    }
-  };
+  const keyTap = (code, holdMs) => tapOn(page, code, holdMs);
+  const walkToSetup = () => walkOn(page);
   const figures = () => page.evaluate(() => Module.zulanFigures || null);
   const readFile = (name) => page.evaluate((name) => {
     try { return Array.from(FS.readFile("/zulan/" + name)); } catch (e) { return null; }
@@ -242,7 +152,7 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
   // The storage has taken every file written so far.
   const stored = () => page.evaluate(() => {
     const s = Module.zulanStorage;
-    return { ok: !!s && !s.busy && !s.again && s.synced > 0 && s.failed === 0, why: JSON.stringify(s) };
+    return { ok: !!s && s.saving === 0 && s.saved > 0 && s.failed === 0, why: JSON.stringify(s) };
   });
 
   try {
@@ -268,15 +178,8 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
     let setupStart = 0;
     let setupPicture = null;
     await t.test("the setup screen after typed names is the headless machine's picture", async () => {
-      // Setup screen: the first player's blue panel border at its place.
-      const setupUp = async () => {
-        const p = await canvasPixels(page);
-        if (p.width !== 320) return { ok: false, why: "still in text mode" };
-        const i = 4 * (40 * 320 + 10);
-        return { ok: p.rgba[i + 2] > 150 && p.rgba[i] < 60, why: `pixel (10, 40) is ${Array.from(p.rgba.slice(i, i + 3))}` };
-      };
       await walkToSetup();
-      await waitFor("the setup screen", setupUp);
+      await waitFor("the setup screen", () => setupUp(page));
       setupStart = Date.now();
       for (let i = 0; i < SetupTaps.length; ++i) {
         const due = setupStart + i * TapEveryMs;
@@ -371,38 +274,14 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
 
     let roundFigures = null;
     await t.test("a round starts and the first worm follows its keys", async () => {
-      await keyTap("Enter");
       // The worms move once the ready phase is over, when the status bar shows the players'
       // survival clocks (green) where it showed their names.
-      await waitFor("the survival clocks", async () => {
-        const p = await canvasPixels(page);
-        let green = 0;
-        for (let y = 1; y <= 13; ++y) {
-          for (let x = 60; x <= 130; ++x) {
-            const i = 4 * (y * 320 + x);
-            if (p.rgba[i + 1] > 150 && p.rgba[i] < 100 && p.rgba[i + 2] < 100) ++green;
-          }
-        }
-        return { ok: green > 15, why: `${green} green pixels in the status bar` };
-      }, 15000, 100);
+      await startRound(page);
       const sample = async () => wormPixels(await canvasPixels(page));
-      let s0 = await sample();
-      const start = await waitFor("the first worm moving", async () => {
-        await sleep(150);
-        const s1 = await sample();
-        const c = centreOfNew(s0, s1);
-        s0 = s1;
-        return c && c.n >= 5 ? { ok: true, c, pixels: s1 } : { ok: false, why: "no new worm cells" };
-      }, 15000, 0);
       const before = await figures();
-      // Its heading, from two more steps.
-      await sleep(300);
-      const s2 = await sample();
-      const c2 = centreOfNew(start.pixels, s2);
-      if (!c2) await savePicture(page, "web_round_stopped.png");
-      assert.ok(c2, `the worm stopped (${start.pixels.size} and ${s2.size} pixels of its colour)`);
-      const dx = ringDistance(start.c.x, c2.x, ArenaWidth), dy = ringDistance(start.c.y, c2.y, ArenaHeight);
-      const horizontal = Math.abs(dx) > Math.abs(dy);
+      // Its place and heading, from its newest cells.
+      const way = await heading(page, 0);
+      const { c: c2, pixels: s2, horizontal } = way;
       // A turn towards the arena's middle: down or up when running sideways, else left or right.
       const [key, axis, sign] = horizontal ? (c2.y < 107 ? ["ArrowDown", "y", 1] : ["ArrowUp", "y", -1])
         : (c2.x < 160 ? ["ArrowRight", "x", 1] : ["ArrowLeft", "x", -1]);
@@ -506,9 +385,9 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
     if (pageErrors.length) console.log("page errors:\n" + pageErrors.join("\n"));
     const gameLines = consoleLines.filter((l) => l.startsWith("zulan:"));
     if (gameLines.length) console.log("the game said:\n" + gameLines.join("\n"));
-    await browser.close();
+    await chromium.close();
     await server.close();
-    for (const dir of [profile, ...scratch]) fs.rmSync(dir, { recursive: true, force: true });
+    for (const dir of scratch) fs.rmSync(dir, { recursive: true, force: true });
   }
   assert.deepEqual(pageErrors, [], "the page raised no error");
 });

@@ -18,3 +18,5 @@ cmake --build --preset web
 echo "== the browser test (Debian's chromium, headless)"
 (cd web/test && npm ci --no-audit --no-fund --loglevel=error)
 ZULAN_SITE="$PWD/build-web/site" ZULAN_NATIVE="$(cd "$native" && pwd)" node --test web/test/browser_test.mjs
+echo "== the page in the browser: sleeping, pausing, storage, failures, keys, touch, layout, offline"
+ZULAN_SITE="$PWD/build-web/site" node --test web/test/page_test.mjs

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "hosts/headless/text_shot.h"
-#include "platform/bmp_writer.h"
+#include "files/bmp_writer.h"
 #include "platform/machine.h"
 #include "platform/text_glyphs.h"
 

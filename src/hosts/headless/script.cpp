@@ -1,15 +1,12 @@
 #include "hosts/headless/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
 #include "platform/command_line.h"
+#include "files/input_file.h"
 #include "platform/key_translation.h"
 
 namespace zulan {
@@ -55,7 +52,8 @@ bool ParseNumber(std::string_view word, T& value) {
     return ec == std::errc() && end == word.data() + word.size();
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// Words of the file are shown with their unprintable bytes written out.
+std::string Quoted(std::string_view s) { return "\"" + PrintableText(s) + "\""; }
 
 class LineParser {
 public:
@@ -231,38 +229,13 @@ bool ParseScript(std::string_view text, std::vector<ScriptEvent>& events, std::s
 }
 
 bool LoadScript(const std::string& path, std::vector<ScriptEvent>& events, std::string& error) {
-    auto fail = [&](const std::string& why) {
-        error = "cannot read the script " + Quoted(path) + ": " + why;
-        return false;
-    };
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        int why = S_ISDIR(info.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return fail(std::strerror(why));
-    }
-    // Read in pieces up to the limit and one byte more, so a device that never ends (/dev/zero)
-    // or a file far larger than any script is refused rather than read without end.
+    // A device that never ends (/dev/zero), a FIFO or a file far larger than any script is
+    // refused rather than waited on or read without end.
     std::string text;
-    char piece[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, piece, sizeof piece);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int why = errno;
-            ::close(fd);
-            return fail(std::strerror(why));
-        }
-        if (n == 0) break;
-        text.append(piece, static_cast<size_t>(n));
-        if (text.size() > LargestScript) {
-            ::close(fd);
-            return fail("longer than " + std::to_string(LargestScript >> 20) + " MB, more than any script needs");
-        }
+    if (!ReadInputFile(path, LargestScript, text, error)) {
+        error = "the script " + Quoted(path) + " " + error;
+        return false;
     }
-    ::close(fd);
     if (!ParseScript(text, events, error)) {
         error = path + " " + error;
         return false;

@@ -1,6 +1,6 @@
 #include "hosts/headless/text_shot.h"
 
-#include "platform/bmp_writer.h"
+#include "files/bmp_writer.h"
 #include "platform/text_glyphs.h"
 
 namespace zulan {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "hosts/sdl/pad_input.h"
 #include "platform/host.h"
+#include "platform/pad_input.h"
 
 union SDL_Event;
 struct _SDL_GameController;

@@ -107,6 +107,12 @@ SdlHost::SdlHost(const SdlOptions& options)
 
 SdlHost::~SdlHost() = default;
 
+void SdlHost::TellPlayer(const std::string& message) {
+    // The lines on standard error said it already; a box that cannot be shown is said there too.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zulan", message.c_str(), window_.get()) != 0)
+        std::fprintf(stderr, "zulan: the message box could not be shown: %s\n", SDL_GetError());
+}
+
 const std::string& SdlHost::RendererName() const { return presenter_->Name(); }
 
 uint64_t SdlHost::Now() {

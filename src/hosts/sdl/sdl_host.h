@@ -63,6 +63,8 @@ public:
     bool NextEvent(HostEvent& event) override;
     uint8_t LockLights() override;
     void Show(const Screen& screen) override;
+    // A message box over the window, which waits for the player's OK.
+    void TellPlayer(const std::string& message) override;
 
     // Where the window and the picture in it are, and how many pictures went to the window.
     struct Geometry {

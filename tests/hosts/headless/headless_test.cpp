@@ -125,10 +125,13 @@ TEST(HeadlessScript, TheLastMomentTheClockCountsIsStillATime) {
     EXPECT_EQ(events[1].ms * 1000000ull / 1000000ull, MaxVirtualMs) << "no wrap in nanoseconds";
 }
 
-// Files that are no script: the reason, and nothing read past the limit.
-TEST(HeadlessScript, ADirectoryOrAHugeFileIsAnError) {
+// Files that are no script: the reason, and nothing read past the limit. A FIFO is refused without
+// waiting for a writer that never comes (each case runs in a child with an alarm).
+TEST(HeadlessScript, ADirectoryAFifoOrAHugeFileIsAnError) {
     const auto dir = std::filesystem::temp_directory_path() / ("zulan-script-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "a directory");
+    const std::string fifo = (dir / "a fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     const std::string huge = (dir / "huge.txt").string();
     {
         // Sparse: 17 MB of NUL bytes that take no room on the disk.
@@ -139,16 +142,39 @@ TEST(HeadlessScript, ADirectoryOrAHugeFileIsAnError) {
     struct Case {
         std::string path;
         const char* why;
-    } cases[] = {{(dir / "a directory").string(), "Is a directory"}, {huge, "longer than 16 MB"}};
+    } cases[] = {{(dir / "a directory").string(), "Is a directory"},
+                 {fifo, "not a regular file"},
+                 {"/dev/zero", "not a regular file"},
+                 {huge, "longer than 16 MB"}};
     for (const Case& c : cases) {
-        std::vector<ScriptEvent> events;
+        SCOPED_TRACE(c.path);
         std::string error;
-        EXPECT_FALSE(LoadScript(c.path, events, error)) << c.path;
+        const int status = test::RunInChild(
+            [&] {
+                std::vector<ScriptEvent> events;
+                std::string why;
+                const bool loaded = LoadScript(c.path, events, why);
+                std::fputs(why.c_str(), stderr);
+                return loaded ? 1 : 0;
+            },
+            error);
+        EXPECT_EQ(status, 0) << "refused at once";
         EXPECT_NE(error.find(c.why), std::string::npos) << error.substr(0, 200);
         EXPECT_NE(error.find(c.path), std::string::npos) << error.substr(0, 200);
         EXPECT_LT(error.size(), 500u) << "the message stays a line";
     }
     std::filesystem::remove_all(dir);
+}
+
+// A script's own words are shown with their unprintable bytes written out: a newline or an escape
+// sequence in a file cannot split the message or reach the terminal.
+TEST(HeadlessScript, WordsOfTheFileAreShownEscaped) {
+    std::vector<ScriptEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseScript("100 \x1b[2Jtap\r A\n", events, error));
+    EXPECT_EQ(error, "line 1: unknown event \"\\x1b[2Jtap\"");
+    EXPECT_FALSE(ParseScript("1\x07 tap A\n", events, error));
+    EXPECT_EQ(error, "line 1: a line starts with its time in milliseconds, not \"1\\x07\"");
 }
 
 TEST(HeadlessScript, MissingFileIsAnError) {

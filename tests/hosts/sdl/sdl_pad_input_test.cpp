@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hosts/sdl/pad_input.h"
+#include "platform/pad_input.h"
 
 namespace zulan {
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
-// What a game pad asks of the keyboard: its player's four direction keys and the two keys every
-// screen answers to. The pad presses the same keys a player would, so the game, its key menus and
-// anything that records the keyboard see nothing new. No SDL here.
+// What a game pad (the window's or the browser's) asks of the keyboard: its player's four
+// direction keys and the two keys every screen answers to. The pad presses the same keys a
+// player would, so the game, its key menus and anything that records the keyboard see nothing
+// new. No SDL here.
 #include <cstdint>
 
 namespace zulan {

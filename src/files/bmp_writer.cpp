@@ -1,9 +1,9 @@
-#include "platform/bmp_writer.h"
+#include "files/bmp_writer.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <vector>
+
+#include "files/safe_file.h"
 
 namespace zulan {
 
@@ -18,11 +18,6 @@ void Put16(uint8_t* p, uint16_t v) {
 
 void Put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-bool Complain(const std::string& name, const char* what) {
-    std::fprintf(stderr, "zulan: screenshot %s not saved: %s\n", name.c_str(), what);
-    return false;
 }
 
 }  // namespace
@@ -50,27 +45,12 @@ bool WriteBmp(const std::array<uint8_t, 768>& dac, const std::string& name, cons
         entry[2] = static_cast<uint8_t>(r * 4);
     }
 
-    // Written beside the old file and renamed over it, so a failed save never leaves half a picture.
-    const std::string temporary = name + ".tmp";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file) return Complain(name, std::strerror(errno));
-    bool written = std::fwrite(head.data(), 1, head.size(), file) == head.size();
-    for (uint32_t y = height; written && y-- > 0;)
-        written = std::fwrite(pixels + y * width, 1, width, file) == width;
-    int error = written ? 0 : errno;
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = errno;
-    }
-    if (written && std::rename(temporary.c_str(), name.c_str()) != 0) {
-        written = false;
-        error = errno;
-    }
-    if (!written) {
-        std::remove(temporary.c_str());
-        return Complain(name, error ? std::strerror(error) : "write failed");
-    }
-    return true;
+    // The whole picture is made first and saved as every file is, so a failed save never leaves
+    // half a picture, and two games saving the same name at once each save a whole one.
+    std::vector<uint8_t> file(head.begin(), head.end());
+    file.reserve(head.size() + size_t{width} * height);
+    for (uint32_t y = height; y-- > 0;) file.insert(file.end(), pixels + size_t{y} * width, pixels + size_t{y + 1} * width);
+    return WriteFileSafely(name, file.data(), file.size());
 }
 
 }  // namespace zulan
