@@ -2,7 +2,8 @@
 // watcher, each its own process with its own script. The joining player's keys steer worm 2 in
 // the host's game, chosen by the keys that steer player 1 in the joining machine's own zulan.cfg;
 // all three end on the same checkpoint, the host's zulan.hi holds both players' rows, and the
-// joining machine's own files are never written. The same scripts give the same game every run.
+// joining machine's own files are never written, and its --record plays back. The same scripts give the
+// same game every run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -194,9 +195,11 @@ protected:
         EXPECT_NE(port, 0) << host.Out() << host.Err();
         const std::string address = (link ? "10.231.0.1:" : "127.0.0.1:") + std::to_string(port);
         std::unique_ptr<Process> join, watch;
+        // The joining machine records what it played, as --record does anywhere.
         if (!joinScript.empty())
             join = std::make_unique<Process>(
-                j, std::vector<std::string>{"--headless", "--join", address, "--script", "join.txt"}, side("join"));
+                j, std::vector<std::string>{"--headless", "--join", address, "--script", "join.txt", "--record", "join.zrp"},
+                side("join"));
         if (watcher)
             watch = std::make_unique<Process>(w, std::vector<std::string>{"--headless", "--watch", address}, side("join"));
         if (link && link->whilePlaying && join) {
@@ -264,6 +267,10 @@ TEST_F(NetEndToEnd, TheJoiningPlayersKeysSteerWormTwoAndEverySideEndsOnTheSameCh
     for (const char* side : {"join", "watch"})
         for (const char* file : {"zulan.cfg", "zulan.hi"})
             EXPECT_FALSE(fs::exists(base / "arrows" / side / file)) << side << " " << file;
+    // Its recording plays back as any replay, to the same end.
+    Process replay(base / "arrows" / "join", {"--headless", "--replay", "join.zrp"});
+    EXPECT_EQ(replay.Wait(), 0) << replay.Err();
+    EXPECT_NE(replay.Out().find("the replay played to its end"), std::string::npos) << replay.Out() << replay.Err();
 
     // The same keys on the letters, which steer player 1 in that joining machine's own zulan.cfg:
     // the same game, to the checkpoint.
