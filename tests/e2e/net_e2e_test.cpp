@@ -1,8 +1,8 @@
 // Network play of the real program over the loopback: a headless host, a joining player and a
 // watcher, each its own process with its own script. The joining player's keys steer worm 2 in
 // the host's game, chosen by the keys that steer player 1 in the joining machine's own zulan.cfg;
-// all three end on the same checkpoint, the host's zulan.hi holds both players' rows, and the
-// joining machine's own files are never written, and its --record plays back. The same scripts give the
+// all three end on the same checkpoint, the host's zulan.hi holds both players' rows, the joining
+// machine's own files are never written and its --record plays back. The same scripts give the
 // same game every run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
