@@ -5,7 +5,8 @@
 #     every quarter second, over links of 0, 60 +- 15 and 150 +- 30 ms each way with 0 % and 3 %
 #     loss (tests/net/link.sh: network namespaces of its own; needs root);
 #  2. the stream's bytes per second in a two-minute round (headless host and player, loopback);
-#  3. a watcher catching up on a ten-minute game: it joins near the end and plays it all.
+#  3. a watcher catching up on a ten-minute game: it joins four fifths of the way through (a
+#     headless host and player make the game far faster than it is played) and plays it all.
 # Usage: bench/net_play.sh [BUILD_DIR] [SECONDS_PER_LINK]   (default build, 30 s)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -119,7 +120,7 @@ run_game() {  # $1: seconds after the player joined that the watcher joins (empt
   hostEnd=$(date +%s.%N)
   wait "$joiner"
   if [ -n "$1" ]; then
-    wait "$watcher"
+    wait "$watcher" || { echo "the watcher ended with: $(tail -n 1 "$work/c/w/out.txt")"; return; }
     local wEnd
     wEnd=$(date +%s.%N)
     awk -v t0="$t0" -v w0="$w0" -v he="$hostEnd" -v we="$wEnd" -v f="$(final "$work/c/w/out.txt")" 'BEGIN {
@@ -129,4 +130,4 @@ run_game() {  # $1: seconds after the player joined that the watcher joins (empt
   fi
 }
 made=$(run_game "")
-run_game "$(awk -v m="$made" 'BEGIN { printf "%.2f", m * 0.9 }')"
+run_game "$(awk -v m="$made" 'BEGIN { printf "%.2f", m * 0.8 }')"

@@ -775,7 +775,9 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
             throw zulan::replay::ReplayStopped{1, "the host's stream is damaged: " + damaged};
         return file.blocks.size() > before;
     };
-    keys.SetService([&] { pull(0); });
+    // The link is looked after whenever the game waits or looks for input; what came is read into
+    // the file only between blocks (in `more` below), never under the block being played.
+    keys.SetService([&] { session.Poll(0); });
     replay.SetLive([&]() -> bool {
         const auto waitStart = std::chrono::steady_clock::now();
         const double gameStart = gameSeconds();

@@ -200,6 +200,10 @@ protected:
             join = std::make_unique<Process>(
                 j, std::vector<std::string>{"--headless", "--join", address, "--script", "join.txt", "--record", "join.zrp"},
                 side("join"));
+        // The watcher comes once the game is on, so that it plays blocks while more of them come.
+        if (watcher && join) {
+            EXPECT_FALSE(WaitForLine(*join, "joined the game hosted").empty()) << join->Err();
+        }
         if (watcher)
             watch = std::make_unique<Process>(w, std::vector<std::string>{"--headless", "--watch", address}, side("join"));
         if (link && link->whilePlaying && join) {
@@ -285,10 +289,12 @@ TEST_F(NetEndToEnd, TheJoiningPlayersKeysSteerWormTwoAndEverySideEndsOnTheSameCh
     EXPECT_NE(alone.hostCheck, arrows.hostCheck);
 }
 
-// A watcher is handed a recorded game whose checkpoint in the middle was changed, as a host whose
-// game went another way would send it: it stops there with the replay's line and status 1.
-TEST_F(NetEndToEnd, AWatcherWhoseGameGoesAnotherWayStopsWithTheReplaysLine) {
-    fs::path h = Dir("recorded"), w = Dir("watch");
+// A watcher is handed a recorded game piece by piece while it plays, as a host sends its game: the
+// whole game plays to its end with every checkpoint matched; the same game with its checkpoint in
+// the middle changed, as from a host whose game went another way, stops there with the replay's
+// line and status 1.
+TEST_F(NetEndToEnd, AWatcherPlaysTheGameAsItComesAndStopsWhereItGoesAnotherWay) {
+    fs::path h = Dir("recorded");
     WriteBytes((h / "host.txt").string(),
                menupath::ToNewGame() +
                    menupath::Later(std::string(menupath::SetUpTwoPlayers) + "9000 tap Escape\n11000 close\n",
@@ -306,29 +312,49 @@ TEST_F(NetEndToEnd, AWatcherWhoseGameGoesAnotherWayStopsWithTheReplaysLine) {
     std::string changed = recorded;
     changed[b.dataOffset + b.dataSize] = static_cast<char>(changed[b.dataOffset + b.dataSize] ^ 0x5A);
 
-    std::vector<std::string> lines;
-    net::HostSession host([&](const std::string& l) { lines.push_back(l); });
-    net::HostOptions options;
-    options.port = 0;
-    options.bindAddress = "127.0.0.1";
-    options.identity.program = file.header.program;
-    options.identity.archiveSize = file.header.archiveSize;
-    options.identity.archiveDigest = file.header.archiveDigest;
-    ASSERT_TRUE(host.Start(options, error)) << error;
-    host.AppendStream(reinterpret_cast<const uint8_t*>(changed.data()), changed.size());
-    Process watcher(w, {"--headless", "--watch", "127.0.0.1:" + std::to_string(host.Port())});
-    int status = -2;
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!watcher.Ended(status) && std::chrono::steady_clock::now() < until) {
-        host.Poll(0, 5);
-        host.Flush();
+    struct Case {
+        const char* what;
+        const std::string& stream;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"the game", recorded, 0, "all " + std::to_string(file.blocks.size()) + " checkpoints matched"},
+        {"a game that goes another way", changed, 1,
+         "the replay differs from the recording at frame " + std::to_string(b.firstFrame + b.frames) +
+             " (.*): the game's state differs; the last checkpoint that matched was at frame " +
+             std::to_string(b.firstFrame)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> lines;
+        net::HostSession host([&](const std::string& l) { lines.push_back(l); });
+        net::HostOptions options;
+        options.port = 0;
+        options.bindAddress = "127.0.0.1";
+        options.identity.program = file.header.program;
+        options.identity.archiveSize = file.header.archiveSize;
+        options.identity.archiveDigest = file.header.archiveDigest;
+        ASSERT_TRUE(host.Start(options, error)) << error;
+        Process watcher(Dir(std::string("watch ") + c.what), {"--headless", "--watch", "127.0.0.1:" + std::to_string(host.Port())});
+        // The first part at once, the rest a little at each look at the network.
+        size_t sent = c.stream.size() / 3;
+        host.AppendStream(reinterpret_cast<const uint8_t*>(c.stream.data()), sent);
+        int status = -2;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!watcher.Ended(status) && std::chrono::steady_clock::now() < until) {
+            host.Poll(0, 1);
+            if (host.Watchers() > 0 && sent < c.stream.size()) {
+                const size_t n = std::min<size_t>(97, c.stream.size() - sent);
+                host.AppendStream(reinterpret_cast<const uint8_t*>(c.stream.data()) + sent, n);
+                sent += n;
+                if (sent == c.stream.size()) host.Close();
+            }
+            host.Flush();
+        }
+        EXPECT_EQ(status, c.status) << watcher.Out() << watcher.Err();
+        EXPECT_TRUE(std::regex_search(watcher.Out() + watcher.Err(), std::regex(c.says))) << watcher.Out() << watcher.Err();
     }
-    EXPECT_EQ(status, 1) << watcher.Out() << watcher.Err();
-    const std::regex says("the replay differs from the recording at frame " +
-                          std::to_string(b.firstFrame + b.frames) +
-                          " .*: the game's state differs; the last checkpoint that matched was at frame " +
-                          std::to_string(b.firstFrame) + "\n");
-    EXPECT_TRUE(std::regex_search(watcher.Err(), says)) << watcher.Err();
 }
 
 // Runs tests/net/link.sh with these words; its status.
