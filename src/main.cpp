@@ -305,6 +305,16 @@ bool RecordingHeader(const zulan::CommandLineOptions& options, const zulan::Plac
     return true;
 }
 
+// The window's title, when the game has a window.
+void WindowTitle(zulan::Host& host, const std::string& title) {
+#if ZULAN_HAVE_SDL
+    if (auto* window = dynamic_cast<zulan::SdlHost*>(&host)) window->SetTitle(title);
+#else
+    (void)host;
+    (void)title;
+#endif
+}
+
 // This program and its archive, as a network peer shows them.
 zulan::net::Identity OwnIdentity(const zulan::Places& places) {
     zulan::net::Identity identity;
@@ -389,6 +399,11 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
             return game ? game->game.settings.keys[zulan::ControlKeysPerWorm + control] : 0;
         };
         in.lines = SayNetLine;
+        in.status = [&host, port = session->Port()](bool joined, uint32_t roundTripMs) {
+            WindowTitle(*host, "Zulan - hosting on UDP port " + std::to_string(port) +
+                                   (joined ? " - player 2 joined, round trip " + std::to_string(roundTripMs) + " ms"
+                                           : " - waiting for player 2"));
+        };
         input = std::make_unique<zulan::net::HostInputHost>(*host, *session, std::move(in));
         below = input.get();
     }
@@ -746,6 +761,21 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         return file.blocks.empty() ? 0.0
                                    : static_cast<double>(file.blocks.back().check.units) * 256 / zulan::TimerClockHz;
     };
+    // What the host has sent since the last look: whole blocks are read into the file; true when
+    // there are new ones.
+    auto pull = [&](uint32_t waitMs) {
+        session.Poll(waitMs);
+        const std::vector<uint8_t>& stream = session.Stream();
+        if (stream.size() == taken) return false;
+        const size_t before = file.blocks.size();
+        file.bytes.insert(file.bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end());
+        taken = stream.size();
+        std::string damaged;
+        if (!zulan::replay::ReadMoreBlocks(file, damaged))
+            throw zulan::replay::ReplayStopped{1, "the host's stream is damaged: " + damaged};
+        return file.blocks.size() > before;
+    };
+    keys.SetService([&] { pull(0); });
     replay.SetLive([&]() -> bool {
         const auto waitStart = std::chrono::steady_clock::now();
         const double gameStart = gameSeconds();
@@ -753,38 +783,36 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
             figures.Waited(std::chrono::duration<double>(std::chrono::steady_clock::now() - waitStart).count(),
                            gameSeconds() - gameStart);
         };
-        for (;;) {
-            const std::vector<uint8_t>& stream = session.Stream();
-            if (stream.size() > taken) {
-                size_t before = file.blocks.size();
-                file.bytes.insert(file.bytes.end(), stream.begin() + static_cast<std::ptrdiff_t>(taken), stream.end());
-                taken = stream.size();
-                std::string damaged;
-                if (!zulan::replay::ReadMoreBlocks(file, damaged))
-                    throw zulan::replay::ReplayStopped{1, "the host's stream is damaged: " + damaged};
-                if (file.blocks.size() > before) {
-                    waited();
-                    return true;
-                }
+        for (uint32_t wait = 0;; wait = 5) {
+            if (pull(wait)) {
+                waited();
+                return true;
             }
             if (session.GetState() == zulan::net::JoinSession::State::Ended) {
                 waited();
                 throw zulan::replay::ReplayStopped{0, session.EndLine()};
             }
             if (!options.headless) {
-                // The window stays alive while it waits: its own keys are gathered, Esc or the
-                // close button leave.
+                // The window stays alive while it waits: its own keys are gathered, the close
+                // button leaves.
                 keys.Poll();
                 zulan::HostEvent event;
                 while (keys.NextEvent(event))
-                    if (event.kind == zulan::HostEvent::Kind::Closed) throw zulan::replay::ReplayStopped{0, "left the host's game"};
+                    if (event.kind == zulan::HostEvent::Kind::Closed)
+                        throw zulan::replay::ReplayStopped{0, "left the host's game"};
             }
-            session.Poll(5);
         }
     });
     // The keys pressed while a frame was shown are for the host's frame that many ahead; every
     // frame gets a message, so that a host in lock step knows when it has them all.
+    auto titleShown = std::chrono::steady_clock::now() - std::chrono::seconds(2);
     auto sendKeys = [&](uint64_t frames) {
+        if (std::chrono::steady_clock::now() - titleShown >= std::chrono::seconds(1)) {
+            titleShown = std::chrono::steady_clock::now();
+            WindowTitle(*host, std::string("Zulan - ") + (role == zulan::net::Role::Player ? "playing" : "watching") +
+                                   " at " + session.HostAddress() + ", round trip " +
+                                   std::to_string(session.RoundTripMs()) + " ms");
+        }
         if (role != zulan::net::Role::Player) return;
         zulan::net::KeyMessage message;
         keys.TakeKeys(frames + 1 + session.LeadFrames(), message);
@@ -854,7 +882,8 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         } catch (const zulan::QuitRequest&) {
         }
         replay.Finish();
-        SayNetLine("the host's game ended at frame " + std::to_string(replay.Frames()) + ", final checkpoint " +
+        SayNetLine("the host at " + session.HostAddress() + " has left: its game ended at frame " +
+                   std::to_string(replay.Frames()) + ", final checkpoint " +
                    CheckpointText(replay.LastCheckpoint()) + "; all " + std::to_string(replay.CheckpointsMatched()) +
                    " checkpoints matched");
     } catch (const zulan::replay::ReplayStopped& stop) {

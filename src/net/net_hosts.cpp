@@ -134,6 +134,11 @@ void HostInputHost::FrameShown() {
     ++frame_;
     session_.Flush();
     WaitForPlayer();
+    const uint64_t now = inner_.MonotonicNanos();
+    if (options_.status && now - lastStatusNanos_ >= 1000000000ull) {
+        lastStatusNanos_ = now;
+        options_.status(session_.PlayerJoined(), session_.PlayerRoundTripMs());
+    }
 }
 
 JoinKeysHost::JoinKeysHost(Host& inner, const std::array<int, PlayerControls>& ownKeys)
@@ -164,6 +169,16 @@ bool JoinKeysHost::NextEvent(HostEvent& event) {
         if (!own) return true;
     }
     return false;
+}
+
+void JoinKeysHost::Poll() {
+    if (service_) service_();
+    inner_.Poll();
+}
+
+void JoinKeysHost::SleepUntil(uint64_t nanos) {
+    if (service_) service_();
+    inner_.SleepUntil(nanos);
 }
 
 void JoinKeysHost::TakeKeys(uint64_t frame, KeyMessage& keys) {

@@ -29,6 +29,9 @@ struct HostInputOptions {
     // The set-1 make code that steers player 2 with a control, as the host's game has it now.
     std::function<int(uint8_t control)> playerTwoKey;
     std::function<void(const std::string&)> lines;
+    // Told about once a second while the game goes on: whether a player has joined, and the round
+    // trip to it (for the window's title).
+    std::function<void(bool joined, uint32_t roundTripMs)> status;
 };
 
 class HostInputHost final : public ForwardingHost {
@@ -51,6 +54,7 @@ private:
     HostSession& session_;
     HostInputOptions options_;
     uint64_t frame_ = 0;
+    uint64_t lastStatusNanos_ = 0;
     bool playerEverJoined_ = false, aloneForGood_ = false;
     // The player's key messages not yet due, in a ring that never grows.
     std::vector<KeyMessage> due_;
@@ -75,14 +79,20 @@ public:
     JoinKeysHost(Host& inner, const std::array<int, PlayerControls>& ownKeys);
 
     bool NextEvent(HostEvent& event) override;
+    void Poll() override;
+    void SleepUntil(uint64_t nanos) override;
     // The keys gathered since the last take, as a message for `frame`.
     void TakeKeys(uint64_t frame, KeyMessage& keys);
+    // Called whenever the game looks for input or waits: the link to the host is looked after
+    // then, however long the game goes without showing a frame.
+    void SetService(std::function<void()> service) { service_ = std::move(service); }
 
 private:
     void Add(uint8_t control, bool down);
 
     std::array<int, PlayerControls> ownKeys_;
     KeyMessage gathered_;
+    std::function<void()> service_;
 };
 
 }  // namespace zulan::net

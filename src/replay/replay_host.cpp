@@ -23,9 +23,9 @@ constexpr uint64_t FallenBehindNanos = 250 * Millisecond;
 constexpr uint64_t PaceSliceNanos = 50 * Millisecond;
 // As fast as it goes, the window still shows a frame and looks at its events once a retrace.
 constexpr uint64_t FastestShowNanos = 14 * Millisecond;
-// Blocks of a recording still being made that may wait to be played before the playback hurries:
-// half a second of a game over the network, which sends one block a frame.
-constexpr size_t LiveSlackBlocks = 35;
+// How far a recording still being made may have gone ahead of its playback before the playback
+// hurries: a tenth of a second (in fine units of the clock).
+constexpr uint64_t LiveSlackUnits = 466;
 
 }  // namespace
 
@@ -85,9 +85,9 @@ void ReplayHost::Enter() {
                          std::to_string(file_.blocks[block_].check.calls) + ")");
         return;
     }
+    // A recording still being made: its next block is waited for. The wait takes the time the
+    // recording's clock moves meanwhile, so the pace carries on from where it was.
     while (more_ && block_ >= file_.blocks.size() && !file_.complete && more_()) {
-        // A wait for the network is no time the recording shows: the pace starts again from here.
-        realStarted_ = false;
     }
     if (block_ >= file_.blocks.size()) {
         playing_ = false;
@@ -124,14 +124,21 @@ bool ReplayHost::Hurried() const {
     if (pace_ == Pace::Fastest) return true;
     // A recording still being made that has come faster than it plays (a watcher who joined late,
     // a window behind after a stall) goes by as fast as it can until it is nearly caught up.
-    if (more_ && pace_ == Pace::Recorded && file_.blocks.size() - block_ > LiveSlackBlocks) return true;
+    if (more_ && pace_ == Pace::Recorded && !file_.blocks.empty() &&
+        file_.blocks.back().check.units > coding_.ClockUnits() + LiveSlackUnits)
+        return true;
     return pace_ == Pace::Recorded && skipTo_ > 0 &&
            (!coding_.ClockStarted() || coding_.ClockNanos() - coding_.ClockOrigin() < skipTo_);
 }
 
 void ReplayHost::KeepPace(uint64_t extraNanos) {
     // After a skip the pace starts from where the window is, as after a window that fell behind.
-    if (pace_ != Pace::Recorded || !coding_.ClockStarted() || Hurried()) return;
+    if (pace_ != Pace::Recorded || !coding_.ClockStarted()) return;
+    if (Hurried()) {
+        // Once the hurry is over the pace starts again from where the window is then.
+        realStarted_ = false;
+        return;
+    }
     const uint64_t recorded = coding_.ClockNanos() - coding_.ClockOrigin() + extraNanos;
     uint64_t now = inner_.MonotonicNanos();
     auto target = [&] { return realAnchor_ + static_cast<int64_t>(recorded - recordedAnchor_); };

@@ -19,6 +19,8 @@
 #include <vector>
 
 #include "game/state.h"
+#include "net/host_session.h"
+#include "replay/replay_file.h"
 #include "hosts/headless/headless_host.h"
 #include "platform/machine.h"
 #include "services/high_scores.h"
@@ -67,6 +69,14 @@ struct Process {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
         }
+    }
+    // Whether it has ended, with its status then; at once.
+    bool Ended(int& status) {
+        int raw = 0;
+        if (pid <= 0 || waitpid(pid, &raw, WNOHANG) != pid) return false;
+        pid = -1;
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return true;
     }
     // Its exit status once it has ended (-1: a signal ended it).
     int Wait() {
@@ -266,6 +276,52 @@ TEST_F(NetEndToEnd, TheJoiningPlayersKeysSteerWormTwoAndEverySideEndsOnTheSameCh
     const Run alone = Play("alone", menupath::Later("0 tap Up\n", menupath::SetupScreenMs + 60000), false);
     ASSERT_EQ(alone.joinStatus, 0) << alone.joinOut;
     EXPECT_NE(alone.hostCheck, arrows.hostCheck);
+}
+
+// A watcher is handed a recorded game whose checkpoint in the middle was changed, as a host whose
+// game went another way would send it: it stops there with the replay's line and status 1.
+TEST_F(NetEndToEnd, AWatcherWhoseGameGoesAnotherWayStopsWithTheReplaysLine) {
+    fs::path h = Dir("recorded"), w = Dir("watch");
+    WriteBytes((h / "host.txt").string(),
+               menupath::ToNewGame() +
+                   menupath::Later(std::string(menupath::SetUpTwoPlayers) + "9000 tap Escape\n11000 close\n",
+                                   menupath::SetupScreenMs));
+    Process record(h, {"--headless", "--seed", "7", "--record", "game.zrp", "--script", "host.txt"});
+    ASSERT_EQ(record.Wait(), 0) << record.Out() << record.Err();
+    replay::ReplayFile file;
+    std::string error;
+    const std::string recorded = ReadBytes((h / "game.zrp").string());
+    ASSERT_TRUE(replay::ParseReplay({recorded.begin(), recorded.end()}, file, error)) << error;
+    size_t k = file.blocks.size() / 2;
+    while (k < file.blocks.size() && file.blocks[k].kind != replay::BlockEnd::Periodic) ++k;
+    ASSERT_LT(k, file.blocks.size());
+    const replay::BlockInfo& b = file.blocks[k];
+    std::string changed = recorded;
+    changed[b.dataOffset + b.dataSize] = static_cast<char>(changed[b.dataOffset + b.dataSize] ^ 0x5A);
+
+    std::vector<std::string> lines;
+    net::HostSession host([&](const std::string& l) { lines.push_back(l); });
+    net::HostOptions options;
+    options.port = 0;
+    options.bindAddress = "127.0.0.1";
+    options.identity.program = file.header.program;
+    options.identity.archiveSize = file.header.archiveSize;
+    options.identity.archiveDigest = file.header.archiveDigest;
+    ASSERT_TRUE(host.Start(options, error)) << error;
+    host.AppendStream(reinterpret_cast<const uint8_t*>(changed.data()), changed.size());
+    Process watcher(w, {"--headless", "--watch", "127.0.0.1:" + std::to_string(host.Port())});
+    int status = -2;
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!watcher.Ended(status) && std::chrono::steady_clock::now() < until) {
+        host.Poll(0, 5);
+        host.Flush();
+    }
+    EXPECT_EQ(status, 1) << watcher.Out() << watcher.Err();
+    const std::regex says("the replay differs from the recording at frame " +
+                          std::to_string(b.firstFrame + b.frames) +
+                          " .*: the game's state differs; the last checkpoint that matched was at frame " +
+                          std::to_string(b.firstFrame) + "\n");
+    EXPECT_TRUE(std::regex_search(watcher.Err(), says)) << watcher.Err();
 }
 
 // Runs tests/net/link.sh with these words; its status.

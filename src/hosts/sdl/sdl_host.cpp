@@ -280,6 +280,10 @@ void SdlHost::PointerAt(int windowX, int windowY) {
     Queue(e);
 }
 
+void SdlHost::SetTitle(const std::string& title) {
+    if (window_) SDL_SetWindowTitle(window_.get(), title.c_str());
+}
+
 bool SdlHost::Fullscreen() const { return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0; }
 
 void SdlHost::ToggleFullscreen() {

@@ -51,6 +51,8 @@ public:
     SdlHost& operator=(const SdlHost&) = delete;
     // Whether the window is in full screen now (the player may have switched with Alt+Enter).
     bool Fullscreen() const;
+    // The window's title ("Zulan"; a game over the network adds where it is played and the round trip).
+    void SetTitle(const std::string& title);
 
     uint64_t MonotonicNanos() override { return Now(); }
     TimeOfDay GetTimeOfDay() override;
