@@ -152,6 +152,40 @@
       tx.oncomplete = () => resolve(found);
       tx.onerror = tx.onabort = () => resolve(found);
     });
+    // Files an earlier version of the page kept (emscripten's IDBFS, a database named after the
+    // folder) and this store has not yet: taken over once, and kept here by the next save.
+    s.takeEarlier = (found) => new Promise((resolve) => {
+      const missing = KeptFiles.filter((name) => !found[name]);
+      if (!s.db || !missing.length || !indexedDB.databases) return resolve(found);
+      indexedDB.databases().then((list) => {
+        if (!list.some((d) => d.name === "/zulan")) return resolve(found);
+        const open = indexedDB.open("/zulan");
+        open.onerror = () => resolve(found);
+        open.onsuccess = () => {
+          const db = open.result;
+          let tx;
+          try {
+            tx = db.transaction("FILE_DATA", "readonly");
+          } catch {
+            db.close();
+            return resolve(found);
+          }
+          for (const name of missing) {
+            const get = tx.objectStore("FILE_DATA").get("/zulan/" + name);
+            get.onsuccess = () => {
+              const entry = get.result;
+              if (!entry || !entry.contents) return;
+              found[name] = new Uint8Array(entry.contents);
+              s.put(name, found[name]);
+            };
+          }
+          tx.oncomplete = tx.onerror = tx.onabort = () => {
+            db.close();
+            resolve(found);
+          };
+        };
+      }, () => resolve(found));
+    });
     // A file as the game wrote it. A high-score table the store holds that this tab's lacks rows
     // of (another tab saved a game meanwhile) is merged into this one first, and this tab's own
     // file takes the merged table too.
@@ -310,7 +344,8 @@
       }).catch((error) => fail(error.message));
       // The player's own files, as the browser kept them from the last visit.
       Module.addRunDependency("zulan-files");
-      storage.open().then(() => storage.read(KeptFiles)).then((found) => storage.takePending(found)).then((found) => {
+      storage.open().then(() => storage.read(KeptFiles)).then((found) => storage.takeEarlier(found))
+        .then((found) => storage.takePending(found)).then((found) => {
         for (const [name, bytes] of Object.entries(found)) FS.writeFile("/zulan/" + name, bytes);
         Module.zulanLoaded = true;
         Module.removeRunDependency("zulan-files");

@@ -89,6 +89,35 @@ const settled = (page) => page.evaluate(() => {
 });
 const started = (page) => waitFor("the game to start", () => page.evaluate(() => !!(window.Module && Module.zulanKept)));
 
+// A player of the page's earlier version, whose files emscripten's IDBFS kept (a database named
+// after the folder, records of the files' contents), finds them again.
+async function earlierVersionsFilesIn(browser, url) {
+  const ctx = await browser.createBrowserContext();
+  const page = await ctx.newPage();
+  await page.goto(url.replace("index.html", "manifest.webmanifest"));
+  const table = Array.from(scoreFile([{ name: "Old", score: 1500, kills: 1, deaths: 1 }]));
+  await page.evaluate((table) => new Promise((resolve, reject) => {
+    const open = indexedDB.open("/zulan", 21);
+    open.onupgradeneeded = () => open.result.createObjectStore("FILE_DATA").createIndex("timestamp", "timestamp", { unique: false });
+    open.onsuccess = () => {
+      const tx = open.result.transaction("FILE_DATA", "readwrite");
+      tx.objectStore("FILE_DATA").put({ timestamp: new Date(), mode: 33206, contents: new Uint8Array(table) }, "/zulan/zulan.hi");
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+    open.onerror = () => reject(open.error);
+  }), table);
+  const problems = [];
+  page.on("pageerror", (e) => problems.push(e.message));
+  await page.goto(url);
+  await started(page);
+  const mine = await gameFile(page, "zulan.hi");
+  assert.deepEqual(mine && namesIn(mine).slice(0, 2), ["Old", "No Name"], "the earlier version's table");
+  await waitFor("the table in the page's own store", async () => ({ ok: !!(await storedFile(page, "zulan.hi")) }));
+  await ctx.close();
+  return problems;
+}
+
 test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
   assert.ok(fs.existsSync(path.join(site, "zulan.wasm")), `no browser build in ${site}`);
   const changes = { missing: new Set(), bytes: new Map() };
@@ -146,7 +175,7 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await ctx.close();
     });
 
-    await t.test("two pages keep both games' rows, and a reload right after a change keeps it", async () => {
+    await t.test("two pages keep both games' rows, a reload right after a change keeps it, an earlier version's files come back", async () => {
       const ctx = await browser.createBrowserContext();
       const a = await openPage(browser, url, { context: ctx });
       const b = await openPage(browser, url, { context: ctx });
@@ -174,9 +203,13 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       }
       await b.page.close();
       await a.page.bringToFront();
+      await ctx.close();
+      problems.push(await earlierVersionsFilesIn(browser, url));
 
       // Names typed on the setup screen, and the page reloaded at once.
-      const page = a.page;
+      const { page, ctx: own, problems: p } = await openPage(browser, url);
+      problems.push(p);
+      await started(page);
       await walkToSetup(page);
       await waitFor("the setup screen", () => setupUp(page));
       for (const code of ["KeyC", "KeyI", "KeyD"]) await keyTap(page, code);
@@ -185,7 +218,7 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await started(page);
       const config = Buffer.from((await gameFile(page, "zulan.cfg")) || []).toString("latin1");
       assert.ok(config.startsWith("zulncfg") && config.includes("cid"), `zulan.cfg after the reload: ${JSON.stringify(config)}`);
-      await ctx.close();
+      await own.close();
     });
 
     await t.test("each failure says in the page what went wrong", async () => {
