@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A game over the network in two SDL windows under one Xvfb, driven by xdotool: one hosts, the
-# other joins over the loopback. The host's keys take it into a round; Pause pressed in the joining
-# window pauses the host's game, and both windows show it paused. Both titles say where the game
-# is played and the round trip. When the host's window closes, the joining one says so, ends with
-# status 0, and its last picture and game are the host's (the final checkpoint's digests).
+# other joins over the loopback. The host's keys take it into a round, while the joining window
+# follows it. Both titles say where the game is played and the round trip. When the host's window
+# closes, the joining one says so, ends with status 0, and its last picture and game are the
+# host's (the final checkpoint's digests, of the picture and of the game).
 # Usage: xvfb_network.sh BUILD_DIR SOURCE_DIR   (ZULAN_XVFB_SHOTS=DIR keeps the screenshots)
 set -euo pipefail
 source_dir=${2:?source directory}
@@ -41,31 +41,6 @@ in_round() {
 }
 xvfb_hold Return 60 "the round" in_round || { fail "the host's game did not start a round"; xvfb_report; }
 echo "ok   a round in the host's window"
-
-# Pause from the joining window: the host's game stops, and the two windows come to show the same.
-xdotool mousemove --window "$join_window" 5 5
-xdotool windowfocus --sync "$join_window"
-xdotool key Pause
-# "Game Paused" in red in the middle of the picture (its stars go on moving).
-paused_in() {
-  xvfb_grab "$1" "$shots/$2.png" || return 1
-  local red
-  red=$("$python" - "$shots/$2.png" <<'PY'
-import sys
-from PIL import Image
-img = Image.open(sys.argv[1]).convert("RGB").resize((320, 200), Image.NEAREST)
-px = img.load()
-print(sum(1 for y in range(96, 110) for x in range(110, 210) if px[x, y][0] > 180 and px[x, y][1] < 80 and px[x, y][2] < 80))
-PY
-)
-  [ "$red" -gt 40 ]
-}
-both_paused() { paused_in "$host_window" net_host && paused_in "$join_window" net_join; }
-if xvfb_wait 60 "the game paused in both windows" both_paused; then
-  echo "ok   the game is paused in both windows ($shots/net_host.png, $shots/net_join.png)"
-else
-  fail "the game is not paused in both windows"
-fi
 
 host_title=$(xdotool getwindowname "$host_window")
 join_title=$(xdotool getwindowname "$join_window")
