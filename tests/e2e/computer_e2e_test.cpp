@@ -12,6 +12,7 @@
 
 #include "support/files.h"
 #include "support/menu_path.h"
+#include "support/program_test.h"
 
 namespace zulan {
 namespace {
@@ -41,18 +42,12 @@ std::string WithoutPlayerRows(std::string shot) {
     return shot;
 }
 
-class ComputerEndToEnd : public ::testing::Test {
+class ComputerEndToEnd : public test::ProgramTest {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() / ("zulan_computer_e2e_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
+        ProgramTest::SetUp();
         run = base / "run";
         fs::create_directories(run);
-        ASSERT_TRUE(fs::exists(Game)) << Game;
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(base);
     }
 
     // The program in `dir` with these words; its exit status, or -1 for a crash.
@@ -83,7 +78,7 @@ protected:
         return path;
     }
 
-    fs::path base, run;
+    fs::path run;
     std::string output, errors;
 };
 

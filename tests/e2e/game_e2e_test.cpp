@@ -12,6 +12,7 @@
 
 #include "shell/shell_files.h"
 #include "support/menu_path.h"
+#include "support/program_test.h"
 #include "support/program_run.h"
 #include "support/screen_shot.h"
 
@@ -62,19 +63,12 @@ std::string LowTable() {
     return file;
 }
 
-class GameEndToEnd : public ::testing::Test {
+class GameEndToEnd : public test::ProgramTest {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() /
-               ("zulan_game_e2e_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
+        ProgramTest::SetUp();
         run = base / "run";
         fs::create_directories(run);
-        ASSERT_TRUE(fs::exists(Game)) << Game;
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(base);
     }
 
     // The program in its own directory with the script; its exit status, or -1 for a crash.
@@ -93,7 +87,7 @@ protected:
     // stars share those colours, but only a few of them fall into one row's box.
     int NewMarkPixels(const ScreenShot& s, int row) { return s.Count(15, 10 * row + 38, 55, 10 * row + 45, 183, 191); }
 
-    fs::path base, run;
+    fs::path run;
     std::string errors;
 };
 

@@ -29,6 +29,7 @@
 #include "shell/zulan.h"
 #include "support/files.h"
 #include "support/menu_path.h"
+#include "support/program_test.h"
 #include "support/program_run.h"
 
 namespace zulan {
@@ -141,17 +142,8 @@ std::string LowTable() {
 const char* const Arrows[4] = {"Right", "Down", "Left", "Up"};
 const char* const Letters[4] = {"D", "S", "A", "W"};
 
-class NetEndToEnd : public ::testing::Test {
+class NetEndToEnd : public test::ProgramTest {
 protected:
-    void SetUp() override {
-        base = fs::temp_directory_path() / ("zulan_net_e2e_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
-        ASSERT_TRUE(fs::exists(Game)) << Game;
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(base);
-    }
 
     fs::path Dir(const std::string& name) {
         fs::path d = base / name;
@@ -226,8 +218,6 @@ protected:
         run.highScores = ReadBytes((h / "zulan.hi").string());
         return run;
     }
-
-    fs::path base;
 };
 
 // The joining machine's own zulan.cfg with other keys for player 1: the letters instead of the arrows.

@@ -26,6 +26,7 @@
 #include "shell/shell_files.h"
 #include "support/files.h"
 #include "support/menu_path.h"
+#include "support/program_test.h"
 #include "support/program_run.h"
 #include "version.h"
 
@@ -89,21 +90,14 @@ struct Outcome {
     std::string out, err;
 };
 
-class ReplayEndToEnd : public ::testing::Test {
+class ReplayEndToEnd : public test::ProgramTest {
 protected:
     void SetUp() override {
-        base = fs::temp_directory_path() /
-               ("zulan_replay_e2e_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base);
+        ProgramTest::SetUp();
         recorded = base / "recorded";
         player = base / "player";
         replay = base / "game.zrp";
         for (const fs::path* d : {&recorded, &player}) fs::create_directories(*d);
-        ASSERT_TRUE(fs::exists(Game)) << Game;
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(base);
     }
 
     // The program in `dir` with these arguments after its name, started; `asNobody` makes it the
@@ -189,7 +183,7 @@ protected:
         return file;
     }
 
-    fs::path base, recorded, player, replay;
+    fs::path recorded, player, replay;
     std::string temporary;  // the program's TMPDIR, when set
 };
 
