@@ -12,7 +12,7 @@
 #include "gfx/page.h"
 #include "gfx/stars.h"
 #include "gfx/wave_table.h"
-#include "gfx/speckles.h"
+#include "gfx/snow.h"
 #include "platform/machine.h"
 #include "platform/timer.h"
 

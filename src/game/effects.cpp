@@ -6,7 +6,7 @@
 #include "game/lens.h"
 #include "gfx/blits.h"
 #include "platform/time_stamps.h"
-#include "gfx/speckles.h"
+#include "gfx/snow.h"
 #include "platform/timer.h"
 
 namespace zulan {

@@ -1,4 +1,4 @@
-#include "gfx/speckles.h"
+#include "gfx/snow.h"
 
 #include <bit>
 #include <cstring>
