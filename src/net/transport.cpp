@@ -1,7 +1,9 @@
 #include "net/transport.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
+#include <algorithm>
 #include <charconv>
 #include <mutex>
 
@@ -79,10 +81,35 @@ ENetPeer* Transport::Peer(PeerId id) const {
     return peer;
 }
 
+void Transport::BoundRetries() {
+    // ENet doubles a message's wait for its answer with every try and never lowers it. After a
+    // cut of a second or two the messages sent meanwhile wait seconds before their next try, and
+    // ENet looks at them only when the first of them is due: one packet of such a try lost on the
+    // mended link, and the message's next try comes after the stall limit, so a link that works
+    // again is counted as lost. Each wait is held to the bound, and the next look to the earliest.
+    if (retryMs_ == 0) return;
+    for (size_t i = 0; i < host_->peerCount; ++i) {
+        ENetPeer* peer = &host_->peers[i];
+        if (peer->state != ENET_PEER_STATE_CONNECTED || enet_list_empty(&peer->sentReliableCommands)) continue;
+        // Never below two round trips: a slow link is not tried again before its answer can come.
+        const uint32_t bound = std::max(retryMs_, 2 * peer->roundTripTime);
+        bool first = true;
+        for (ENetListIterator it = enet_list_begin(&peer->sentReliableCommands);
+             it != enet_list_end(&peer->sentReliableCommands); it = enet_list_next(it)) {
+            auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+            command->roundTripTimeout = std::min(command->roundTripTimeout, bound);
+            const uint32_t due = command->sentTime + command->roundTripTimeout;
+            if (first || ENET_TIME_LESS(due, peer->nextTimeout)) peer->nextTimeout = due;
+            first = false;
+        }
+    }
+}
+
 bool Transport::Service(NetEvent& event, uint32_t timeoutMs) {
     Release();
     event = NetEvent{};
     if (!host_) return false;
+    BoundRetries();
     ENetEvent e;
     int got = enet_host_service(host_, &e, timeoutMs);
     if (got <= 0) return false;
@@ -142,8 +169,10 @@ uint32_t Transport::RoundTripMs(PeerId id) const {
 
 void Transport::SetStallLimit(PeerId id, uint32_t ms) {
     // ENet counts a peer lost when a reliable message has gone unanswered for the maximum, or for
-    // the minimum after many tries; its pings keep a quiet link answering.
-    if (ENetPeer* peer = Peer(id)) enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, ms / 2, ms);
+    // the minimum after many tries: both are the limit, since the tries come often (BoundRetries).
+    // Its pings keep a quiet link answering.
+    if (ENetPeer* peer = Peer(id)) enet_peer_timeout(peer, ENET_PEER_TIMEOUT_LIMIT, ms, ms);
+    retryMs_ = std::max<uint32_t>(ms / 8, 1);
 }
 
 std::string Transport::Address(PeerId id) const {

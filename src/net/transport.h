@@ -59,7 +59,10 @@ public:
 
     // ENet's round trip to the peer, from its pings, in milliseconds.
     uint32_t RoundTripMs(PeerId peer) const;
-    // How long the link may go silent before ENet counts it as lost.
+    // How long the link may go silent before ENet counts it as lost: nothing of this side's
+    // answered for that long. A message not answered is tried again at least every eighth of it,
+    // so that a link back from a short cut is used at once, and one more packet lost then does not
+    // leave a message waiting past the limit.
     void SetStallLimit(PeerId peer, uint32_t ms);
     std::string Address(PeerId peer) const;
     uint16_t Port() const;
@@ -71,12 +74,14 @@ public:
 private:
     _ENetPeer* Peer(PeerId id) const;
     void Release();
+    void BoundRetries();
 
     _ENetHost* host_ = nullptr;
     // Each slot's connection as it was when it connected: ENet has cleared it by the time it
     // tells of the disconnection.
     std::vector<uint32_t> connections_;
     _ENetPacket* held_ = nullptr;
+    uint32_t retryMs_ = 0;  // the longest wait before a message is sent again (0: ENet's own)
 };
 
 // "HOST" or "HOST:PORT" (a name or an IPv4 address) into a host and a port; false on a bad port.
