@@ -122,7 +122,8 @@ protected:
         ASSERT_EQ(::waitpid(runs[n].pid, &status, 0), runs[n].pid);
         runs[n].pid = -1;
         runs[n].status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        EXPECT_EQ(runs[n].status, 0) << "game " << n << ": " << ReadBytes(runs[n].err);
+        EXPECT_EQ(runs[n].status, 0) << "game " << n << (WIFSIGNALED(status) ? " ended by signal " + std::to_string(WTERMSIG(status)) : "")
+                                     << ": " << ReadBytes(runs[n].err);
         EXPECT_EQ(ReadBytes(runs[n].err), "") << "game " << n;
     }
 
