@@ -748,6 +748,9 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     uint64_t archiveSize = 0, archiveDigest = 0;
     DigestArchive(playerPlaces, archive, archiveSize, archiveDigest);
     // The host's start-up files, in a directory of their own: this machine's own are never written.
+    // From here on a signal that ends the program stops the game first, as it stops a replay, so
+    // the directory goes with it.
+    zulan::CatchStopSignals();
     ReplayDirectory directory;
     zulan::Places places;
     std::unique_ptr<zulan::Host> host;
@@ -790,6 +793,7 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
                 waited();
                 return true;
             }
+            if (zulan::CaughtStopSignal()) return false;
             if (session.GetState() == zulan::net::JoinSession::State::Ended) {
                 waited();
                 throw zulan::replay::ReplayStopped{0, session.EndLine()};
@@ -934,8 +938,14 @@ int main(int argc, char** argv) {
             zulan::EndByCaughtSignal();
             return status;
         }
-        if (!options.join.empty()) return JoinGame(options, places, options.join, zulan::net::Role::Player);
-        if (!options.watch.empty()) return JoinGame(options, places, options.watch, zulan::net::Role::Watcher);
+        if (!options.join.empty() || !options.watch.empty()) {
+            const int status = options.join.empty()
+                                   ? JoinGame(options, places, options.watch, zulan::net::Role::Watcher)
+                                   : JoinGame(options, places, options.join, zulan::net::Role::Player);
+            // As after a replay: the scratch directory has gone, and the signal ends the program.
+            zulan::EndByCaughtSignal();
+            return status;
+        }
         if (!options.record.empty() || options.hostPort) return RecordOrHost(options, places);
         std::optional<KeptWindow> window;
         if (!options.headless) window.emplace(places, options, true);

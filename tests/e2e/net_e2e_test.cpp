@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <regex>
@@ -46,13 +47,17 @@ const std::string LinkScript = std::string(ZULAN_SOURCE_DIR) + "/tests/net/link.
 struct Process {
     pid_t pid = -1;
     fs::path dir;
+    int signal = 0;  // the signal that ended it, once it has ended by one
 
-    // `prefix`: the command that runs the program (in a network namespace of the test's own).
-    Process(const fs::path& where, const std::vector<std::string>& args, const std::vector<std::string>& prefix = {})
+    // `prefix`: the command that runs the program (in a network namespace of the test's own);
+    // `environment`: variables set for it alone.
+    Process(const fs::path& where, const std::vector<std::string>& args, const std::vector<std::string>& prefix = {},
+            const std::vector<std::pair<std::string, std::string>>& environment = {})
         : dir(where) {
         pid = fork();
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
             int o = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int e = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
@@ -78,6 +83,7 @@ struct Process {
         if (pid <= 0 || waitpid(pid, &raw, WNOHANG) != pid) return false;
         pid = -1;
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
         return true;
     }
     // Its exit status once it has ended (-1: a signal ended it).
@@ -344,6 +350,81 @@ TEST_F(NetEndToEnd, AWatcherPlaysTheGameAsItComesAndStopsWhereItGoesAnotherWay) 
         }
         EXPECT_EQ(status, c.status) << watcher.Out() << watcher.Err();
         EXPECT_TRUE(std::regex_search(watcher.Out() + watcher.Err(), std::regex(c.says))) << watcher.Out() << watcher.Err();
+    }
+}
+
+// A signal that ends a joining player's or a watcher's game from outside (Ctrl+C, kill, a terminal
+// that closes, Ctrl+\) takes the directory of the host's start-up files with it, tells the host
+// it leaves, and still ends the program by that signal. The host has sent the start of a game: the
+// signal comes to the joining player once it has played it and waits for more, to the watcher as
+// soon as its directory is there.
+TEST_F(NetEndToEnd, ASignalThatEndsAJoinedOrWatchedGameTakesItsScratchDirectoryWithIt) {
+    fs::path h = Dir("recorded");
+    WriteBytes((h / "host.txt").string(),
+               menupath::ToNewGame() +
+                   menupath::Later(std::string(menupath::SetUpTwoPlayers) + "9000 tap Escape\n11000 close\n",
+                                   menupath::SetupScreenMs));
+    // A high-score table to start from, which the stream's header carries to the scratch directory.
+    WriteBytes((h / "zulan.hi").string(), LowTable());
+    Process record(h, {"--headless", "--seed", "7", "--record", "game.zrp", "--script", "host.txt"});
+    ASSERT_EQ(record.Wait(), 0) << record.Out() << record.Err();
+    replay::ReplayFile file;
+    std::string error;
+    const std::string recorded = ReadBytes((h / "game.zrp").string());
+    ASSERT_TRUE(replay::ParseReplay({recorded.begin(), recorded.end()}, file, error)) << error;
+    // The blocks of the first 200 frames or so: a player sends the host a message a frame, and a
+    // burst of them far past that would be a flood.
+    size_t k = 1;
+    while (k + 1 < file.blocks.size() && file.blocks[k].firstFrame < 200) ++k;
+    const std::string start = recorded.substr(0, file.blocks[k].dataOffset);
+    const uint64_t hostFrame = file.blocks[k].firstFrame;
+
+    for (const char* role : {"--join", "--watch"}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            const std::string name = std::string(role + 2) + " " + strsignal(signal);
+            SCOPED_TRACE(name);
+            const fs::path temporary = Dir(name + " tmp");
+            std::vector<std::string> lines;
+            net::HostSession host([&](const std::string& l) { lines.push_back(l); });
+            net::HostOptions options;
+            options.port = 0;
+            options.bindAddress = "127.0.0.1";
+            options.identity.program = file.header.program;
+            options.identity.archiveSize = file.header.archiveSize;
+            options.identity.archiveDigest = file.header.archiveDigest;
+            ASSERT_TRUE(host.Start(options, error)) << error;
+            host.AppendStream(reinterpret_cast<const uint8_t*>(start.data()), start.size());
+            Process peer(Dir(name), {"--headless", role, "127.0.0.1:" + std::to_string(host.Port())}, {},
+                         {{"TMPDIR", temporary.string()}});
+            int status = -2;
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            auto service = [&] {
+                host.Poll(hostFrame, 1);
+                host.Flush();
+            };
+            while (fs::is_empty(temporary) && !peer.Ended(status) && std::chrono::steady_clock::now() < until)
+                service();
+            ASSERT_FALSE(fs::is_empty(temporary)) << "no scratch directory (status " << status << ") " << peer.Out()
+                                                  << peer.Err();
+            // A player says when it has played every frame it was sent: it waits for more then.
+            uint64_t played = 0;
+            while (role == std::string("--join") && !(host.PlayerFrame(played) && played > hostFrame) &&
+                   !peer.Ended(status) && std::chrono::steady_clock::now() < until)
+                service();
+            ASSERT_EQ(status, -2) << "the program ended before the signal: " << peer.Out() << peer.Err();
+            ASSERT_EQ(kill(peer.pid, signal), 0);
+            while (!peer.Ended(status) && std::chrono::steady_clock::now() < until) service();
+            ASSERT_EQ(status, -1) << "the program did not end by the signal: " << peer.Out() << peer.Err();
+            EXPECT_EQ(peer.signal, signal) << peer.Out() << peer.Err();
+            std::vector<std::string> left;
+            for (const auto& e : fs::recursive_directory_iterator(temporary)) left.push_back(e.path().string());
+            EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+            // Its goodbye, which comes before the program ends.
+            for (int i = 0; i < 100 && host.Watchers() + host.PlayerJoined() > 0; ++i) service();
+            bool goodbye = false;
+            for (const std::string& l : lines) goodbye = goodbye || l.find(" has left") != std::string::npos;
+            EXPECT_TRUE(goodbye) << testing::PrintToString(lines);
+        }
     }
 }
 
