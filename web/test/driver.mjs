@@ -214,7 +214,7 @@ export async function turnSeen(what, attempt, tries = 3) {
     const r = await attempt();
     if (r.ok) return r;
     seen.push(r.why);
-    if (i < tries) console.log(`# ${what}: not seen on try ${i} (${r.why}), once more`);
+    if (i < tries) console.log(`${what}: not seen on try ${i} (${r.why}), once more`);
   }
   throw new Error(`${what}, not seen in ${tries} tries: ${seen.join("; ")}`);
 }
