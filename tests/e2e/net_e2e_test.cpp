@@ -224,6 +224,35 @@ protected:
         run.highScores = ReadBytes((h / "zulan.hi").string());
         return run;
     }
+
+    // A headless game of two players into their first round and out with Esc, recorded from a
+    // high-score table the stream's header carries: its bytes in `recorded`, read into `file`.
+    void RecordGame(std::string& recorded, replay::ReplayFile& file) {
+        fs::path h = Dir("recorded");
+        WriteBytes((h / "host.txt").string(),
+                   menupath::ToNewGame() +
+                       menupath::Later(std::string(menupath::SetUpTwoPlayers) + "9000 tap Escape\n11000 close\n",
+                                       menupath::SetupScreenMs));
+        WriteBytes((h / "zulan.hi").string(), LowTable());
+        Process record(h, {"--headless", "--seed", "7", "--record", "game.zrp", "--script", "host.txt"});
+        ASSERT_EQ(record.Wait(), 0) << record.Out() << record.Err();
+        recorded = ReadBytes((h / "game.zrp").string());
+        std::string error;
+        ASSERT_TRUE(replay::ParseReplay({recorded.begin(), recorded.end()}, file, error)) << error;
+    }
+
+    // A host in the test's own process on the loopback, of the version and zulan.dat the game was
+    // recorded with, which sends what the test gives it.
+    static void StartHost(net::HostSession& host, const replay::ReplayHeader& header) {
+        net::HostOptions options;
+        options.port = 0;
+        options.bindAddress = "127.0.0.1";
+        options.identity.program = header.program;
+        options.identity.archiveSize = header.archiveSize;
+        options.identity.archiveDigest = header.archiveDigest;
+        std::string error;
+        ASSERT_TRUE(host.Start(options, error)) << error;
+    }
 };
 
 // The joining machine's own zulan.cfg with other keys for player 1: the letters instead of the arrows.
@@ -290,17 +319,9 @@ TEST_F(NetEndToEnd, TheJoiningPlayersKeysSteerWormTwoAndEverySideEndsOnTheSameCh
 // the middle changed, as from a host whose game went another way, stops there with the replay's
 // line and status 1.
 TEST_F(NetEndToEnd, AWatcherPlaysTheGameAsItComesAndStopsWhereItGoesAnotherWay) {
-    fs::path h = Dir("recorded");
-    WriteBytes((h / "host.txt").string(),
-               menupath::ToNewGame() +
-                   menupath::Later(std::string(menupath::SetUpTwoPlayers) + "9000 tap Escape\n11000 close\n",
-                                   menupath::SetupScreenMs));
-    Process record(h, {"--headless", "--seed", "7", "--record", "game.zrp", "--script", "host.txt"});
-    ASSERT_EQ(record.Wait(), 0) << record.Out() << record.Err();
+    std::string recorded;
     replay::ReplayFile file;
-    std::string error;
-    const std::string recorded = ReadBytes((h / "game.zrp").string());
-    ASSERT_TRUE(replay::ParseReplay({recorded.begin(), recorded.end()}, file, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(RecordGame(recorded, file));
     size_t k = file.blocks.size() / 2;
     while (k < file.blocks.size() && file.blocks[k].kind != replay::BlockEnd::Periodic) ++k;
     ASSERT_LT(k, file.blocks.size());
@@ -325,13 +346,7 @@ TEST_F(NetEndToEnd, AWatcherPlaysTheGameAsItComesAndStopsWhereItGoesAnotherWay) 
         SCOPED_TRACE(c.what);
         std::vector<std::string> lines;
         net::HostSession host([&](const std::string& l) { lines.push_back(l); });
-        net::HostOptions options;
-        options.port = 0;
-        options.bindAddress = "127.0.0.1";
-        options.identity.program = file.header.program;
-        options.identity.archiveSize = file.header.archiveSize;
-        options.identity.archiveDigest = file.header.archiveDigest;
-        ASSERT_TRUE(host.Start(options, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(StartHost(host, file.header));
         Process watcher(Dir(std::string("watch ") + c.what), {"--headless", "--watch", "127.0.0.1:" + std::to_string(host.Port())});
         // The first part at once, the rest a little at each look at the network.
         size_t sent = c.stream.size() / 3;
@@ -359,19 +374,9 @@ TEST_F(NetEndToEnd, AWatcherPlaysTheGameAsItComesAndStopsWhereItGoesAnotherWay) 
 // signal comes to the joining player once it has played it and waits for more, to the watcher as
 // soon as its directory is there.
 TEST_F(NetEndToEnd, ASignalThatEndsAJoinedOrWatchedGameTakesItsScratchDirectoryWithIt) {
-    fs::path h = Dir("recorded");
-    WriteBytes((h / "host.txt").string(),
-               menupath::ToNewGame() +
-                   menupath::Later(std::string(menupath::SetUpTwoPlayers) + "9000 tap Escape\n11000 close\n",
-                                   menupath::SetupScreenMs));
-    // A high-score table to start from, which the stream's header carries to the scratch directory.
-    WriteBytes((h / "zulan.hi").string(), LowTable());
-    Process record(h, {"--headless", "--seed", "7", "--record", "game.zrp", "--script", "host.txt"});
-    ASSERT_EQ(record.Wait(), 0) << record.Out() << record.Err();
+    std::string recorded;
     replay::ReplayFile file;
-    std::string error;
-    const std::string recorded = ReadBytes((h / "game.zrp").string());
-    ASSERT_TRUE(replay::ParseReplay({recorded.begin(), recorded.end()}, file, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(RecordGame(recorded, file));
     // The blocks of the first 200 frames or so: a player sends the host a message a frame, and a
     // burst of them far past that would be a flood.
     size_t k = 1;
@@ -386,13 +391,7 @@ TEST_F(NetEndToEnd, ASignalThatEndsAJoinedOrWatchedGameTakesItsScratchDirectoryW
             const fs::path temporary = Dir(name + " tmp");
             std::vector<std::string> lines;
             net::HostSession host([&](const std::string& l) { lines.push_back(l); });
-            net::HostOptions options;
-            options.port = 0;
-            options.bindAddress = "127.0.0.1";
-            options.identity.program = file.header.program;
-            options.identity.archiveSize = file.header.archiveSize;
-            options.identity.archiveDigest = file.header.archiveDigest;
-            ASSERT_TRUE(host.Start(options, error)) << error;
+            ASSERT_NO_FATAL_FAILURE(StartHost(host, file.header));
             host.AppendStream(reinterpret_cast<const uint8_t*>(start.data()), start.size());
             Process peer(Dir(name), {"--headless", role, "127.0.0.1:" + std::to_string(host.Port())}, {},
                          {{"TMPDIR", temporary.string()}});

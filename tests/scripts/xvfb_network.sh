@@ -82,19 +82,27 @@ else
   fail "Pause again in the joining window: the round did not go on in both windows"
 fi
 
+# watch SCRATCH: a watching window, its scratch directory in SCRATCH: sets `watch_pid` and
+# `watch_window`.
+mkdir -p "$run/watch"
+watch() {
+  mkdir -p "$1"
+  (cd "$run/watch" && TMPDIR="$1" exec "$game" --watch "127.0.0.1:$port" --scale 2 > "$xvfb_work/watch.txt" 2>&1) &
+  watch_pid=$!
+  watch_window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Zulan - watching at' | head -n 1 || true)
+  [ -n "$watch_window" ] || { fail "no watching window"; cat "$xvfb_work/watch.txt"; xvfb_report; }
+}
+
 # A watcher's Pause, then its Esc, which ends its watching: it went by the watcher's window in
 # that order, so when the host hears the watcher leave, all it ever sent has come.
-mkdir -p "$run/watch"
-(cd "$run/watch" && exec "$game" --watch "127.0.0.1:$port" --scale 2 > "$xvfb_work/watch.txt" 2>&1) &
-watch_pid=$!
-watch_window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Zulan - watching at' | head -n 1 || true)
-[ -n "$watch_window" ] || { fail "no watching window"; cat "$xvfb_work/watch.txt"; xvfb_report; }
+watch "$xvfb_work/tmp-watch"
 xdotool windowmove "$watch_window" 0 500
 keys_to "$watch_window"
 xdotool key Pause Escape
 status=0
 wait "$watch_pid" || status=$?
 [ "$status" -eq 0 ] || { fail "the watcher ended with status $status"; cat "$xvfb_work/watch.txt"; }
+[ -z "$(ls -A "$xvfb_work/tmp-watch")" ] || fail "Esc left the watcher's scratch directory: $(ls -A "$xvfb_work/tmp-watch")"
 watcher_left() { grep -q "the watcher at .* has left" "$xvfb_work/host.txt"; }
 xvfb_wait 60 "the host to hear the watcher leave" watcher_left || { fail "the host did not hear the watcher leave"; cat "$xvfb_work/host.txt"; }
 if grep -q "let go of" "$xvfb_work/host.txt"; then fail "the host let a peer go: $(grep "let go of" "$xvfb_work/host.txt")"; fi
@@ -107,19 +115,11 @@ fi
 # A signal that ends a watching window (a terminal that closes, Ctrl+\\, Ctrl+C, kill) takes the
 # directory of the host's start-up files with it; the program still ends by that signal.
 for signal in HUP QUIT INT TERM; do
-  scratch="$xvfb_work/tmp-$signal"
-  mkdir -p "$scratch"
-  (cd "$run/watch" && TMPDIR="$scratch" exec "$game" --watch "127.0.0.1:$port" --scale 2 > "$xvfb_work/watch.txt" 2>&1) &
-  watch_pid=$!
-  watch_window=$(timeout 60 xdotool search --sync --onlyvisible --name 'Zulan - watching at' | head -n 1 || true)
-  [ -n "$watch_window" ] || { fail "no watching window"; cat "$xvfb_work/watch.txt"; xvfb_report; }
-  kill -"$signal" "$watch_pid"
-  status=0
-  wait "$watch_pid" || status=$?
-  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "the watching window ended with status $status on SIG$signal"
-  [ -z "$(ls -A "$scratch")" ] || fail "SIG$signal left the scratch directory: $(ls -A "$scratch")"
+  before=$failures
+  watch "$xvfb_work/tmp-$signal"
+  xvfb_ended_by_signal "$watch_pid" "$signal" "$xvfb_work/tmp-$signal" "the watching window"
+  [ "$failures" -ne "$before" ] || echo "ok   SIG$signal ends a watching window and takes its scratch directory"
 done
-echo "ok   SIGHUP, SIGQUIT, SIGINT and SIGTERM each end a watching window and take its scratch directory"
 
 host_title=$(xdotool getwindowname "$host_window")
 join_title=$(xdotool getwindowname "$join_window")
