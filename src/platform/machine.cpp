@@ -105,7 +105,22 @@ void Machine::Take(const HostEvent& event) {
         case HostEvent::Kind::ScanByte:
             DeliverScanByte(static_cast<uint8_t>(event.code));
             break;
+        case HostEvent::Kind::RemotePlayer:
+            if (event.code < 0 || event.code >= RemotePlayerChanges) break;
+            remoteChange_ = static_cast<RemotePlayerChange>(event.code);
+            remotePlayerJoined_ = remoteChange_ == RemotePlayerChange::Joined;
+            // Only the latest matters: a player who came and went while no round was on the
+            // screen is told as gone.
+            remoteChangePending_ = true;
+            break;
     }
+}
+
+bool Machine::TakeRemotePlayerChange(RemotePlayerChange& change) {
+    if (!remoteChangePending_) return false;
+    remoteChangePending_ = false;
+    change = remoteChange_;
+    return true;
 }
 
 void Machine::Deliver(const ScanBytes& bytes) {
