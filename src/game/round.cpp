@@ -64,9 +64,9 @@ const char* RemotePlayerText(RemotePlayerChange change, bool computerOnWormTwo) 
 }
 
 void RemotePlayerNotice(Game& z) {
-    RemotePlayerChange change{};
-    if (!z.machine.TakeRemotePlayerChange(change)) return;
-    Announce(z, RemotePlayerText(change, z.computers.kind[1] != PlayerKind::Human), RemotePlayerColour);
+    // (A player who left and came back while the game waited for them: both lines, in order.)
+    for (RemotePlayerChange change{}; z.machine.TakeRemotePlayerChange(change);)
+        Announce(z, RemotePlayerText(change, z.computers.kind[1] != PlayerKind::Human), RemotePlayerColour);
 }
 
 void HotKeys(Game& z, RoundOutcome& round) {

@@ -105,21 +105,25 @@ void Machine::Take(const HostEvent& event) {
         case HostEvent::Kind::ScanByte:
             DeliverScanByte(static_cast<uint8_t>(event.code));
             break;
-        case HostEvent::Kind::RemotePlayer:
+        case HostEvent::Kind::RemotePlayer: {
             if (event.code < 0 || event.code >= RemotePlayerChanges) break;
-            remoteChange_ = static_cast<RemotePlayerChange>(event.code);
-            remotePlayerJoined_ = remoteChange_ == RemotePlayerChange::Joined;
-            // Only the latest matters: a player who came and went while no round was on the
-            // screen is told as gone.
-            remoteChangePending_ = true;
+            const auto change = static_cast<RemotePlayerChange>(event.code);
+            remotePlayerJoined_ = change == RemotePlayerChange::Joined;
+            if (remoteChangesPending_ == remoteChanges_.size()) {
+                remoteChanges_[0] = remoteChanges_[1];
+                --remoteChangesPending_;
+            }
+            remoteChanges_[remoteChangesPending_++] = change;
             break;
+        }
     }
 }
 
 bool Machine::TakeRemotePlayerChange(RemotePlayerChange& change) {
-    if (!remoteChangePending_) return false;
-    remoteChangePending_ = false;
-    change = remoteChange_;
+    if (remoteChangesPending_ == 0) return false;
+    change = remoteChanges_[0];
+    remoteChanges_[0] = remoteChanges_[1];
+    --remoteChangesPending_;
     return true;
 }
 

@@ -122,7 +122,8 @@ public:
     bool RoundIsInPlay() const { return roundInPlay_; }
 
     // A game hosted over the network: whether a player on another machine steers worm 2 now, and
-    // the last coming or going not yet taken (once), for the message line.
+    // each coming or going not yet taken, oldest first, once, for the message line (which holds
+    // two lines: of more since the last look the latest two are kept).
     bool RemotePlayerJoined() const { return remotePlayerJoined_; }
     bool TakeRemotePlayerChange(RemotePlayerChange& change);
 
@@ -158,8 +159,8 @@ private:
     ScanByteSink* sink_ = nullptr;
     bool quitPending_ = false;
     bool remotePlayerJoined_ = false;
-    bool remoteChangePending_ = false;
-    RemotePlayerChange remoteChange_ = RemotePlayerChange::Left;
+    std::array<RemotePlayerChange, 2> remoteChanges_{};
+    size_t remoteChangesPending_ = 0;
 
     // Host keys down now, by position: a second down is the keyboard's repeat, an up of a key
     // never seen down (it went down before the window had the keyboard) sends nothing.

@@ -186,8 +186,8 @@ TEST_F(ReplayHostTest, ThePlaybackIsHandedWhatTheRecordingWas) {
             lost.down = true;
             inner.QueueEvent(lost, inner.Now());
         }
-        // A player on another machine comes, goes and comes again (two changes between two
-        // looks: only the last is told), and is lost.
+        // A player on another machine comes, goes and comes again, goes and comes back between two
+        // looks, and is lost.
         for (auto [at, change] : {std::pair{100, RemotePlayerChange::Joined}, {130, RemotePlayerChange::Left},
                                   {131, RemotePlayerChange::Joined}, {400, RemotePlayerChange::Left},
                                   {400, RemotePlayerChange::Joined}, {520, RemotePlayerChange::Lost}}) {
@@ -226,6 +226,7 @@ TEST_F(ReplayHostTest, ThePlaybackIsHandedWhatTheRecordingWas) {
         if (line.find("remote player") != std::string::npos) remote.push_back(line);
     EXPECT_EQ(remote, (std::vector<std::string>{"frame 100: remote player 0 steers worm 2", "frame 130: remote player 1",
                                                 "frame 131: remote player 0 steers worm 2",
+                                                "frame 400: remote player 1 steers worm 2",
                                                 "frame 400: remote player 0 steers worm 2", "frame 520: remote player 2"}));
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 1: time 23:59:59.50"), recorded.end());
     EXPECT_NE(std::find_if(recorded.begin(), recorded.end(),
