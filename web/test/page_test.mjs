@@ -13,7 +13,7 @@ import { test } from "node:test";
 
 import { serve } from "./browser.mjs";
 import { heading, keyTap, launch, menuUp, movedSince, pagePoint, setupUp, sleep, startRound,
-  survivalClockPixels, waitFor, waitForGraphics, walkToSetup } from "./driver.mjs";
+  survivalClockPixels, turnSeen, turnedWay, waitFor, waitForGraphics, walkToSetup } from "./driver.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const site = path.resolve(process.env.ZULAN_SITE || path.join(here, "../../build-web/site"));
@@ -325,26 +325,26 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
 
       // Each worm turns across its way: down when it runs sideways, else right; player 1's pad is
       // on the right, player 2's on the left, both pressed at once.
-      const ways = [];
-      for (const player of [0, 1]) ways.push(await heading(page, player));
       const pads = [await centre("#pad1"), await centre("#pad2")];
-      const points = ways.map((w, player) => {
-        const pad = pads[player];
-        return w.horizontal ? { x: pad.x, y: pad.y + pad.r * 0.7, id: 10 + player } : { x: pad.x + pad.r * 0.7, y: pad.y, id: 10 + player };
+      await turnSeen("both worms turned by their touch pads", async () => {
+        const from = [];
+        for (const player of [0, 1]) from.push(await heading(page, player));
+        const points = from.map((w, player) => {
+          const pad = pads[player];
+          return w.horizontal ? { x: pad.x, y: pad.y + pad.r * 0.7, id: 10 + player } : { x: pad.x + pad.r * 0.7, y: pad.y, id: 10 + player };
+        });
+        await touches("touchStart", points);
+        await sleep(120);
+        await touches("touchEnd", []);
+        await sleep(700);
+        const seen = [];
+        for (const player of [0, 1]) {
+          const axis = from[player].horizontal ? "y" : "x";
+          const r = turnedWay(await movedSince(page, player, from[player], axis));
+          seen.push({ ok: r.ok, why: `worm ${player + 1} went ${r.why} ${axis}` });
+        }
+        return { ok: seen.every((r) => r.ok), why: seen.map((r) => r.why).join(", ") };
       });
-      const from = [];
-      for (const player of [0, 1]) from.push(await heading(page, player));
-      await touches("touchStart", points);
-      await sleep(120);
-      await touches("touchEnd", []);
-      await sleep(700);
-      for (const player of [0, 1]) {
-        const axis = from[player].horizontal ? "y" : "x";
-        const m = await movedSince(page, player, from[player], axis);
-        assert.ok(m, `worm ${player + 1} stopped after the turn`);
-        assert.ok(m.along > 4 && Math.abs(m.across) < m.along,
-          `worm ${player + 1} went ${m.along.toFixed(1)} along ${axis} and ${m.across.toFixed(1)} across after its pad's turn`);
-      }
       await ctx.close();
     });
 
@@ -376,13 +376,12 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await hold(0, Start);
       await waitFor("the survival clocks after Start", async () => ({ ok: (await survivalClockPixels(page)) > 15 }), 15000, 100);
       await plug(1);
-      const from = await heading(page, 1);
-      await hold(1, from.horizontal ? DpadDown : DpadRight);
-      await sleep(600);
-      const axis = from.horizontal ? "y" : "x";
-      const m = await movedSince(page, 1, from, axis);
-      assert.ok(m && m.along > 4 && Math.abs(m.across) < m.along,
-        `the second worm after its pad's turn: ${m ? `${m.along.toFixed(1)} along ${axis}, ${m.across.toFixed(1)} across` : "stopped"}`);
+      await turnSeen("the second worm turned by the second pad", async () => {
+        const from = await heading(page, 1);
+        await hold(1, from.horizontal ? DpadDown : DpadRight);
+        await sleep(600);
+        return turnedWay(await movedSince(page, 1, from, from.horizontal ? "y" : "x"));
+      });
       await ctx.close();
     });
 
