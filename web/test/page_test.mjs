@@ -12,7 +12,7 @@ import path from "node:path";
 import { test } from "node:test";
 
 import { serve } from "./browser.mjs";
-import { heading, keyTap, launch, menuUp, movedSince, pagePoint, setupUp, sleep, startRound,
+import { canvasPixels, heading, keyTap, launch, menuUp, movedSince, pagePoint, setupUp, sleep, startRound,
   survivalClockPixels, turnSeen, turnedWay, waitFor, waitForGraphics, walkToSetup } from "./driver.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -134,7 +134,10 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await waitFor("the main menu", () => menuUp(page));
       const menu = await framesApart(page, 60);
       console.log(`main menu: ${menu.frames} frames, ${menu.wakeUps} wake-ups, ${menu.presents} pictures`);
-      assert.ok(menu.wakeUps <= menu.frames + 1, `the menu woke ${menu.wakeUps} times for ${menu.frames} frames`);
+      // A frame wakes the page once: for its moment, or for the browser's next picture. On a busy
+      // machine a frame that came late may take both; a page that spins wakes hundreds of times a frame.
+      const wakesAtMost = (frames) => 2 * frames + 2;
+      assert.ok(menu.wakeUps <= wakesAtMost(menu.frames), `the menu woke ${menu.wakeUps} times for ${menu.frames} frames`);
 
       // A click of a millisecond on "Play" chooses it.
       const [x, y] = await pagePoint(page, ...PlayItem);
@@ -149,7 +152,7 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await startRound(page);
       const round = await framesApart(page, 300);
       console.log(`round: ${round.frames} frames, ${round.wakeUps} wake-ups, ${round.presents} pictures`);
-      assert.ok(round.wakeUps <= round.frames + 1, `the round woke ${round.wakeUps} times for ${round.frames} frames`);
+      assert.ok(round.wakeUps <= wakesAtMost(round.frames), `the round woke ${round.wakeUps} times for ${round.frames} frames`);
       assert.ok(round.presents <= round.wakeUps + 1, `${round.presents} pictures in ${round.wakeUps} wake-ups`);
 
       // The keyboard elsewhere: the game's pause screen, without the status bar's clocks; a key ends it.
@@ -219,6 +222,63 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       const config = Buffer.from((await gameFile(page, "zulan.cfg")) || []).toString("latin1");
       assert.ok(config.startsWith("zulncfg") && config.includes("cid"), `zulan.cfg after the reload: ${JSON.stringify(config)}`);
       await own.close();
+    });
+
+    await t.test("who plays each worm outlasts a reload; --computer in the address gives one for that visit", async () => {
+      const { page, ctx, problems: p } = await openPage(browser, url);
+      problems.push(p);
+      // The green text of the second worm's "Player:" row on the setup screen.
+      const playerRow = async () => {
+        const q = await canvasPixels(page);
+        const row = [];
+        for (let y = 70; y <= 78; ++y) {
+          for (let x = 218; x <= 308; ++x) {
+            const i = 4 * (y * 320 + x);
+            row.push(q.rgba[i] < 40 && q.rgba[i + 2] < 40 && q.rgba[i + 1] > 90 ? 1 : 0);
+          }
+        }
+        return row;
+      };
+      const rowOnSetup = async () => {
+        await waitFor("the setup screen", () => setupUp(page));
+        await sleep(300);
+        return playerRow();
+      };
+      const same = (a, b) => a.every((v, i) => v === b[i]);
+      const settingsWord = async () => {
+        const text = Buffer.from((await gameFile(page, "zulan.settings")) || []).toString("latin1");
+        const m = /^player2 = (\w+)/m.exec(text);
+        return m ? m[1] : null;
+      };
+      await started(page);
+      await walkToSetup(page);
+      const human = await rowOnSetup();
+      // Down to the second worm's row (field 6), Left from Human wraps round to Computer (hard);
+      // each key held a while and let go of a while, as the screen looks at the keys once a frame.
+      for (const code of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowLeft"]) {
+        await keyTap(page, code, 120);
+        await sleep(120);
+      }
+      const { row: hard } = await waitFor("the row to show another player after Left", async () => {
+        const row = await playerRow();
+        return { ok: !same(row, human), row };
+      });
+      await page.reload();
+      await started(page);
+      assert.equal(await settingsWord(), "hard", "zulan.settings after the reload");
+      await walkToSetup(page);
+      assert.ok(same(await rowOnSetup(), hard), "the row after the reload does not show Computer (hard)");
+
+      // One visit with the computer at easy: the row shows it, and the file keeps the player's own choice.
+      await page.goto(url + "?--computer=2=easy");
+      await started(page);
+      await walkToSetup(page);
+      const easy = await rowOnSetup();
+      assert.ok(!same(easy, hard) && !same(easy, human), "the row does not show the address's Computer (easy)");
+      await page.reload();
+      await started(page);
+      assert.equal(await settingsWord(), "hard", "zulan.settings after the visit with --computer");
+      await ctx.close();
     });
 
     await t.test("each failure says in the page what went wrong", async () => {
