@@ -807,7 +807,13 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         }
         if (role != zulan::net::Role::Player) return;
         zulan::net::KeyMessage message;
-        keys.TakeKeys(frames + 1 + session.LeadFrames(), message);
+        const uint64_t frame = frames + 1 + session.LeadFrames();
+        keys.TakeKeys(frame, message);
+        // A player who joined a game in progress plays its frames so far as fast as they come:
+        // for a frame the host has already made, only keys are news. (A message for each would
+        // be a flood, and the host lets a flooding peer go.)
+        const uint64_t hostFrames = file.blocks.empty() ? 0 : file.blocks.back().firstFrame + file.blocks.back().frames;
+        if (message.count == 0 && frame <= hostFrames) return;
         if (message.count > 0) figures.KeysSent(message.count);
         session.SendKeys(message);
         session.Flush();

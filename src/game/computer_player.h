@@ -78,7 +78,8 @@ struct Computers {
 // A new round: each computer worm's generator is seeded from the game's (without drawing from it)
 // and it looks at the arena afresh.
 void BeginComputerRound(Game& z);
-// Before the worms are steered: each computer worm presses the key of the turn it wants.
+// Before the worms are steered: each computer worm presses the key of the turn it wants; worm 2's
+// stands aside while a player on another machine steers worm 2 (Machine::RemotePlayerJoined).
 void ComputerKeysDown(Game& z);
 // After the steering: the keys go up again, so no other screen ever finds them held.
 void ComputerKeysUp(Game& z);

@@ -32,6 +32,7 @@
 #include "support/menu_path.h"
 #include "support/program_test.h"
 #include "support/program_run.h"
+#include "support/screen_shot.h"
 
 namespace zulan {
 namespace {
@@ -172,7 +173,7 @@ protected:
 
     // One game: the host with its script, a joining player with `joinScript` (none: no player), a watcher.
     Run Play(const std::string& name, const std::string& joinScript, bool watcher, const std::string& joinConfig = "",
-             const Link* link = nullptr, bool inputDelay = false) {
+             const Link* link = nullptr, bool inputDelay = false, const std::vector<std::string>& hostExtra = {}) {
         Run run;
         fs::path h = Dir(name + "/host"), j = Dir(name + "/join"), w = Dir(name + "/watch");
         const std::string hostScript =
@@ -188,6 +189,7 @@ protected:
         };
         std::vector<std::string> hostArgs = {"--headless", "--seed", "7", "--host", "0", "--script", "host.txt"};
         if (inputDelay) hostArgs.insert(hostArgs.end(), {"--input-delay", "330"});
+        hostArgs.insert(hostArgs.end(), hostExtra.begin(), hostExtra.end());
         Process host(h, hostArgs, side("host"));
         const uint16_t port = HostPort(host);
         EXPECT_NE(port, 0) << host.Out() << host.Err();
@@ -312,6 +314,88 @@ TEST_F(NetEndToEnd, TheJoiningPlayersKeysSteerWormTwoAndEverySideEndsOnTheSameCh
     const Run alone = Play("alone", menupath::Later("0 tap Up\n", menupath::SetupScreenMs + 60000), false);
     ASSERT_EQ(alone.joinStatus, 0) << alone.joinOut;
     EXPECT_NE(alone.hostCheck, arrows.hostCheck);
+}
+
+// A row of the table by its name and the mark of a new result: its score and deaths, or -1 -1.
+std::pair<int, int> Row(const std::string& bytes, const std::string& name, int mark) {
+    HighScoreTable table;
+    if (!ParseHighScores(table, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return {-1, -1};
+    for (int i = 0; i < HighScoreRows; ++i) {
+        const std::string n(table.rows[i].name.begin(), table.rows[i].name.end());
+        if (n == name && table.rows[i].newMark == mark) return {table.rows[i].score, table.rows[i].deaths};
+    }
+    return {-1, -1};
+}
+
+// A computer on worm 2 and a player who joins: the computer stands aside, so worm 2 plays exactly
+// the player's game, to the score, as in a game of two people.
+TEST_F(NetEndToEnd, AComputerOnWormTwoStandsAsideForTheJoiningPlayer) {
+    const Run people = Play("people", Spiral(Arrows), false);
+    const Run computer = Play("computer", Spiral(Arrows), true, "", nullptr, false, {"--computer", "2=hard"});
+    ASSERT_EQ(computer.hostStatus, 0) << computer.hostOut;
+    ASSERT_EQ(computer.joinStatus, 0) << computer.joinOut;
+    EXPECT_EQ(computer.joinCheck, computer.hostCheck) << computer.joinOut;
+    EXPECT_EQ(computer.watchCheck, computer.hostCheck) << computer.watchOut;
+    const auto bo = Row(people.highScores, "Bo      ", 2);
+    EXPECT_EQ(bo.second, 2) << "two deaths of worm 2 in the game of two people";
+    EXPECT_EQ(Row(computer.highScores, "Bo      ", 2), bo) << "worm 2's game, with the computer on it";
+    EXPECT_EQ(Row(computer.highScores, "Anna    ", 1), Row(people.highScores, "Anna    ", 1));
+}
+
+// The joining player leaves in the middle of a round and joins again (a new process): the host's
+// game waits for the player to come back, the message line of every side says each coming and
+// going at the same frame, and the host, the watcher and the player who came back end on the
+// same checkpoint; the host's recording and the returning player's play back to their ends.
+TEST_F(NetEndToEnd, APlayerWhoLeavesAndJoinsAgainIsToldOnEverySideAtTheSameFrame) {
+    fs::path h = Dir("again/host"), j1 = Dir("again/first"), j2 = Dir("again/second"), w = Dir("again/watch");
+    // Moments of the first round, from the new-game screen's: the player leaves at 9000; at 9700
+    // the message line holds its leaving and its coming back; at 8600 the first join's line has gone.
+    const std::string shots = "8600 shot before.bmp\n9700 shot after.bmp\n";
+    WriteBytes((h / "host.txt").string(),
+               menupath::ToNewGame() + menupath::Later(std::string(menupath::SetUpTwoPlayers) + shots +
+                                                           "13500 tap Space\n15500 close\n",
+                                                       menupath::SetupScreenMs));
+    WriteBytes((j1 / "join.txt").string(), menupath::Later("9000 close\n", menupath::SetupScreenMs));
+    Process host(h, {"--headless", "--seed", "7", "--host", "0", "--script", "host.txt", "--record", "host.zrp",
+                     "--computer", "2=normal"});
+    const uint16_t port = HostPort(host);
+    ASSERT_NE(port, 0) << host.Out() << host.Err();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    Process first(j1, {"--headless", "--join", address, "--script", "join.txt"});
+    ASSERT_FALSE(WaitForLine(first, "joined the game hosted").empty()) << first.Err();
+    Process watch(w, {"--headless", "--watch", address});
+    ASSERT_EQ(first.Wait(), 0) << first.Out() << first.Err();
+    Process second(j2, {"--headless", "--join", address, "--record", "again.zrp"});
+
+    const int hostStatus = host.Wait();
+    const std::string hostOut = host.Out() + host.Err();
+    ASSERT_EQ(hostStatus, 0) << hostOut;
+    EXPECT_EQ(second.Wait(), 0) << second.Out() << second.Err();
+    EXPECT_EQ(watch.Wait(), 0) << watch.Out() << watch.Err();
+    const std::string check = FinalCheckpoint(hostOut);
+    ASSERT_FALSE(check.empty()) << hostOut;
+    EXPECT_EQ(FinalCheckpoint(watch.Out()), check) << watch.Out() << watch.Err();
+    EXPECT_EQ(FinalCheckpoint(second.Out()), check) << second.Out() << second.Err();
+    EXPECT_TRUE(std::regex_search(hostOut, std::regex("a player has joined[^]*has left[^]*a player has joined")))
+        << hostOut;
+    EXPECT_EQ(hostOut.find("no player has come back"), std::string::npos) << "the game waited for the player";
+
+    // The message line on the host's screen holds the leaving and the coming back, in the rows a
+    // posted line stands in (the shaded text's colours), where before it held nothing; the
+    // watcher's picture matched the host's at every frame (a block of the stream each).
+    const test::ScreenShot before((h / "before.bmp").string()), after((h / "after.bmp").string());
+    ASSERT_TRUE(before.Valid() && after.Valid());
+    EXPECT_EQ(before.Count(0, 17, 319, 32, 220, 226), 0);
+    EXPECT_GT(after.Count(0, 17, 319, 24, 220, 226), 40) << "Player 2 has left";
+    EXPECT_GT(after.Count(0, 25, 319, 32, 220, 226), 40) << "Player 2 has joined";
+    EXPECT_TRUE(std::regex_search(watch.Out(), std::regex("all [0-9]+ checkpoints matched"))) << watch.Out();
+
+    for (const fs::path& recorded : {h / "host.zrp", j2 / "again.zrp"}) {
+        Process replay(Dir("again/replay " + recorded.parent_path().filename().string()),
+                       {"--headless", "--replay", recorded.string()});
+        EXPECT_EQ(replay.Wait(), 0) << recorded << replay.Err();
+        EXPECT_NE(replay.Out().find("the replay played to its end"), std::string::npos) << replay.Out() << replay.Err();
+    }
 }
 
 // A watcher is handed a recorded game piece by piece while it plays, as a host sends its game: the
