@@ -345,7 +345,7 @@ TEST_F(NetEndToEnd, AComputerOnWormTwoStandsAsideForTheJoiningPlayer) {
 // The joining player leaves in the middle of a round and joins again (a new process): the host's
 // game waits for the player to come back, the message line of every side says each coming and
 // going at the same frame, and the host, the watcher and the player who came back end on the
-// same checkpoint; the host's recording and the returning player's play back to their ends.
+// same checkpoint; the recordings of the host and of both players play back to their ends.
 TEST_F(NetEndToEnd, APlayerWhoLeavesAndJoinsAgainIsToldOnEverySideAtTheSameFrame) {
     fs::path h = Dir("again/host"), j1 = Dir("again/first"), j2 = Dir("again/second"), w = Dir("again/watch");
     // Moments of the first round, from the new-game screen's: the player leaves at 9000; at 9700
@@ -361,7 +361,7 @@ TEST_F(NetEndToEnd, APlayerWhoLeavesAndJoinsAgainIsToldOnEverySideAtTheSameFrame
     const uint16_t port = HostPort(host);
     ASSERT_NE(port, 0) << host.Out() << host.Err();
     const std::string address = "127.0.0.1:" + std::to_string(port);
-    Process first(j1, {"--headless", "--join", address, "--script", "join.txt"});
+    Process first(j1, {"--headless", "--join", address, "--script", "join.txt", "--record", "first.zrp"});
     ASSERT_FALSE(WaitForLine(first, "joined the game hosted").empty()) << first.Err();
     Process watch(w, {"--headless", "--watch", address});
     ASSERT_EQ(first.Wait(), 0) << first.Out() << first.Err();
@@ -390,7 +390,8 @@ TEST_F(NetEndToEnd, APlayerWhoLeavesAndJoinsAgainIsToldOnEverySideAtTheSameFrame
     EXPECT_GT(after.Count(0, 25, 319, 32, 220, 226), 40) << "Player 2 has joined";
     EXPECT_TRUE(std::regex_search(watch.Out(), std::regex("all [0-9]+ checkpoints matched"))) << watch.Out();
 
-    for (const fs::path& recorded : {h / "host.zrp", j2 / "again.zrp"}) {
+    // (The first player's recording ends where that player left.)
+    for (const fs::path& recorded : {h / "host.zrp", j1 / "first.zrp", j2 / "again.zrp"}) {
         Process replay(Dir("again/replay " + recorded.parent_path().filename().string()),
                        {"--headless", "--replay", recorded.string()});
         EXPECT_EQ(replay.Wait(), 0) << recorded << replay.Err();
