@@ -135,13 +135,11 @@ public:
         keeps_ = keeps && loaded != zulan::SettingsFile::Loaded::Unreadable;
         if (keeps_ && loaded == zulan::SettingsFile::Loaded::Missing) Save();
         run_ = zulan::WindowSettingsForRun(zulan::WindowSettingsOf(file_), options);
-        players_ = zulan::KeptPlayers(file_);
-        for (size_t p = 0; p < players_.size(); ++p)
-            if (options.players[p] >= 0) players_[p] = options.players[p];
+        players_.emplace(file_, options.players);
     }
     const zulan::WindowSettings& Run() const { return run_; }
     // Who plays each worm as the run starts: the kept choice, or the command line's for this run.
-    const std::array<int8_t, 2>& Players() const { return players_; }
+    const std::array<int8_t, 2>& Players() const { return players_->AtStart(); }
 
     // What the player changed in the game is kept: a switch to or from full screen, and who plays
     // a worm as the new-game screen's row left it (not what the command line gave for this run).
@@ -159,13 +157,7 @@ public:
 #else
         (void)host;
 #endif
-        std::array<int8_t, 2> chosen{-1, -1};
-        for (size_t p = 0; p < chosen.size(); ++p) {
-            const auto now = static_cast<int8_t>(z.computers.kind[p]);
-            if (now != players_[p]) chosen[p] = now;
-            changed = changed || chosen[p] >= 0;
-        }
-        zulan::KeepPlayers(file_, chosen);
+        changed = players_->Keep(file_, z.computers.Kinds()) || changed;
         if (changed) Save();
     }
 
@@ -176,7 +168,7 @@ private:
     zulan::SettingsFile file_{zulan::KeptSettingKeys()};
     bool keeps_ = false;
     zulan::WindowSettings run_;
-    std::array<int8_t, 2> players_{};
+    std::optional<zulan::PlayerChoices> players_;
 };
 
 // Who plays each worm as the run starts: in a window what zulan.settings keeps, the command line's
@@ -217,12 +209,6 @@ zulan::MachineOptions PcFor(const zulan::CommandLineOptions& options, const Kept
     pc.mouse = options.headless ? options.mouse : !options.noMouse;
     pc.pauseOnFocusLoss = window ? window->Run().focusPause : !options.noFocusPause;
     return pc;
-}
-
-// The computer steers the worms the command line gives it, for this run only.
-void ApplyPlayers(zulan::Zulan& z, const std::array<int8_t, 2>& players) {
-    for (size_t p = 0; p < players.size(); ++p)
-        if (players[p] >= 0) z.computers.kind[p] = static_cast<zulan::PlayerKind>(players[p]);
 }
 
 // A replay starts with the same players: the words that give the computer's, for its command line
@@ -421,7 +407,7 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
     auto z = zulan::MakeZulan(machine);
     z->places = places;
     game = z.get();
-    ApplyPlayers(*z, StartPlayers(options, window ? &*window : nullptr));
+    z->computers.SetKinds(StartPlayers(options, window ? &*window : nullptr));
     if (options.seed) z->platform.random.Seed(*options.seed);
     z->platform.observer = &recorder;
     recorder.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -587,7 +573,7 @@ int Replay(const zulan::CommandLineOptions& options, const zulan::Places& player
     zulan::Machine machine(replay, pc);
     auto z = zulan::MakeZulan(machine);
     z->places = places;
-    ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
+    z->computers.SetKinds(PlayersOfReplay(header.commandLine));
     if (header.seed) z->platform.random.Seed(*header.seed);
     z->platform.observer = &replay;
     replay.SetStateDigest([&z] { return zulan::GameStateDigest(*z); });
@@ -748,6 +734,9 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     uint64_t archiveSize = 0, archiveDigest = 0;
     DigestArchive(playerPlaces, archive, archiveSize, archiveDigest);
     // The host's start-up files, in a directory of their own: this machine's own are never written.
+    // From here on a signal that ends the program stops the game first, as it stops a replay, so
+    // the directory goes with it.
+    zulan::CatchStopSignals();
     ReplayDirectory directory;
     zulan::Places places;
     std::unique_ptr<zulan::Host> host;
@@ -790,6 +779,7 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
                 waited();
                 return true;
             }
+            if (zulan::CaughtStopSignal()) return false;
             if (session.GetState() == zulan::net::JoinSession::State::Ended) {
                 waited();
                 throw zulan::replay::ReplayStopped{0, session.EndLine()};
@@ -817,7 +807,13 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
         }
         if (role != zulan::net::Role::Player) return;
         zulan::net::KeyMessage message;
-        keys.TakeKeys(frames + 1 + session.LeadFrames(), message);
+        const uint64_t frame = frames + 1 + session.LeadFrames();
+        keys.TakeKeys(frame, message);
+        // A player who joined a game in progress plays its frames so far as fast as they come:
+        // for a frame the host has already made, only keys are news. (A message for each would
+        // be a flood, and the host lets a flooding peer go.)
+        const uint64_t hostFrames = file.blocks.empty() ? 0 : file.blocks.back().firstFrame + file.blocks.back().frames;
+        if (message.count == 0 && frame <= hostFrames) return;
         if (message.count > 0) figures.KeysSent(message.count);
         session.SendKeys(message);
         session.Flush();
@@ -868,7 +864,7 @@ int JoinGame(const zulan::CommandLineOptions& options, const zulan::Places& play
     zulan::Machine machine(*top, pc);
     auto z = zulan::MakeZulan(machine);
     z->places = places;
-    ApplyPlayers(*z, PlayersOfReplay(header.commandLine));
+    z->computers.SetKinds(PlayersOfReplay(header.commandLine));
     if (header.seed) z->platform.random.Seed(*header.seed);
     BothObservers observers;
     observers.first = &replay;
@@ -934,8 +930,14 @@ int main(int argc, char** argv) {
             zulan::EndByCaughtSignal();
             return status;
         }
-        if (!options.join.empty()) return JoinGame(options, places, options.join, zulan::net::Role::Player);
-        if (!options.watch.empty()) return JoinGame(options, places, options.watch, zulan::net::Role::Watcher);
+        if (!options.join.empty() || !options.watch.empty()) {
+            const int status = options.join.empty()
+                                   ? JoinGame(options, places, options.watch, zulan::net::Role::Watcher)
+                                   : JoinGame(options, places, options.join, zulan::net::Role::Player);
+            // As after a replay: the scratch directory has gone, and the signal ends the program.
+            zulan::EndByCaughtSignal();
+            return status;
+        }
         if (!options.record.empty() || options.hostPort) return RecordOrHost(options, places);
         std::optional<KeptWindow> window;
         if (!options.headless) window.emplace(places, options, true);
@@ -943,7 +945,7 @@ int main(int argc, char** argv) {
         zulan::Machine machine(*host, PcFor(options, window ? &*window : nullptr, options.gameWords));
         auto z = zulan::MakeZulan(machine);
         z->places = places;
-        ApplyPlayers(*z, StartPlayers(options, window ? &*window : nullptr));
+        z->computers.SetKinds(StartPlayers(options, window ? &*window : nullptr));
         if (options.seed) z->platform.random.Seed(*options.seed);
         const int status = zulan::RunGame(*z);
         if (window) window->RunEnded(*host, *z);

@@ -15,6 +15,7 @@
 #include "hosts/web/web_host.h"
 #include "services/high_scores.h"
 #include "shell/configuration.h"
+#include "shell/kept_settings.h"
 #include "shell/main_flow.h"
 #include "shell/zulan.h"
 #include "version.h"
@@ -49,7 +50,8 @@ int Run(const std::vector<std::string>& words) {
 
     zulan::WebOptions web;
     web.mouse = !options.noMouse;
-    web.keptFiles = {places.PathOf(zulan::ConfigFileName), places.PathOf(zulan::HighScoreFileName)};
+    web.keptFiles = {places.PathOf(zulan::ConfigFileName), places.PathOf(zulan::HighScoreFileName),
+                     places.PathOf(zulan::SettingsFileName)};
     web.offeredFile = places.PathOf("Zulancap.bmp");
     zulan::WebHost host(web);
     zulan::MachineOptions pc;
@@ -62,13 +64,26 @@ int Run(const std::vector<std::string>& words) {
     auto z = zulan::MakeZulan(machine);
     z->places = places;
     if (options.seed) z->platform.random.Seed(*options.seed);
-    // A hidden or closing tab is this machine's closed window: the configuration is saved as the
-    // normal shutdown saves it, while the page still runs.
-    host.SetLeaveHandler([&z] {
+    // Who plays each worm: the new-game screen's row as an earlier visit left it (zulan.settings,
+    // as beside a window), with the address's --computer for this visit on top.
+    zulan::SettingsFile settings{zulan::KeptSettingKeys()};
+    const bool keepsSettings =
+        settings.Load(places, zulan::SettingsFileName) != zulan::SettingsFile::Loaded::Unreadable;
+    zulan::PlayerChoices players(settings, options.players);
+    z->computers.SetKinds(players.AtStart());
+    auto keepPlayers = [&] {
+        if (keepsSettings && players.Keep(settings, z->computers.Kinds()))
+            settings.Save(places, zulan::SettingsFileName, zulan::KeptSettingsHeading());
+    };
+    // A hidden or closing tab is this machine's closed window: the configuration and the players
+    // are saved as the normal shutdown saves them, while the page still runs.
+    host.SetLeaveHandler([&z, &keepPlayers] {
         if (z->shell.configurationLoaded) zulan::SaveConfiguration(*z);
+        keepPlayers();
     });
     int status = zulan::RunGame(*z);
     host.SetLeaveHandler(nullptr);
+    keepPlayers();
     host.Finish();
     return status;
 }

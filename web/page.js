@@ -16,7 +16,7 @@
   const status = $("status");
   const figures = $("figures");
   const download = $("download");
-  const KeptFiles = ["zulan.cfg", "zulan.hi"];
+  const KeptFiles = ["zulan.cfg", "zulan.hi", "zulan.settings"];
   const printed = [];
   const errors = [];
   let failed = false;

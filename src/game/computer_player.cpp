@@ -342,6 +342,9 @@ void ComputerKeysDown(Game& z) {
     for (int p = 0; p < 2; ++p) {
         const PlayerKind kind = c.kind[p];
         if (kind == PlayerKind::Human) continue;
+        // While a player on another machine steers worm 2 the computer presses none of its keys
+        // (it takes the worm again when they leave): a worm has one pair of hands.
+        if (p == 1 && z.machine.RemotePlayerJoined()) continue;
         ComputerMind& m = c.mind[p];
         const PlayerRecord& me = g.players[p];
         const PlayerRecord& other = g.players[1 - p];

@@ -66,12 +66,20 @@ struct Computers {
     DecisionObserver* observer = nullptr;
 
     bool Any() const { return kind[0] != PlayerKind::Human || kind[1] != PlayerKind::Human; }
+    // Who plays each worm as the numbers of PlayerKind that files and command lines keep.
+    std::array<int8_t, 2> Kinds() const { return {static_cast<int8_t>(kind[0]), static_cast<int8_t>(kind[1])}; }
+    // -1 leaves a worm as it is.
+    void SetKinds(const std::array<int8_t, 2>& kinds) {
+        for (size_t p = 0; p < kind.size(); ++p)
+            if (kinds[p] >= 0) kind[p] = static_cast<PlayerKind>(kinds[p]);
+    }
 };
 
 // A new round: each computer worm's generator is seeded from the game's (without drawing from it)
 // and it looks at the arena afresh.
 void BeginComputerRound(Game& z);
-// Before the worms are steered: each computer worm presses the key of the turn it wants.
+// Before the worms are steered: each computer worm presses the key of the turn it wants; worm 2's
+// stands aside while a player on another machine steers worm 2 (Machine::RemotePlayerJoined).
 void ComputerKeysDown(Game& z);
 // After the steering: the keys go up again, so no other screen ever finds them held.
 void ComputerKeysUp(Game& z);

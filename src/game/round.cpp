@@ -26,6 +26,7 @@ namespace {
 
 // The worms stand still for this long at the start of a round while the ready bar grows.
 constexpr int32_t ReadyUnits = 8000;
+constexpr int16_t RemotePlayerColour = 220;
 
 float SecondsOfDay(Machine& machine) {
     TimeOfDay t = machine.GetTimeOfDay();
@@ -46,6 +47,27 @@ void CountFrame(Game& z, FrameRate& rate) {
 }
 
 void Announce(Game& z, std::string text, int16_t colour) { ShowMessage(z, std::move(text), colour); }
+
+// A player steering worm 2 from another machine came or went: the message line says so, and
+// whether the computer that plays worm 2 stands aside for them or takes the worm again. Every
+// machine that plays the hosted game takes the change at the same frame, so it posts the same line.
+const char* RemotePlayerText(RemotePlayerChange change, bool computerOnWormTwo) {
+    switch (change) {
+        case RemotePlayerChange::Joined:
+            return computerOnWormTwo ? "Player 2 has joined: computer off" : "Player 2 has joined";
+        case RemotePlayerChange::Left:
+            return computerOnWormTwo ? "Player 2 has left: computer on" : "Player 2 has left";
+        case RemotePlayerChange::Lost:
+            break;
+    }
+    return computerOnWormTwo ? "Player 2 is lost: computer on" : "Player 2 is lost";
+}
+
+void RemotePlayerNotice(Game& z) {
+    // (A player who left and came back while the game waited for them: both lines, in order.)
+    for (RemotePlayerChange change{}; z.machine.TakeRemotePlayerChange(change);)
+        Announce(z, RemotePlayerText(change, z.computers.kind[1] != PlayerKind::Human), RemotePlayerColour);
+}
 
 void HotKeys(Game& z, RoundOutcome& round) {
     Keyboard& keys = z.platform.keyboard;
@@ -139,6 +161,7 @@ void PlayFrame(Game& z, RoundState& round) {
     RoundOutcome& outcome = round.outcome;
     FillBytes(z.WorkPage.data(), 0, 0);
     HotKeys(z, outcome);
+    RemotePlayerNotice(z);
     ComputerKeysDown(z);
     SteerWorms(z);
     ComputerKeysUp(z);

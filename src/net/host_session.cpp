@@ -33,12 +33,12 @@ HostSession::Peer* HostSession::Find(PeerId id) {
     return nullptr;
 }
 
-void HostSession::Forget(PeerId id) {
+void HostSession::Forget(PeerId id, RemotePlayerChange why) {
     if (player_ && *player_ == id) {
         player_.reset();
         playerFrame_.reset();
         keys_.clear();
-        playerLeft_ = true;
+        playerChanges_.push_back(why);
     }
     peers_.erase(std::remove_if(peers_.begin(), peers_.end(), [&](const Peer& p) { return p.id == id; }),
                  peers_.end());
@@ -51,7 +51,7 @@ void HostSession::Let(Peer& peer, Goodbye why, const std::string& line) {
         transport_.Disconnect(id, why);  // after the refusal has gone out
     else
         transport_.Drop(id, why);
-    Forget(id);
+    Forget(id, RemotePlayerChange::Lost);
 }
 
 void HostSession::Poll(uint64_t frame, uint32_t waitMs) {
@@ -75,7 +75,8 @@ void HostSession::Poll(uint64_t frame, uint32_t waitMs) {
                     if (peer->joined)
                         lines_((player ? "the joining player at " : "the watcher at ") + peer->address +
                                (event.goodbye == Goodbye::Leaving ? " has left" : " was lost"));
-                    Forget(event.peer);
+                    Forget(event.peer, event.goodbye == Goodbye::Leaving ? RemotePlayerChange::Left
+                                                                         : RemotePlayerChange::Lost);
                 }
                 break;
             case NetEvent::Kind::None: break;
@@ -128,6 +129,7 @@ void HostSession::Answer(Peer& peer, const Hello& hello) {
     if (hello.role == Role::Player) {
         player_ = peer.id;
         playerFrame_.reset();
+        playerChanges_.push_back(RemotePlayerChange::Joined);
         lines_("a player has joined from " + peer.address);
     } else {
         lines_("a watcher has joined from " + peer.address + " (" + std::to_string(Watchers()) + " watching)");
@@ -167,7 +169,8 @@ void HostSession::Close() {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.stallMs);
     NetEvent event;
     while (!peers_.empty() && std::chrono::steady_clock::now() < until) {
-        if (transport_.Service(event, 20) && event.kind == NetEvent::Kind::Disconnected) Forget(event.peer);
+        if (transport_.Service(event, 20) && event.kind == NetEvent::Kind::Disconnected)
+            Forget(event.peer, RemotePlayerChange::Left);
     }
     peers_.clear();
 }
@@ -185,10 +188,11 @@ bool HostSession::PlayerFrame(uint64_t& frame) const {
     return true;
 }
 
-bool HostSession::TakePlayerLeft() {
-    bool left = playerLeft_;
-    playerLeft_ = false;
-    return left;
+bool HostSession::TakePlayerChange(RemotePlayerChange& change) {
+    if (playerChanges_.empty()) return false;
+    change = playerChanges_.front();
+    playerChanges_.pop_front();
+    return true;
 }
 
 uint32_t HostSession::PlayerRoundTripMs() const { return player_ ? transport_.RoundTripMs(*player_) : 0; }

@@ -13,6 +13,7 @@
 #include "net/handshake.h"
 #include "net/peer_guard.h"
 #include "net/transport.h"
+#include "platform/host.h"
 
 namespace zulan::net {
 
@@ -51,8 +52,9 @@ public:
     bool PlayerJoined() const { return player_.has_value(); }
     // The player's keys are all in up to this frame (it has sent a message for it); none before the first.
     bool PlayerFrame(uint64_t& frame) const;
-    // True once after the joined player has left or been let go: its keys are to be released.
-    bool TakePlayerLeft();
+    // Each coming and going of the joining player once, in order: on a going its keys are to be
+    // released. Lost: the link died or the host let it go.
+    bool TakePlayerChange(RemotePlayerChange& change);
     uint32_t PlayerRoundTripMs() const;
     size_t Watchers() const;
     uint16_t Port() const { return transport_.Port(); }
@@ -74,7 +76,7 @@ private:
     void Received(Peer& peer, const NetEvent& event, uint64_t frame);
     void Answer(Peer& peer, const Hello& hello);
     void Let(Peer& peer, Goodbye why, const std::string& line);
-    void Forget(PeerId id);
+    void Forget(PeerId id, RemotePlayerChange why);
     void SendStream(Peer& peer, size_t budget);
 
     Lines lines_;
@@ -83,7 +85,7 @@ private:
     std::vector<Peer> peers_;
     std::optional<PeerId> player_;
     std::optional<uint64_t> playerFrame_;
-    bool playerLeft_ = false;
+    std::deque<RemotePlayerChange> playerChanges_;
     std::deque<KeyMessage> keys_;
     std::vector<uint8_t> stream_;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

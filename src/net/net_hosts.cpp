@@ -30,24 +30,46 @@ uint64_t HostInputHost::InputDelayNanos() const {
 }
 
 void HostInputHost::TakeKeys() {
+    // A going first: the keys of a player who has gone are dropped, those of one who came since kept.
+    RemotePlayerChange change{};
+    while (session_.TakePlayerChange(change)) {
+        if (change != RemotePlayerChange::Joined) {
+            dueCount_ = 0;
+            ReleasePlayerTwo();
+        }
+        // The game is told with the keys, so the change is in the stream where it took effect:
+        // every machine that plays the stream says it on the message line at that frame.
+        if (HostEvent* e = Queue()) {
+            e->kind = HostEvent::Kind::RemotePlayer;
+            e->code = static_cast<int16_t>(change);
+        }
+        if (change == RemotePlayerChange::Joined) {
+            playerEverJoined_ = true;
+            aloneForGood_ = false;
+        }
+        // A player who said goodbye may be back soon; one whose link died is not waited for.
+        waitForReturn_ = change == RemotePlayerChange::Left;
+    }
     KeyMessage keys;
     while (dueCount_ < DueRing && session_.NextKeys(keys)) {
         due_[(dueHead_ + dueCount_) % DueRing] = keys;
         ++dueCount_;
     }
-    if (session_.TakePlayerLeft()) {
-        dueCount_ = 0;
-        ReleasePlayerTwo();
-    }
-    if (session_.PlayerJoined()) playerEverJoined_ = true;
+}
+
+HostEvent* HostInputHost::Queue() {
+    if (pressedCount_ == PressedRing) return nullptr;
+    HostEvent& e = pressed_[(pressedHead_ + pressedCount_++) % PressedRing];
+    e = HostEvent{};
+    return &e;
 }
 
 void HostInputHost::Press(int position, bool down) {
-    if (position < 0 || pressedCount_ == PressedRing) return;
-    HostEvent& e = pressed_[(pressedHead_ + pressedCount_++) % PressedRing];
-    e = HostEvent{};
-    e.kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
-    e.code = static_cast<int16_t>(position);
+    if (position < 0) return;
+    if (HostEvent* e = Queue()) {
+        e->kind = down ? HostEvent::Kind::KeyDown : HostEvent::Kind::KeyUp;
+        e->code = static_cast<int16_t>(position);
+    }
 }
 
 void HostInputHost::PressDueKeys() {
@@ -111,14 +133,21 @@ bool HostInputHost::NextEvent(HostEvent& event) {
 }
 
 void HostInputHost::WaitForPlayer() {
-    if (!options_.lockstep || aloneForGood_) return;
+    if (!options_.lockstep) return;
     uint64_t waitedSlices = 0;
     for (;;) {
         uint64_t frame = 0;
-        if (session_.PlayerJoined() && session_.PlayerFrame(frame) && frame >= frame_) return;
-        if (!session_.PlayerJoined() && (playerEverJoined_ || waitedSlices * WaitSliceMs >= options_.firstPlayerMs)) {
-            // The game does not wait for a player who has left, nor for ever for a first one.
-            if (!playerEverJoined_ && options_.lines) options_.lines("no player has joined: the game goes on alone");
+        if (session_.PlayerJoined()) {
+            // A player who has joined (first or again) is waited for at every frame.
+            if (session_.PlayerFrame(frame) && frame >= frame_) return;
+        } else if (aloneForGood_ || (playerEverJoined_ && !waitForReturn_)) {
+            // A player whose link died is not waited for.
+            return;
+        } else if (waitedSlices * WaitSliceMs >= options_.firstPlayerMs) {
+            // Nor for ever for a first one, or for one who left and may come back.
+            if (options_.lines)
+                options_.lines(playerEverJoined_ ? "no player has come back: the game goes on alone"
+                                                 : "no player has joined: the game goes on alone");
             aloneForGood_ = true;
             return;
         }

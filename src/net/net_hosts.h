@@ -22,7 +22,8 @@ struct HostInputOptions {
     // the same whatever the link does (the headless host, whose clock is its own). In the window
     // the game keeps its own pace and late keys count from when they come.
     bool lockstep = false;
-    // In lock step: how long the game waits for a first player before it plays on alone.
+    // In lock step: how long the game waits for a first player, or for a player who left (said
+    // goodbye) to come back, before it plays on alone.
     uint32_t firstPlayerMs = 60000;
     uint64_t inputDelayNanos = 0;
     bool autoDelay = false;  // half the round trip to the joining player
@@ -47,6 +48,8 @@ public:
 private:
     void TakeKeys();
     void PressDueKeys();
+    // The next place in player 2's ring, cleared; none when it is full.
+    HostEvent* Queue();
     void Press(int position, bool down);
     void ReleasePlayerTwo();
     void WaitForPlayer();
@@ -55,7 +58,7 @@ private:
     HostInputOptions options_;
     uint64_t frame_ = 0;
     uint64_t lastStatusNanos_ = 0;
-    bool playerEverJoined_ = false, aloneForGood_ = false;
+    bool playerEverJoined_ = false, aloneForGood_ = false, waitForReturn_ = false;
     // The player's key messages not yet due, in a ring that never grows.
     std::vector<KeyMessage> due_;
     size_t dueHead_ = 0, dueCount_ = 0;

@@ -22,16 +22,21 @@ constexpr int PadControls = 6;
 // One thing that happened outside: a key went down or up (known by its place on the keyboard, see
 // platform/key_translation.h), the pointer moved or a button changed (pixels of the 320 x 200
 // screen; 0 left, 1 right), a pad's control, the window closed or lost the keyboard, or a byte as
-// a PC keyboard sends it (a script may give one).
+// a PC keyboard sends it (a script may give one), or a player steering worm 2 from another
+// machine came or went (a game hosted over the network: the host hands it to the game with the
+// keys, so that every machine that plays the game's stream posts it at the same moment).
+enum class RemotePlayerChange : uint8_t { Joined, Left, Lost };
+constexpr int RemotePlayerChanges = 3;
+
 struct HostEvent {
-    enum class Kind : uint8_t { KeyDown, KeyUp, PointerMove, PointerButton, Pad, Closed, FocusLost, ScanByte };
-    static constexpr int Kinds = 8;
+    enum class Kind : uint8_t { KeyDown, KeyUp, PointerMove, PointerButton, Pad, Closed, FocusLost, ScanByte, RemotePlayer };
+    static constexpr int Kinds = 9;
 
     Kind kind = Kind::Closed;
     bool down = false;     // PointerButton, Pad; FocusLost: the player went to another window (not
                            // a moment's loss while the window itself changes)
     int16_t code = 0;      // KeyDown/KeyUp: the key's position; PointerButton: the button; Pad: the
-                           // PadControl; ScanByte: the byte
+                           // PadControl; ScanByte: the byte; RemotePlayer: the RemotePlayerChange
     int16_t x = 0, y = 0;  // PointerMove, PointerButton: where the pointer is
     uint8_t player = 0;    // Pad: the player (0 or 1) the pad belongs to
 };

@@ -105,7 +105,26 @@ void Machine::Take(const HostEvent& event) {
         case HostEvent::Kind::ScanByte:
             DeliverScanByte(static_cast<uint8_t>(event.code));
             break;
+        case HostEvent::Kind::RemotePlayer: {
+            if (event.code < 0 || event.code >= RemotePlayerChanges) break;
+            const auto change = static_cast<RemotePlayerChange>(event.code);
+            remotePlayerJoined_ = change == RemotePlayerChange::Joined;
+            if (remoteChangesPending_ == remoteChanges_.size()) {
+                remoteChanges_[0] = remoteChanges_[1];
+                --remoteChangesPending_;
+            }
+            remoteChanges_[remoteChangesPending_++] = change;
+            break;
+        }
     }
+}
+
+bool Machine::TakeRemotePlayerChange(RemotePlayerChange& change) {
+    if (remoteChangesPending_ == 0) return false;
+    change = remoteChanges_[0];
+    remoteChanges_[0] = remoteChanges_[1];
+    --remoteChangesPending_;
+    return true;
 }
 
 void Machine::Deliver(const ScanBytes& bytes) {

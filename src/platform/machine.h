@@ -121,6 +121,12 @@ public:
     void TellPlayer(const std::string& message) { host_.TellPlayer(message); }
     bool RoundIsInPlay() const { return roundInPlay_; }
 
+    // A game hosted over the network: whether a player on another machine steers worm 2 now, and
+    // each coming or going not yet taken, oldest first, once, for the message line (which holds
+    // two lines: of more since the last look the latest two are kept).
+    bool RemotePlayerJoined() const { return remotePlayerJoined_; }
+    bool TakeRemotePlayerChange(RemotePlayerChange& change);
+
     const Screen& GetScreen() const { return screen_; }
     const uint8_t* DisplayMemory() const { return screen_.DisplayMemory(); }
     const TextScreen& Text() const { return screen_.Text(); }
@@ -152,6 +158,9 @@ private:
     Screen screen_;
     ScanByteSink* sink_ = nullptr;
     bool quitPending_ = false;
+    bool remotePlayerJoined_ = false;
+    std::array<RemotePlayerChange, 2> remoteChanges_{};
+    size_t remoteChangesPending_ = 0;
 
     // Host keys down now, by position: a second down is the keyboard's repeat, an up of a key
     // never seen down (it went down before the window had the keyboard) sends nothing.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/wide_unsigned.h"
 
 namespace zulan {
 
@@ -33,17 +32,12 @@ void Pacing::SleepUntil(uint64_t target) {
 
 void Pacing::WaitRetrace() { SleepUntil(timeline_.NextTickAfter(hooks_.Now())); }
 
-// The rhythm of unpaced frames: framesPerRetrace slots to a retrace, the first of them at the
-// retrace itself, each slot's time computed from its number.
 uint64_t Pacing::SlotAt(uint64_t nanos) const {
-    return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos) * RetraceTimeline::MilliHertz *
-                                  static_cast<unsigned>(rhythm_.framesPerRetrace)) /
-                                 1000000000000ull);
+    return FrameSlotAt(nanos, static_cast<unsigned>(rhythm_.framesPerRetrace));
 }
 
 uint64_t Pacing::SlotTime(uint64_t slot) const {
-    const uint64_t perSecond = RetraceTimeline::MilliHertz * static_cast<unsigned>(rhythm_.framesPerRetrace);
-    return static_cast<uint64_t>((static_cast<WideUnsigned>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
+    return FrameSlotTime(slot, static_cast<unsigned>(rhythm_.framesPerRetrace));
 }
 
 void Pacing::FrameShown() {

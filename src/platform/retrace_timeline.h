@@ -31,4 +31,16 @@ private:
     uint64_t origin_;
 };
 
+// The rhythm of frames that wait for nothing: `perRetrace` slots to a retrace from time 0, the
+// first of them at the retrace itself, each slot's time computed from its number (rounded up, so
+// FrameSlotAt(FrameSlotTime(s)) == s).
+inline uint64_t FrameSlotAt(uint64_t nanos, uint64_t perRetrace) {
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos) * RetraceTimeline::MilliHertz * perRetrace) /
+                                 1000000000000ull);
+}
+inline uint64_t FrameSlotTime(uint64_t slot, uint64_t perRetrace) {
+    const uint64_t perSecond = RetraceTimeline::MilliHertz * perRetrace;
+    return static_cast<uint64_t>((static_cast<WideUnsigned>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
+}
+
 }  // namespace zulan

@@ -144,6 +144,15 @@ bool CallCoding::CodeEvent(Coder& coder, bool any, HostEvent& e) {
         case HostEvent::Kind::FocusLost:
             out.down = CodeBit(coder, down_[2], e.down) != 0;
             break;
+        case HostEvent::Kind::RemotePlayer: {
+            uint8_t change = CodeByte(coder, small_, static_cast<uint8_t>(e.code));
+            if (change >= RemotePlayerChanges) {
+                if constexpr (Coder::Decoding) coder.MarkFailed();
+                change = 0;
+            }
+            out.code = change;
+            break;
+        }
         case HostEvent::Kind::Closed:
             break;
     }

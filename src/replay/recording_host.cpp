@@ -5,6 +5,7 @@
 
 #include "platform/machine.h"
 #include "replay/checkpoint.h"
+#include "replay/replay_host.h"
 
 namespace zulan::replay {
 
@@ -59,6 +60,14 @@ void RecordingHost::Forward(Call call, F&& innerCall) {
     } catch (const ProgramExit& exit) {
         end.exited = true;
         end.exitStatus = exit.status;
+        coding_.CodeEnd(encoder_, call, end);
+        throw;
+    } catch (const ReplayStopped& stop) {
+        // A playback under the recording stopped (a game joined over the network, left by its
+        // host or by this player): the program ends at this call, and the recording says so,
+        // so that it plays back to the same end.
+        end.exited = true;
+        end.exitStatus = stop.status;
         coding_.CodeEnd(encoder_, call, end);
         throw;
     }

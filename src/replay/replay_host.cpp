@@ -89,6 +89,8 @@ void ReplayHost::Enter() {
     // recording's clock moves meanwhile, so the pace carries on from where it was.
     while (more_ && block_ >= file_.blocks.size() && !file_.complete && more_()) {
     }
+    // A wait given up for a signal that ends the program stops the playback as any signal does.
+    if (stopRequested_ || CaughtStopSignal()) Stop();
     if (block_ >= file_.blocks.size()) {
         playing_ = false;
         throw ReplayStopped{1, "the replay is cut short: the recording stops " + Where(Moment::After) +

@@ -39,7 +39,8 @@ public:
     void SetStateDigest(std::function<uint64_t()> digest) { stateDigest_ = std::move(digest); }
     // A recording that is still being made (a game over the network): when the playback has
     // played every block the file holds and it has no end yet, `more` waits until it holds more
-    // (true) or stops the playback by throwing ReplayStopped.
+    // (true) or stops the playback by throwing ReplayStopped. It gives up the wait (false) when a
+    // signal that ends the program has come: the playback stops then as at any other moment.
     void SetLive(std::function<bool()> more) { more_ = std::move(more); }
     // Told the number of frames played after each frame.
     void SetFrameHook(std::function<void(uint64_t)> hook) { frameHook_ = std::move(hook); }

@@ -93,4 +93,22 @@ void KeepPlayers(SettingsFile& file, const std::array<int8_t, 2>& players) {
             file.SetWord("player" + std::to_string(p + 1), PlayerKindWords[static_cast<size_t>(players[p])]);
 }
 
+PlayerChoices::PlayerChoices(const SettingsFile& file, const std::array<int8_t, 2>& forThisRun)
+    : start_(KeptPlayers(file)) {
+    for (size_t p = 0; p < start_.size(); ++p)
+        if (forThisRun[p] >= 0) start_[p] = forThisRun[p];
+}
+
+bool PlayerChoices::Keep(SettingsFile& file, const std::array<int8_t, 2>& now) {
+    std::array<int8_t, 2> changed{-1, -1};
+    bool any = false;
+    for (size_t p = 0; p < now.size(); ++p) {
+        if (now[p] == start_[p]) continue;
+        changed[p] = start_[p] = now[p];
+        any = true;
+    }
+    KeepPlayers(file, changed);
+    return any;
+}
+
 }  // namespace zulan

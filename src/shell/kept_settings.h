@@ -29,4 +29,20 @@ WindowSettings WindowSettingsForRun(WindowSettings kept, const CommandLineOption
 std::array<int8_t, 2> KeptPlayers(const SettingsFile& file);
 void KeepPlayers(SettingsFile& file, const std::array<int8_t, 2>& players);
 
+// Who plays each worm through a run that keeps the file: the kept choice with the command line's
+// (`forThisRun`, -1 where it says nothing) on top. What the new-game screen's row changes from
+// that goes back into the file; a worm the command line gave for this run alone stays out of the
+// file as long as the row leaves it so.
+class PlayerChoices {
+public:
+    PlayerChoices(const SettingsFile& file, const std::array<int8_t, 2>& forThisRun);
+    const std::array<int8_t, 2>& AtStart() const { return start_; }
+    // `now`: who plays each worm as the row has left it. True when the file took a change (to be
+    // saved); after it the file's choice is the new start.
+    bool Keep(SettingsFile& file, const std::array<int8_t, 2>& now);
+
+private:
+    std::array<int8_t, 2> start_{};
+};
+
 }  // namespace zulan

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <regex>
@@ -31,6 +32,7 @@
 #include "support/menu_path.h"
 #include "support/program_test.h"
 #include "support/program_run.h"
+#include "support/screen_shot.h"
 
 namespace zulan {
 namespace {
@@ -46,13 +48,17 @@ const std::string LinkScript = std::string(ZULAN_SOURCE_DIR) + "/tests/net/link.
 struct Process {
     pid_t pid = -1;
     fs::path dir;
+    int signal = 0;  // the signal that ended it, once it has ended by one
 
-    // `prefix`: the command that runs the program (in a network namespace of the test's own).
-    Process(const fs::path& where, const std::vector<std::string>& args, const std::vector<std::string>& prefix = {})
+    // `prefix`: the command that runs the program (in a network namespace of the test's own);
+    // `environment`: variables set for it alone.
+    Process(const fs::path& where, const std::vector<std::string>& args, const std::vector<std::string>& prefix = {},
+            const std::vector<std::pair<std::string, std::string>>& environment = {})
         : dir(where) {
         pid = fork();
         if (pid == 0) {
             if (chdir(dir.c_str()) != 0) _exit(120);
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
             int o = open("stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int e = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
@@ -78,6 +84,7 @@ struct Process {
         if (pid <= 0 || waitpid(pid, &raw, WNOHANG) != pid) return false;
         pid = -1;
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        signal = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
         return true;
     }
     // Its exit status once it has ended (-1: a signal ended it).
@@ -166,7 +173,7 @@ protected:
 
     // One game: the host with its script, a joining player with `joinScript` (none: no player), a watcher.
     Run Play(const std::string& name, const std::string& joinScript, bool watcher, const std::string& joinConfig = "",
-             const Link* link = nullptr, bool inputDelay = false) {
+             const Link* link = nullptr, bool inputDelay = false, const std::vector<std::string>& hostExtra = {}) {
         Run run;
         fs::path h = Dir(name + "/host"), j = Dir(name + "/join"), w = Dir(name + "/watch");
         const std::string hostScript =
@@ -182,6 +189,7 @@ protected:
         };
         std::vector<std::string> hostArgs = {"--headless", "--seed", "7", "--host", "0", "--script", "host.txt"};
         if (inputDelay) hostArgs.insert(hostArgs.end(), {"--input-delay", "330"});
+        hostArgs.insert(hostArgs.end(), hostExtra.begin(), hostExtra.end());
         Process host(h, hostArgs, side("host"));
         const uint16_t port = HostPort(host);
         EXPECT_NE(port, 0) << host.Out() << host.Err();
@@ -217,6 +225,35 @@ protected:
         }
         run.highScores = ReadBytes((h / "zulan.hi").string());
         return run;
+    }
+
+    // A headless game of two players into their first round and out with Esc, recorded from a
+    // high-score table the stream's header carries: its bytes in `recorded`, read into `file`.
+    void RecordGame(std::string& recorded, replay::ReplayFile& file) {
+        fs::path h = Dir("recorded");
+        WriteBytes((h / "host.txt").string(),
+                   menupath::ToNewGame() +
+                       menupath::Later(std::string(menupath::SetUpTwoPlayers) + "9000 tap Escape\n11000 close\n",
+                                       menupath::SetupScreenMs));
+        WriteBytes((h / "zulan.hi").string(), LowTable());
+        Process record(h, {"--headless", "--seed", "7", "--record", "game.zrp", "--script", "host.txt"});
+        ASSERT_EQ(record.Wait(), 0) << record.Out() << record.Err();
+        recorded = ReadBytes((h / "game.zrp").string());
+        std::string error;
+        ASSERT_TRUE(replay::ParseReplay({recorded.begin(), recorded.end()}, file, error)) << error;
+    }
+
+    // A host in the test's own process on the loopback, of the version and zulan.dat the game was
+    // recorded with, which sends what the test gives it.
+    static void StartHost(net::HostSession& host, const replay::ReplayHeader& header) {
+        net::HostOptions options;
+        options.port = 0;
+        options.bindAddress = "127.0.0.1";
+        options.identity.program = header.program;
+        options.identity.archiveSize = header.archiveSize;
+        options.identity.archiveDigest = header.archiveDigest;
+        std::string error;
+        ASSERT_TRUE(host.Start(options, error)) << error;
     }
 };
 
@@ -279,22 +316,97 @@ TEST_F(NetEndToEnd, TheJoiningPlayersKeysSteerWormTwoAndEverySideEndsOnTheSameCh
     EXPECT_NE(alone.hostCheck, arrows.hostCheck);
 }
 
+// A row of the table by its name and the mark of a new result: its score and deaths, or -1 -1.
+std::pair<int, int> Row(const std::string& bytes, const std::string& name, int mark) {
+    HighScoreTable table;
+    if (!ParseHighScores(table, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return {-1, -1};
+    for (int i = 0; i < HighScoreRows; ++i) {
+        const std::string n(table.rows[i].name.begin(), table.rows[i].name.end());
+        if (n == name && table.rows[i].newMark == mark) return {table.rows[i].score, table.rows[i].deaths};
+    }
+    return {-1, -1};
+}
+
+// A computer on worm 2 and a player who joins: the computer stands aside, so worm 2 plays exactly
+// the player's game, to the score, as in a game of two people.
+TEST_F(NetEndToEnd, AComputerOnWormTwoStandsAsideForTheJoiningPlayer) {
+    const Run people = Play("people", Spiral(Arrows), false);
+    const Run computer = Play("computer", Spiral(Arrows), true, "", nullptr, false, {"--computer", "2=hard"});
+    ASSERT_EQ(computer.hostStatus, 0) << computer.hostOut;
+    ASSERT_EQ(computer.joinStatus, 0) << computer.joinOut;
+    EXPECT_EQ(computer.joinCheck, computer.hostCheck) << computer.joinOut;
+    EXPECT_EQ(computer.watchCheck, computer.hostCheck) << computer.watchOut;
+    const auto bo = Row(people.highScores, "Bo      ", 2);
+    EXPECT_EQ(bo.second, 2) << "two deaths of worm 2 in the game of two people";
+    EXPECT_EQ(Row(computer.highScores, "Bo      ", 2), bo) << "worm 2's game, with the computer on it";
+    EXPECT_EQ(Row(computer.highScores, "Anna    ", 1), Row(people.highScores, "Anna    ", 1));
+}
+
+// The joining player leaves in the middle of a round and joins again (a new process): the host's
+// game waits for the player to come back, the message line of every side says each coming and
+// going at the same frame, and the host, the watcher and the player who came back end on the
+// same checkpoint; the recordings of the host and of both players play back to their ends.
+TEST_F(NetEndToEnd, APlayerWhoLeavesAndJoinsAgainIsToldOnEverySideAtTheSameFrame) {
+    fs::path h = Dir("again/host"), j1 = Dir("again/first"), j2 = Dir("again/second"), w = Dir("again/watch");
+    // Moments of the first round, from the new-game screen's: the player leaves at 9000; at 9700
+    // the message line holds its leaving and its coming back; at 8600 the first join's line has gone.
+    const std::string shots = "8600 shot before.bmp\n9700 shot after.bmp\n";
+    WriteBytes((h / "host.txt").string(),
+               menupath::ToNewGame() + menupath::Later(std::string(menupath::SetUpTwoPlayers) + shots +
+                                                           "13500 tap Space\n15500 close\n",
+                                                       menupath::SetupScreenMs));
+    WriteBytes((j1 / "join.txt").string(), menupath::Later("9000 close\n", menupath::SetupScreenMs));
+    Process host(h, {"--headless", "--seed", "7", "--host", "0", "--script", "host.txt", "--record", "host.zrp",
+                     "--computer", "2=normal"});
+    const uint16_t port = HostPort(host);
+    ASSERT_NE(port, 0) << host.Out() << host.Err();
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    Process first(j1, {"--headless", "--join", address, "--script", "join.txt", "--record", "first.zrp"});
+    ASSERT_FALSE(WaitForLine(first, "joined the game hosted").empty()) << first.Err();
+    Process watch(w, {"--headless", "--watch", address});
+    ASSERT_EQ(first.Wait(), 0) << first.Out() << first.Err();
+    Process second(j2, {"--headless", "--join", address, "--record", "again.zrp"});
+
+    const int hostStatus = host.Wait();
+    const std::string hostOut = host.Out() + host.Err();
+    ASSERT_EQ(hostStatus, 0) << hostOut;
+    EXPECT_EQ(second.Wait(), 0) << second.Out() << second.Err();
+    EXPECT_EQ(watch.Wait(), 0) << watch.Out() << watch.Err();
+    const std::string check = FinalCheckpoint(hostOut);
+    ASSERT_FALSE(check.empty()) << hostOut;
+    EXPECT_EQ(FinalCheckpoint(watch.Out()), check) << watch.Out() << watch.Err();
+    EXPECT_EQ(FinalCheckpoint(second.Out()), check) << second.Out() << second.Err();
+    EXPECT_TRUE(std::regex_search(hostOut, std::regex("a player has joined[^]*has left[^]*a player has joined")))
+        << hostOut;
+    EXPECT_EQ(hostOut.find("no player has come back"), std::string::npos) << "the game waited for the player";
+
+    // The message line on the host's screen holds the leaving and the coming back, in the rows a
+    // posted line stands in (the shaded text's colours), where before it held nothing; the
+    // watcher's picture matched the host's at every frame (a block of the stream each).
+    const test::ScreenShot before((h / "before.bmp").string()), after((h / "after.bmp").string());
+    ASSERT_TRUE(before.Valid() && after.Valid());
+    EXPECT_EQ(before.Count(0, 17, 319, 32, 220, 226), 0);
+    EXPECT_GT(after.Count(0, 17, 319, 24, 220, 226), 40) << "Player 2 has left";
+    EXPECT_GT(after.Count(0, 25, 319, 32, 220, 226), 40) << "Player 2 has joined";
+    EXPECT_TRUE(std::regex_search(watch.Out(), std::regex("all [0-9]+ checkpoints matched"))) << watch.Out();
+
+    // (The first player's recording ends where that player left.)
+    for (const fs::path& recorded : {h / "host.zrp", j1 / "first.zrp", j2 / "again.zrp"}) {
+        Process replay(Dir("again/replay " + recorded.parent_path().filename().string()),
+                       {"--headless", "--replay", recorded.string()});
+        EXPECT_EQ(replay.Wait(), 0) << recorded << replay.Err();
+        EXPECT_NE(replay.Out().find("the replay played to its end"), std::string::npos) << replay.Out() << replay.Err();
+    }
+}
+
 // A watcher is handed a recorded game piece by piece while it plays, as a host sends its game: the
 // whole game plays to its end with every checkpoint matched; the same game with its checkpoint in
 // the middle changed, as from a host whose game went another way, stops there with the replay's
 // line and status 1.
 TEST_F(NetEndToEnd, AWatcherPlaysTheGameAsItComesAndStopsWhereItGoesAnotherWay) {
-    fs::path h = Dir("recorded");
-    WriteBytes((h / "host.txt").string(),
-               menupath::ToNewGame() +
-                   menupath::Later(std::string(menupath::SetUpTwoPlayers) + "9000 tap Escape\n11000 close\n",
-                                   menupath::SetupScreenMs));
-    Process record(h, {"--headless", "--seed", "7", "--record", "game.zrp", "--script", "host.txt"});
-    ASSERT_EQ(record.Wait(), 0) << record.Out() << record.Err();
+    std::string recorded;
     replay::ReplayFile file;
-    std::string error;
-    const std::string recorded = ReadBytes((h / "game.zrp").string());
-    ASSERT_TRUE(replay::ParseReplay({recorded.begin(), recorded.end()}, file, error)) << error;
+    ASSERT_NO_FATAL_FAILURE(RecordGame(recorded, file));
     size_t k = file.blocks.size() / 2;
     while (k < file.blocks.size() && file.blocks[k].kind != replay::BlockEnd::Periodic) ++k;
     ASSERT_LT(k, file.blocks.size());
@@ -319,13 +431,7 @@ TEST_F(NetEndToEnd, AWatcherPlaysTheGameAsItComesAndStopsWhereItGoesAnotherWay) 
         SCOPED_TRACE(c.what);
         std::vector<std::string> lines;
         net::HostSession host([&](const std::string& l) { lines.push_back(l); });
-        net::HostOptions options;
-        options.port = 0;
-        options.bindAddress = "127.0.0.1";
-        options.identity.program = file.header.program;
-        options.identity.archiveSize = file.header.archiveSize;
-        options.identity.archiveDigest = file.header.archiveDigest;
-        ASSERT_TRUE(host.Start(options, error)) << error;
+        ASSERT_NO_FATAL_FAILURE(StartHost(host, file.header));
         Process watcher(Dir(std::string("watch ") + c.what), {"--headless", "--watch", "127.0.0.1:" + std::to_string(host.Port())});
         // The first part at once, the rest a little at each look at the network.
         size_t sent = c.stream.size() / 3;
@@ -344,6 +450,65 @@ TEST_F(NetEndToEnd, AWatcherPlaysTheGameAsItComesAndStopsWhereItGoesAnotherWay) 
         }
         EXPECT_EQ(status, c.status) << watcher.Out() << watcher.Err();
         EXPECT_TRUE(std::regex_search(watcher.Out() + watcher.Err(), std::regex(c.says))) << watcher.Out() << watcher.Err();
+    }
+}
+
+// A signal that ends a joining player's or a watcher's game from outside (Ctrl+C, kill, a terminal
+// that closes, Ctrl+\) takes the directory of the host's start-up files with it, tells the host
+// it leaves, and still ends the program by that signal. The host has sent the start of a game: the
+// signal comes to the joining player once it has played it and waits for more, to the watcher as
+// soon as its directory is there.
+TEST_F(NetEndToEnd, ASignalThatEndsAJoinedOrWatchedGameTakesItsScratchDirectoryWithIt) {
+    std::string recorded;
+    replay::ReplayFile file;
+    ASSERT_NO_FATAL_FAILURE(RecordGame(recorded, file));
+    // The blocks of the first 200 frames or so: a player sends the host a message a frame, and a
+    // burst of them far past that would be a flood.
+    size_t k = 1;
+    while (k + 1 < file.blocks.size() && file.blocks[k].firstFrame < 200) ++k;
+    const std::string start = recorded.substr(0, file.blocks[k].dataOffset);
+    const uint64_t hostFrame = file.blocks[k].firstFrame;
+
+    for (const char* role : {"--join", "--watch"}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+            const std::string name = std::string(role + 2) + " " + strsignal(signal);
+            SCOPED_TRACE(name);
+            const fs::path temporary = Dir(name + " tmp");
+            std::vector<std::string> lines;
+            net::HostSession host([&](const std::string& l) { lines.push_back(l); });
+            ASSERT_NO_FATAL_FAILURE(StartHost(host, file.header));
+            host.AppendStream(reinterpret_cast<const uint8_t*>(start.data()), start.size());
+            Process peer(Dir(name), {"--headless", role, "127.0.0.1:" + std::to_string(host.Port())}, {},
+                         {{"TMPDIR", temporary.string()}});
+            int status = -2;
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            auto service = [&] {
+                host.Poll(hostFrame, 1);
+                host.Flush();
+            };
+            while (fs::is_empty(temporary) && !peer.Ended(status) && std::chrono::steady_clock::now() < until)
+                service();
+            ASSERT_FALSE(fs::is_empty(temporary)) << "no scratch directory (status " << status << ") " << peer.Out()
+                                                  << peer.Err();
+            // A player says when it has played every frame it was sent: it waits for more then.
+            uint64_t played = 0;
+            while (role == std::string("--join") && !(host.PlayerFrame(played) && played > hostFrame) &&
+                   !peer.Ended(status) && std::chrono::steady_clock::now() < until)
+                service();
+            ASSERT_EQ(status, -2) << "the program ended before the signal: " << peer.Out() << peer.Err();
+            ASSERT_EQ(kill(peer.pid, signal), 0);
+            while (!peer.Ended(status) && std::chrono::steady_clock::now() < until) service();
+            ASSERT_EQ(status, -1) << "the program did not end by the signal: " << peer.Out() << peer.Err();
+            EXPECT_EQ(peer.signal, signal) << peer.Out() << peer.Err();
+            std::vector<std::string> left;
+            for (const auto& e : fs::recursive_directory_iterator(temporary)) left.push_back(e.path().string());
+            EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+            // Its goodbye, which comes before the program ends.
+            for (int i = 0; i < 100 && host.Watchers() + host.PlayerJoined() > 0; ++i) service();
+            bool goodbye = false;
+            for (const std::string& l : lines) goodbye = goodbye || l.find(" has left") != std::string::npos;
+            EXPECT_TRUE(goodbye) << testing::PrintToString(lines);
+        }
     }
 }
 

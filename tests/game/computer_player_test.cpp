@@ -298,4 +298,38 @@ TEST_F(ComputerKeys, PauseWaitsForAPersonsKey) {
 }
 
 }  // namespace
+// A player on another machine joins to steer worm 2: the computer that played it presses none of
+// its keys while they are there, and takes the worm again when they go; the message line says each.
+TEST_F(ComputerKeys, StandsAsideOnWormTwoWhileAPlayerOnAnotherMachineSteersIt) {
+    StartRound(5, PlayerKind::Human, PlayerKind::Hard);
+    Play(600);
+    ASSERT_TRUE(round.running);
+    auto tell = [&](RemotePlayerChange change) {
+        HostEvent e{HostEvent::Kind::RemotePlayer};
+        e.code = static_cast<int16_t>(change);
+        machine.QueueEvent(e, machine.Now());
+        Play(2);  // taken as a frame is shown, posted in the next
+    };
+    auto posted = [&] { return z.services.messages.slots[static_cast<size_t>(z.services.messages.lastSlot)].text; };
+    // Frames until worm 2 turns, at most `frames`.
+    auto framesToTurn = [&](int frames) {
+        const int16_t direction = z.game.players[1].direction;
+        for (int frame = 0; frame < frames && !round.outcome.quit; ++frame) {
+            Play(1);
+            if (z.game.players[1].direction != direction) return frame;
+        }
+        return frames;
+    };
+    ASSERT_LT(framesToTurn(3000), 3000) << "the computer steers worm 2";
+
+    tell(RemotePlayerChange::Joined);
+    EXPECT_EQ(posted(), "Player 2 has joined: computer off");
+    EXPECT_EQ(framesToTurn(700), 700) << "no key of worm 2's is pressed but the player's";
+    ASSERT_FALSE(round.outcome.quit);
+
+    tell(RemotePlayerChange::Lost);
+    EXPECT_EQ(posted(), "Player 2 is lost: computer on");
+    EXPECT_LT(framesToTurn(3000), 3000) << "the computer steers worm 2 again";
+}
+
 }  // namespace zulan

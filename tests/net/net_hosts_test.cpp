@@ -34,13 +34,17 @@ std::array<int, PlayerControls> PlayerOneKeys() {
     return keys;
 }
 
-std::vector<std::pair<int, bool>> Drain(Host& host) {
+// The keys a host hands the game now; the comings and goings of a remote player into `changes`.
+std::vector<std::pair<int, bool>> Drain(Host& host, std::vector<RemotePlayerChange>* changes = nullptr) {
     std::vector<std::pair<int, bool>> seen;
     HostEvent e;
     host.Poll();
-    while (host.NextEvent(e))
+    while (host.NextEvent(e)) {
         if (e.kind == HostEvent::Kind::KeyDown || e.kind == HostEvent::Kind::KeyUp)
             seen.emplace_back(e.code, e.kind == HostEvent::Kind::KeyDown);
+        if (e.kind == HostEvent::Kind::RemotePlayer && changes)
+            changes->push_back(static_cast<RemotePlayerChange>(e.code));
+    }
     return seen;
 }
 
@@ -71,49 +75,59 @@ TEST(NetHostsTest, TheJoiningMachineKeepsItsPlayersOwnKeysAndPauseAndLetsTheRest
     EXPECT_EQ(Drain(watcher).size(), 1u);
 }
 
+JoinOptions PlayerOf(const HostSession& host, const Identity& identity) {
+    JoinOptions j;
+    j.host = "127.0.0.1";
+    j.port = host.Port();
+    j.role = Role::Player;
+    j.identity = identity;
+    return j;
+}
+
 struct Link {
     std::vector<std::string> lines;
     HostSession host{[this](const std::string& l) { lines.push_back(l); }};
+    Identity identity{"0.42", 1, 2};
     JoinSession player;
 
     Link() {
         HostOptions h;
         h.port = 0;
         h.bindAddress = "127.0.0.1";
-        h.identity = {"0.42", 1, 2};
+        h.identity = identity;
         std::string error;
         EXPECT_TRUE(host.Start(h, error)) << error;
-        JoinOptions j;
-        j.host = "127.0.0.1";
-        j.port = host.Port();
-        j.role = Role::Player;
-        j.identity = h.identity;
-        EXPECT_TRUE(player.Start(j, error)) << error;
+        EXPECT_TRUE(player.Start(PlayerOf(host, identity), error)) << error;
         EXPECT_TRUE(Until([&] { return host.PlayerJoined() && player.GetState() == JoinSession::State::Joined; }));
     }
-    bool Until(const std::function<bool()>& done) {
+    bool Until(const std::function<bool()>& done, JoinSession* other = nullptr) {
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!done()) {
             if (std::chrono::steady_clock::now() > until) return false;
             host.Poll(0, 1);
             player.Poll(1);
+            if (other) other->Poll(1);
         }
         return true;
     }
-    void Send(uint64_t frame, std::vector<KeyEvent> events) {
+    static void Send(JoinSession& from, uint64_t frame, std::vector<KeyEvent> events) {
         KeyMessage m;
         m.frame = frame;
         for (const KeyEvent& e : events) m.events[m.count++] = e;
-        player.SendKeys(m);
-        player.Flush();
+        from.SendKeys(m);
+        from.Flush();
     }
+    void Send(uint64_t frame, std::vector<KeyEvent> events) { Send(player, frame, std::move(events)); }
 };
 
 TEST(NetHostsTest, TheHostPressesThePlayersKeysAsPlayerTwosAtTheirFrameAndLetsThemGoWhenThePlayerLeaves) {
+    using C = RemotePlayerChange;
     Link link;
     TestHost inner;
     HostInputOptions options;
     options.lockstep = true;  // each frame waits for the player's keys of that frame
+    options.firstPlayerMs = 300;  // and this long for a player who left to come back
+    options.lines = [&](const std::string& l) { link.lines.push_back(l); };
     options.playerTwoKey = [](uint8_t control) { return int{DefaultKeys[6 + control]}; };
     HostInputHost input(inner, link.host, options);
 
@@ -121,24 +135,42 @@ TEST(NetHostsTest, TheHostPressesThePlayersKeysAsPlayerTwosAtTheirFrameAndLetsTh
     link.Send(2, {{0, true}, {3, true}});  // W and D down for frame 2
     link.Send(3, {{PauseControl, true}, {3, false}});
     input.FrameShown();  // frame 1: its keys (none) have come
-    EXPECT_EQ(Drain(input), (std::vector<std::pair<int, bool>>{}));
+    std::vector<C> changes;
+    EXPECT_EQ(Drain(input, &changes), (std::vector<std::pair<int, bool>>{}));
+    EXPECT_EQ(changes, std::vector<C>{C::Joined}) << "the game is told, with the keys";
     input.FrameShown();
     EXPECT_EQ(Drain(input), (std::vector<std::pair<int, bool>>{{Position("W"), true}, {Position("D"), true}}));
     input.FrameShown();
     EXPECT_EQ(Drain(input), (std::vector<std::pair<int, bool>>{
                                 {Position("Pause"), true}, {Position("Pause"), false}, {Position("D"), false}}));
 
-    // The player goes with W still down: it is let go, and the game goes on without waiting.
+    // The player goes with W still down: it is let go, then the game is told the player left.
     link.player.Leave();
     ASSERT_TRUE(link.Until([&] { return !link.host.PlayerJoined(); }));
     std::vector<std::pair<int, bool>> after;
+    changes.clear();
     ASSERT_TRUE(link.Until([&] {
-        for (auto& e : Drain(input)) after.push_back(e);
+        for (auto& e : Drain(input, &changes)) after.push_back(e);
         return !after.empty();
     }));
     EXPECT_EQ(after, (std::vector<std::pair<int, bool>>{{Position("W"), false}}));
+    EXPECT_EQ(changes, std::vector<C>{C::Left});
+    // A player who said goodbye is given a while to come back, then the game goes on alone.
     input.FrameShown();
     EXPECT_EQ(input.Frames(), 4u);
+    EXPECT_EQ(link.lines.back(), "no player has come back: the game goes on alone");
+
+    // One who joins again is waited for at every frame once more, from the frame it joined at.
+    JoinSession again;
+    std::string error;
+    ASSERT_TRUE(again.Start(PlayerOf(link.host, link.identity), error)) << error;
+    ASSERT_TRUE(link.Until([&] { return link.host.PlayerJoined(); }, &again));
+    changes.clear();
+    EXPECT_TRUE(Drain(input, &changes).empty());
+    EXPECT_EQ(changes, std::vector<C>{C::Joined});
+    Link::Send(again, 5, {{1, true}});
+    input.FrameShown();  // frame 5 waits for the keys above
+    EXPECT_EQ(Drain(input), (std::vector<std::pair<int, bool>>{{Position("A"), true}}));
 }
 
 TEST(NetHostsTest, TheHostsOwnKeysWaitForTheInputDelay) {
@@ -155,7 +187,8 @@ TEST(NetHostsTest, TheHostsOwnKeysWaitForTheInputDelay) {
     HostEvent e;
     input.Poll();
     while (input.NextEvent(e)) kinds.push_back(e.kind);
-    EXPECT_EQ(kinds, std::vector<HostEvent::Kind>{HostEvent::Kind::PointerMove}) << "only the key waits";
+    EXPECT_EQ(kinds, (std::vector<HostEvent::Kind>{HostEvent::Kind::PointerMove, HostEvent::Kind::RemotePlayer}))
+        << "only the key waits (the player who joined is told at once)";
     inner.AdvanceMs(49);
     EXPECT_TRUE(Drain(input).empty());
     inner.AdvanceMs(1);

@@ -274,14 +274,23 @@ TEST(NetSessionTest, AHostilePeerIsLetGoWithALineWhileTheGameAndItsPlayerGoOn) {
     }
 }
 
+// The host's game is told every coming and going of the player once, in order, with why it went.
+std::vector<RemotePlayerChange> Changes(HostSession& session) {
+    std::vector<RemotePlayerChange> changes;
+    RemotePlayerChange change{};
+    while (session.TakePlayerChange(change)) changes.push_back(change);
+    return changes;
+}
+
 TEST(NetSessionTest, APlayerWhoLeavesOrStallsIsLetGoAndAnotherMayJoin) {
+    using C = RemotePlayerChange;
     Host host("", 8, 1000);
     auto player = Join(host, Role::Player);
     ASSERT_TRUE(RunUntil(host, {player.get()}, [&] { return host.session.PlayerJoined(); }));
     player->Leave();
     ASSERT_TRUE(RunUntil(host, {}, [&] { return !host.session.PlayerJoined(); }));
-    EXPECT_TRUE(host.session.TakePlayerLeft());
-    EXPECT_FALSE(host.session.TakePlayerLeft());
+    EXPECT_EQ(Changes(host.session), (std::vector<C>{C::Joined, C::Left}));
+    EXPECT_TRUE(Changes(host.session).empty());
     EXPECT_TRUE(host.Said("has left")) << testing::PrintToString(host.lines);
 
     // A player that stops answering: the host counts its link as lost once it has stalled for the limit.
@@ -292,7 +301,7 @@ TEST(NetSessionTest, APlayerWhoLeavesOrStallsIsLetGoAndAnotherMayJoin) {
         host.session.AppendStream(&b, 1);
         return !host.session.PlayerJoined();
     }));
-    EXPECT_TRUE(host.session.TakePlayerLeft());
+    EXPECT_EQ(Changes(host.session), (std::vector<C>{C::Joined, C::Lost}));
     EXPECT_TRUE(host.Said("was lost")) << testing::PrintToString(host.lines);
 }
 

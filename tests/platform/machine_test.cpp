@@ -160,6 +160,40 @@ std::string Echo(void (*write)(TextScreen&)) {
     return text;
 }
 
+// A remote player's comings and goings: whether one steers worm 2 follows the latest; the message
+// line is handed each once, oldest first, the latest two of more; a change no host sends is ignored.
+TEST(RemotePlayer, TheLatestTwoChangesAreHandedOnceInOrder) {
+    using C = RemotePlayerChange;
+    struct Case {
+        std::vector<int> sent;
+        std::vector<C> taken;
+        bool joined;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, false},
+        {{0}, {C::Joined}, true},
+        {{0, 1}, {C::Joined, C::Left}, false},
+        {{0, 1, 0}, {C::Left, C::Joined}, true},
+        {{0, 2, 0, 2}, {C::Joined, C::Lost}, false},
+        {{0, 7, -1}, {C::Joined}, true},
+    };
+    for (const Case& c : cases) {
+        TestMachine machine;
+        for (int code : c.sent) {
+            HostEvent e{HostEvent::Kind::RemotePlayer};
+            e.code = static_cast<int16_t>(code);
+            machine.QueueEvent(e);
+        }
+        machine.Pump();
+        std::vector<C> taken;
+        for (C change{}; machine.TakeRemotePlayerChange(change);) taken.push_back(change);
+        EXPECT_EQ(taken, c.taken) << testing::PrintToString(c.sent);
+        EXPECT_EQ(machine.RemotePlayerJoined(), c.joined) << testing::PrintToString(c.sent);
+        C none{};
+        EXPECT_FALSE(machine.TakeRemotePlayerChange(none)) << "once";
+    }
+}
+
 TEST(TextScreen, EchoesFinishedLinesAndKeepsCells) {
     std::string echo = Echo([](TextScreen& s) {
         s.SetColour(15, 1);

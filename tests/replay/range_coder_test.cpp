@@ -2,6 +2,8 @@
 // same order, and a decoder given bytes no encoder wrote says so instead of reading past them.
 #include "replay/range_coder.h"
 
+#include "replay/call_coding.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -147,6 +149,28 @@ TEST(RangeCoder, ANumberLengthNoEncoderWritesFailsTheDecoder) {
     decoder.Start(ones.data(), ones.size());
     EXPECT_EQ(CodeNumber(decoder, m, 0), 0u);
     EXPECT_TRUE(decoder.Failed());
+}
+
+// A remote player's coming or going is coded as the other events are; a change no recorder
+// writes fails the decoder, which hands the game a change it knows instead.
+TEST(RangeCoder, ARemotePlayerChangeComesBackAndOneNoRecorderWritesFailsTheDecoder) {
+    for (int code : {0, 1, 2, 3, 200}) {
+        RangeEncoder encoder;
+        CallCoding recorded;
+        encoder.Start();
+        HostEvent e{HostEvent::Kind::RemotePlayer};
+        e.code = static_cast<int16_t>(code);
+        recorded.CodeEvent(encoder, true, e);
+        encoder.Finish();
+        RangeDecoder decoder;
+        CallCoding played;
+        decoder.Start(encoder.Bytes().data(), encoder.Bytes().size());
+        HostEvent out;
+        EXPECT_TRUE(played.CodeEvent(decoder, false, out)) << code;
+        EXPECT_EQ(out.kind, HostEvent::Kind::RemotePlayer) << code;
+        EXPECT_EQ(decoder.Failed(), code >= RemotePlayerChanges) << code;
+        EXPECT_EQ(out.code, code < RemotePlayerChanges ? code : 0) << code;
+    }
 }
 
 // A run of n bytes carries at most CodedDecisionsAtMost(n) decisions, whatever its bytes: the decoder

@@ -71,6 +71,9 @@ public:
             if (plan.beforeFrame) plan.beforeFrame(frame);
             m_.RoundInPlay(frame >= 240 && frame < 260);
             m_.Pump();
+            for (RemotePlayerChange change{}; m_.TakeRemotePlayerChange(change);)
+                Note("remote player " + std::to_string(static_cast<int>(change)) +
+                     (m_.RemotePlayerJoined() ? " steers worm 2" : ""));
             Note("clock " + std::to_string(m_.MonotonicNanos()));
             Note("clock " + std::to_string(m_.MonotonicNanos()));
             TimeOfDay t = m_.GetTimeOfDay();
@@ -183,6 +186,16 @@ TEST_F(ReplayHostTest, ThePlaybackIsHandedWhatTheRecordingWas) {
             lost.down = true;
             inner.QueueEvent(lost, inner.Now());
         }
+        // A player on another machine comes, goes and comes again, goes and comes back between two
+        // looks, and is lost.
+        for (auto [at, change] : {std::pair{100, RemotePlayerChange::Joined}, {130, RemotePlayerChange::Left},
+                                  {131, RemotePlayerChange::Joined}, {400, RemotePlayerChange::Left},
+                                  {400, RemotePlayerChange::Joined}, {520, RemotePlayerChange::Lost}}) {
+            if (frame != at) continue;
+            HostEvent remote{HostEvent::Kind::RemotePlayer};
+            remote.code = static_cast<int16_t>(change);
+            inner.QueueEvent(remote, inner.Now());
+        }
         if (frame == 255 || frame == 256) {
             HostEvent pad{HostEvent::Kind::Pad};
             pad.player = 1;
@@ -208,6 +221,13 @@ TEST_F(ReplayHostTest, ThePlaybackIsHandedWhatTheRecordingWas) {
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 30: key 200"), recorded.end());
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 250: key 225"), recorded.end()) << "Pause";
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 255: key 28"), recorded.end()) << "the pad's Enter";
+    std::vector<std::string> remote;
+    for (const std::string& line : recorded)
+        if (line.find("remote player") != std::string::npos) remote.push_back(line);
+    EXPECT_EQ(remote, (std::vector<std::string>{"frame 100: remote player 0 steers worm 2", "frame 130: remote player 1",
+                                                "frame 131: remote player 0 steers worm 2",
+                                                "frame 400: remote player 1 steers worm 2",
+                                                "frame 400: remote player 0 steers worm 2", "frame 520: remote player 2"}));
     EXPECT_NE(std::find(recorded.begin(), recorded.end(), "frame 1: time 23:59:59.50"), recorded.end());
     EXPECT_NE(std::find_if(recorded.begin(), recorded.end(),
                            [](const std::string& line) { return line.find(": time 0:0:") != std::string::npos; }),

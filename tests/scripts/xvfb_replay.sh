@@ -100,11 +100,7 @@ for signal in HUP QUIT INT TERM; do
   watch_pid=$!
   game_pid=$watch_pid
   find_window || exit 1
-  kill -"$signal" "$watch_pid"
-  status=0
-  wait "$watch_pid" || status=$?
-  [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || fail "the window replay ended with status $status on SIG$signal"
-  [ -z "$(ls -A "$scratch")" ] || fail "SIG$signal left the scratch directory: $(ls -A "$scratch")"
+  xvfb_ended_by_signal "$watch_pid" "$signal" "$scratch" "the window replay"
 done
 
 xvfb_report

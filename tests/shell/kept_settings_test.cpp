@@ -106,5 +106,21 @@ TEST(KeptSettings, WhoPlaysEachWorm) {
     EXPECT_EQ(KeptPlayers(again), (std::array<int8_t, 2>{1, 3}));
 }
 
+// The command line's worm is for its run: the file keeps it only once the new-game screen's row
+// changed it, and a change is kept once.
+TEST(KeptSettings, ThePlayersTheRowChangedAreKeptNotTheCommandLines) {
+    SettingsFile file(KeptSettingKeys());
+    file.Parse("player1 = hard\n", SettingsFileName);
+    PlayerChoices players(file, {-1, 1});
+    EXPECT_EQ(players.AtStart(), (std::array<int8_t, 2>{3, 1}));
+    EXPECT_FALSE(players.Keep(file, {3, 1}));
+    EXPECT_EQ(KeptPlayers(file), (std::array<int8_t, 2>{3, 0}));
+    EXPECT_TRUE(players.Keep(file, {0, 1}));
+    EXPECT_EQ(KeptPlayers(file), (std::array<int8_t, 2>{0, 0}));
+    EXPECT_FALSE(players.Keep(file, {0, 1}));
+    EXPECT_TRUE(players.Keep(file, {0, 2}));
+    EXPECT_EQ(KeptPlayers(file), (std::array<int8_t, 2>{0, 2}));
+}
+
 }  // namespace
 }  // namespace zulan

@@ -7,7 +7,7 @@
                             and not black in the status bar's rows (the top 15 of 200)
   shot.py changed A B       pixels below the status bar's rows that differ between two shots
   shot.py screen FILE       which of the game's screens the shot shows: text intro menu setup
-                            scores help other
+                            scores help paused other
   shot.py rows FILE         a digest of each worm's "Player:" row on the new-game screen: the
                             green of the text that says who plays (it changes with the choice)
   shot.py focus FILE        the field of the new-game screen the focus mark stands round (0..11),
@@ -167,6 +167,12 @@ def screen(img):
     credit = count(220, 190, 319, 199, lambda r, g, b: g > 150 and b > 150 and r < 100)
     if title > 10 and credit > 10:
         return "menu"
+    # The pause screen: grey stars over black and "Game Paused" in the middle in its shades of
+    # red, and no other colour: the round's status bar, its banners and worms are gone.
+    coloured = [(x, y, r, g, b) for y in range(200) for x in range(320) for r, g, b in (px[x, y],) if not r == g == b]
+    if len(coloured) > 60 and all(g == 0 and b == 0 and 110 <= x <= 210 and 94 <= y <= 112
+                                  for x, y, r, g, b in coloured):
+        return "paused"
     # The intro's words glow in the band across the middle; nothing above it yet.
     if count(0, 80, 319, 159, lit) > 300 and count(0, 0, 319, 79, lit) < 50:
         return "intro"

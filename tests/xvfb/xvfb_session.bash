@@ -127,6 +127,17 @@ xvfb_hold() {
   return $xvfb_taken
 }
 
+# xvfb_ended_by_signal PID SIGNAL SCRATCH WHAT: sends SIGNAL (HUP, QUIT, INT, TERM) to the game
+# PID, which must end by it and leave its scratch directory SCRATCH empty; WHAT names the game in
+# a failure.
+xvfb_ended_by_signal() {
+  local xvfb_status=0
+  kill -"$2" "$1"
+  wait "$1" || xvfb_status=$?
+  [ "$xvfb_status" -eq $((128 + $(kill -l "$2"))) ] || fail "$4 ended with status $xvfb_status on SIG$2"
+  [ -z "$(ls -A "$3")" ] || fail "SIG$2 left the scratch directory of $4: $(ls -A "$3")"
+}
+
 # The id of the game's window, once it exists (xdotool waits for it), in `window`.
 xvfb_find_window() {
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Zulan' 2>/dev/null | head -n 1 || true)

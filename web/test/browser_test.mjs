@@ -15,8 +15,8 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { serve } from "./browser.mjs";
-import { ArenaHeight, ArenaWidth, PathToSetup, TapHoldMs, canvasPixels, centreOfNew, heading, keyTap as tapOn, launch,
-  ringDistance, setupUp, sleep, startRound, waitFor, walkToSetup as walkOn, wormPixels } from "./driver.mjs";
+import { PathToSetup, TapHoldMs, canvasPixels, heading, keyTap as tapOn, launch, movedSince, setupUp, sleep,
+  startRound, turnSeen, turnedWay, waitFor, walkToSetup as walkOn } from "./driver.mjs";
 import { expandBmp, readBmp } from "./pictures.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -277,24 +277,19 @@ test("the browser build in Debian's chromium", { timeout: 300000 }, async (t) =>
       // The worms move once the ready phase is over, when the status bar shows the players'
       // survival clocks (green) where it showed their names.
       await startRound(page);
-      const sample = async () => wormPixels(await canvasPixels(page));
       const before = await figures();
-      // Its place and heading, from its newest cells.
-      const way = await heading(page, 0);
-      const { c: c2, pixels: s2, horizontal } = way;
-      // A turn towards the arena's middle: down or up when running sideways, else left or right.
-      const [key, axis, sign] = horizontal ? (c2.y < 107 ? ["ArrowDown", "y", 1] : ["ArrowUp", "y", -1])
-        : (c2.x < 160 ? ["ArrowRight", "x", 1] : ["ArrowLeft", "x", -1]);
-      await keyTap(key);
-      await sleep(600);
-      const s3 = await sample();
-      const c3 = centreOfNew(s2, s3);
-      assert.ok(c3, "the worm stopped after the turn");
-      const moved = axis === "y" ? ringDistance(c2.y, c3.y, ArenaHeight) : ringDistance(c2.x, c3.x, ArenaWidth);
-      const across = axis === "y" ? ringDistance(c2.x, c3.x, ArenaWidth) : ringDistance(c2.y, c3.y, ArenaHeight);
+      await turnSeen("the first worm turned by its key", async () => {
+        // Its place and heading, from its newest cells.
+        const from = await heading(page, 0);
+        // A turn towards the arena's middle: down or up when running sideways, else left or right.
+        const [key, axis, sign] = from.horizontal ? (from.c.y < 107 ? ["ArrowDown", "y", 1] : ["ArrowUp", "y", -1])
+          : (from.c.x < 160 ? ["ArrowRight", "x", 1] : ["ArrowLeft", "x", -1]);
+        await keyTap(key);
+        await sleep(600);
+        const r = turnedWay(await movedSince(page, 0, from, axis), sign);
+        return { ok: r.ok, why: `after ${key} the worm's new cells went ${r.why} ${axis}` };
+      });
       await savePicture(page, "web_round.png");
-      assert.ok(moved * sign > 4, `after ${key} the worm's new cells moved ${moved.toFixed(1)} pixels along ${axis}`);
-      assert.ok(Math.abs(across) < Math.abs(moved), `and ${across.toFixed(1)} pixels across`);
       const after = await figures();
       roundFigures = { frames: after.frames - before.frames, busyMs: after.busyMs - before.busyMs,
         presentMs: after.presentMs - before.presentMs };

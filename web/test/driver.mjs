@@ -196,6 +196,29 @@ export async function movedSince(page, player, from, axis) {
   return { along, across };
 }
 
+// Whether a worm measured by movedSince went the way it was turned: `sign` 1 for down or right,
+// -1 for up or left.
+export function turnedWay(m, sign = 1) {
+  if (!m) return { ok: false, why: "the worm stopped" };
+  const why = `${m.along.toFixed(1)} along, ${m.across.toFixed(1)} across`;
+  return { ok: m.along * sign > 4 && Math.abs(m.across) < Math.abs(m.along), why };
+}
+
+// A turn read off the picture can be spoilt by the game itself while the test looks: a worm that
+// takes the wave, the spin or the puzzle moves the whole picture, one that takes the stop item
+// stands still, and one that crashes starts again elsewhere. So a turn is tried up to three
+// times, each from a fresh heading; input that does not steer fails all three.
+export async function turnSeen(what, attempt, tries = 3) {
+  const seen = [];
+  for (let i = 1; i <= tries; ++i) {
+    const r = await attempt();
+    if (r.ok) return r;
+    seen.push(r.why);
+    if (i < tries) console.log(`${what}: not seen on try ${i} (${r.why}), once more`);
+  }
+  throw new Error(`${what}, not seen in ${tries} tries: ${seen.join("; ")}`);
+}
+
 // A point of the 320 x 200 picture in the page's coordinates.
 export async function pagePoint(page, x, y) {
   const r = await page.evaluate(() => {

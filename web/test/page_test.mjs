@@ -12,8 +12,8 @@ import path from "node:path";
 import { test } from "node:test";
 
 import { serve } from "./browser.mjs";
-import { heading, keyTap, launch, menuUp, movedSince, pagePoint, setupUp, sleep, startRound,
-  survivalClockPixels, waitFor, waitForGraphics, walkToSetup } from "./driver.mjs";
+import { canvasPixels, heading, keyTap, launch, menuUp, movedSince, pagePoint, setupUp, sleep, startRound,
+  survivalClockPixels, turnSeen, turnedWay, waitFor, waitForGraphics, walkToSetup } from "./driver.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
 const site = path.resolve(process.env.ZULAN_SITE || path.join(here, "../../build-web/site"));
@@ -134,7 +134,10 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await waitFor("the main menu", () => menuUp(page));
       const menu = await framesApart(page, 60);
       console.log(`main menu: ${menu.frames} frames, ${menu.wakeUps} wake-ups, ${menu.presents} pictures`);
-      assert.ok(menu.wakeUps <= menu.frames + 1, `the menu woke ${menu.wakeUps} times for ${menu.frames} frames`);
+      // A frame wakes the page once: for its moment, or for the browser's next picture. On a busy
+      // machine a frame that came late may take both; a page that spins wakes hundreds of times a frame.
+      const wakesAtMost = (frames) => 2 * frames + 2;
+      assert.ok(menu.wakeUps <= wakesAtMost(menu.frames), `the menu woke ${menu.wakeUps} times for ${menu.frames} frames`);
 
       // A click of a millisecond on "Play" chooses it.
       const [x, y] = await pagePoint(page, ...PlayItem);
@@ -149,7 +152,7 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await startRound(page);
       const round = await framesApart(page, 300);
       console.log(`round: ${round.frames} frames, ${round.wakeUps} wake-ups, ${round.presents} pictures`);
-      assert.ok(round.wakeUps <= round.frames + 1, `the round woke ${round.wakeUps} times for ${round.frames} frames`);
+      assert.ok(round.wakeUps <= wakesAtMost(round.frames), `the round woke ${round.wakeUps} times for ${round.frames} frames`);
       assert.ok(round.presents <= round.wakeUps + 1, `${round.presents} pictures in ${round.wakeUps} wake-ups`);
 
       // The keyboard elsewhere: the game's pause screen, without the status bar's clocks; a key ends it.
@@ -219,6 +222,63 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       const config = Buffer.from((await gameFile(page, "zulan.cfg")) || []).toString("latin1");
       assert.ok(config.startsWith("zulncfg") && config.includes("cid"), `zulan.cfg after the reload: ${JSON.stringify(config)}`);
       await own.close();
+    });
+
+    await t.test("who plays each worm outlasts a reload; --computer in the address gives one for that visit", async () => {
+      const { page, ctx, problems: p } = await openPage(browser, url);
+      problems.push(p);
+      // The green text of the second worm's "Player:" row on the setup screen.
+      const playerRow = async () => {
+        const q = await canvasPixels(page);
+        const row = [];
+        for (let y = 70; y <= 78; ++y) {
+          for (let x = 218; x <= 308; ++x) {
+            const i = 4 * (y * 320 + x);
+            row.push(q.rgba[i] < 40 && q.rgba[i + 2] < 40 && q.rgba[i + 1] > 90 ? 1 : 0);
+          }
+        }
+        return row;
+      };
+      const rowOnSetup = async () => {
+        await waitFor("the setup screen", () => setupUp(page));
+        await sleep(300);
+        return playerRow();
+      };
+      const same = (a, b) => a.every((v, i) => v === b[i]);
+      const settingsWord = async () => {
+        const text = Buffer.from((await gameFile(page, "zulan.settings")) || []).toString("latin1");
+        const m = /^player2 = (\w+)/m.exec(text);
+        return m ? m[1] : null;
+      };
+      await started(page);
+      await walkToSetup(page);
+      const human = await rowOnSetup();
+      // Down to the second worm's row (field 6), Left from Human wraps round to Computer (hard);
+      // each key held a while and let go of a while, as the screen looks at the keys once a frame.
+      for (const code of ["ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowDown", "ArrowLeft"]) {
+        await keyTap(page, code, 120);
+        await sleep(120);
+      }
+      const { row: hard } = await waitFor("the row to show another player after Left", async () => {
+        const row = await playerRow();
+        return { ok: !same(row, human), row };
+      });
+      await page.reload();
+      await started(page);
+      assert.equal(await settingsWord(), "hard", "zulan.settings after the reload");
+      await walkToSetup(page);
+      assert.ok(same(await rowOnSetup(), hard), "the row after the reload does not show Computer (hard)");
+
+      // One visit with the computer at easy: the row shows it, and the file keeps the player's own choice.
+      await page.goto(url + "?--computer=2=easy");
+      await started(page);
+      await walkToSetup(page);
+      const easy = await rowOnSetup();
+      assert.ok(!same(easy, hard) && !same(easy, human), "the row does not show the address's Computer (easy)");
+      await page.reload();
+      await started(page);
+      assert.equal(await settingsWord(), "hard", "zulan.settings after the visit with --computer");
+      await ctx.close();
     });
 
     await t.test("each failure says in the page what went wrong", async () => {
@@ -325,26 +385,26 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
 
       // Each worm turns across its way: down when it runs sideways, else right; player 1's pad is
       // on the right, player 2's on the left, both pressed at once.
-      const ways = [];
-      for (const player of [0, 1]) ways.push(await heading(page, player));
       const pads = [await centre("#pad1"), await centre("#pad2")];
-      const points = ways.map((w, player) => {
-        const pad = pads[player];
-        return w.horizontal ? { x: pad.x, y: pad.y + pad.r * 0.7, id: 10 + player } : { x: pad.x + pad.r * 0.7, y: pad.y, id: 10 + player };
+      await turnSeen("both worms turned by their touch pads", async () => {
+        const from = [];
+        for (const player of [0, 1]) from.push(await heading(page, player));
+        const points = from.map((w, player) => {
+          const pad = pads[player];
+          return w.horizontal ? { x: pad.x, y: pad.y + pad.r * 0.7, id: 10 + player } : { x: pad.x + pad.r * 0.7, y: pad.y, id: 10 + player };
+        });
+        await touches("touchStart", points);
+        await sleep(120);
+        await touches("touchEnd", []);
+        await sleep(700);
+        const seen = [];
+        for (const player of [0, 1]) {
+          const axis = from[player].horizontal ? "y" : "x";
+          const r = turnedWay(await movedSince(page, player, from[player], axis));
+          seen.push({ ok: r.ok, why: `worm ${player + 1} went ${r.why} ${axis}` });
+        }
+        return { ok: seen.every((r) => r.ok), why: seen.map((r) => r.why).join(", ") };
       });
-      const from = [];
-      for (const player of [0, 1]) from.push(await heading(page, player));
-      await touches("touchStart", points);
-      await sleep(120);
-      await touches("touchEnd", []);
-      await sleep(700);
-      for (const player of [0, 1]) {
-        const axis = from[player].horizontal ? "y" : "x";
-        const m = await movedSince(page, player, from[player], axis);
-        assert.ok(m, `worm ${player + 1} stopped after the turn`);
-        assert.ok(m.along > 4 && Math.abs(m.across) < m.along,
-          `worm ${player + 1} went ${m.along.toFixed(1)} along ${axis} and ${m.across.toFixed(1)} across after its pad's turn`);
-      }
       await ctx.close();
     });
 
@@ -376,13 +436,12 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await hold(0, Start);
       await waitFor("the survival clocks after Start", async () => ({ ok: (await survivalClockPixels(page)) > 15 }), 15000, 100);
       await plug(1);
-      const from = await heading(page, 1);
-      await hold(1, from.horizontal ? DpadDown : DpadRight);
-      await sleep(600);
-      const axis = from.horizontal ? "y" : "x";
-      const m = await movedSince(page, 1, from, axis);
-      assert.ok(m && m.along > 4 && Math.abs(m.across) < m.along,
-        `the second worm after its pad's turn: ${m ? `${m.along.toFixed(1)} along ${axis}, ${m.across.toFixed(1)} across` : "stopped"}`);
+      await turnSeen("the second worm turned by the second pad", async () => {
+        const from = await heading(page, 1);
+        await hold(1, from.horizontal ? DpadDown : DpadRight);
+        await sleep(600);
+        return turnedWay(await movedSince(page, 1, from, from.horizontal ? "y" : "x"));
+      });
       await ctx.close();
     });
 

@@ -12,7 +12,6 @@
 #include "platform/pad_input.h"
 #include "platform/screen.h"
 #include "platform/text_glyphs.h"
-#include "platform/wide_unsigned.h"
 
 namespace zulan {
 
@@ -316,17 +315,6 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
 
 PointerPlace pointerPlace;
 
-// The rhythm of frames that wait for nothing: `perRetrace` slots to a retrace.
-uint64_t SlotAt(uint64_t nanos, uint64_t perRetrace) {
-    return static_cast<uint64_t>((static_cast<WideUnsigned>(nanos) * RetraceTimeline::MilliHertz * perRetrace) /
-                                 1000000000000ull);
-}
-
-uint64_t SlotTime(uint64_t slot, uint64_t perRetrace) {
-    const uint64_t perSecond = RetraceTimeline::MilliHertz * perRetrace;
-    return static_cast<uint64_t>((static_cast<WideUnsigned>(slot) * 1000000000000ull + perSecond - 1) / perSecond);
-}
-
 }  // namespace
 
 WebHost::WebHost(const WebOptions& options)
@@ -457,19 +445,19 @@ void WebHost::FrameShown() {
     shown_.FrameHint();
     HandleEvents();
     // The next slot of the rhythm, never before the moment the game has already seen.
-    uint64_t slot = std::max(lastFrameSlot_ + 1, SlotAt(lastClock_, FramesPerRetrace));
+    uint64_t slot = std::max(lastFrameSlot_ + 1, FrameSlotAt(lastClock_, FramesPerRetrace));
     uint64_t now = Now();
-    if (slot > SlotAt(now, FramesPerRetrace) || RealNow() - lastYieldNanos_ > LongestRunNanos) {
+    if (slot > FrameSlotAt(now, FramesPerRetrace) || RealNow() - lastYieldNanos_ > LongestRunNanos) {
         // All frames due are built: the rest waits for the browser's next picture.
         Yield(0, true);
         now = Now();
-        const uint64_t reached = SlotAt(now, FramesPerRetrace);
+        const uint64_t reached = FrameSlotAt(now, FramesPerRetrace);
         const uint64_t catchUp = CatchUpRetraces * FramesPerRetrace;
         if (reached > catchUp) slot = std::max(slot, reached - catchUp);
         slot = std::min(slot, reached);
     }
     lastFrameSlot_ = slot;
-    frameClock_ = std::max<uint64_t>(1, std::min(SlotTime(slot, FramesPerRetrace), now));
+    frameClock_ = std::max<uint64_t>(1, std::min(FrameSlotTime(slot, FramesPerRetrace), now));
     lastProgressNanos_ = RealNow();
     pollsSinceProgress_ = 0;
     polling_ = false;

@@ -55,6 +55,18 @@ TEST(RetraceTimeline, TicksFromTheirNumberWithoutDrift) {
         EXPECT_EQ(t.NextTickAfter(t.TimeOf(k) - 1), t.TimeOf(k));
         EXPECT_EQ(t.NextTickAfter(t.TimeOf(k)), t.TimeOf(k + 1)) << "a wait at a retrace waits for the next";
     }
+    // The frame slots of the window's and the browser's rhythm fall on the retraces, and each
+    // slot's time gives back its number.
+    for (uint64_t per : {1ull, 2ull, 8ull}) {
+        const RetraceTimeline from0(0);
+        for (uint64_t s : {0ull, 1ull, 7ull, 8ull, 70086ull * 8 * 3600}) {
+            EXPECT_EQ(FrameSlotAt(FrameSlotTime(s, per), per), s) << per << " " << s;
+            if (s) {
+                EXPECT_EQ(FrameSlotAt(FrameSlotTime(s, per) - 1, per), s - 1) << per << " " << s;
+            }
+        }
+        EXPECT_EQ(FrameSlotTime(per * 70, per), from0.TimeOf(70)) << "slot 0 of a retrace is the retrace";
+    }
 }
 
 }  // namespace
