@@ -92,6 +92,10 @@ protected:
         r.err = scratch.File("stderr" + std::to_string(n) + ".txt");
         r.pid = ::fork();
         if (r.pid == 0) {
+            // A process group of its own, whose parent (the test) is outside it: a game held
+            // stopped in an orphaned group (the test's own, when it runs from a job that has
+            // ended) is sent a hang-up by the system as processes of that group end.
+            ::setpgid(0, 0);
             if (::chdir(folder.c_str()) != 0) ::_exit(120);
             ::dup2(::open("/dev/null", O_WRONLY), 1);
             ::dup2(::open(r.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
