@@ -72,9 +72,22 @@ void HostInputHost::Press(int position, bool down) {
     }
 }
 
+bool HostInputHost::LetsGoOfAKeyJustPressed(const KeyMessage& keys) const {
+    for (uint8_t i = 0; i < keys.count; ++i) {
+        const KeyEvent& e = keys.events[i];
+        if (!e.down && e.control < PlayerControls && downThisFrame_[e.control]) return true;
+    }
+    return false;
+}
+
 void HostInputHost::PressDueKeys() {
     while (dueCount_ > 0 && due_[dueHead_].frame <= frame_) {
         const KeyMessage& keys = due_[dueHead_];
+        // The game sees a key only as it stands when it looks, once a frame. Keys of several of
+        // the player's frames that come at once (a late packet, a link that caught up) would
+        // otherwise press and let go of a key before the game looked, and the turn would be lost:
+        // a key the player held across a frame of theirs stays down for a frame of the host's.
+        if (LetsGoOfAKeyJustPressed(keys)) break;
         for (uint8_t i = 0; i < keys.count; ++i) {
             const KeyEvent& e = keys.events[i];
             if (e.control == PauseControl) {
@@ -85,6 +98,7 @@ void HostInputHost::PressDueKeys() {
             }
             const int code = options_.playerTwoKey ? options_.playerTwoKey(e.control) : 0;
             held_[e.control] = e.down;
+            downThisFrame_[e.control] = downThisFrame_[e.control] || e.down;
             Press(KeyPositionForCode(code), e.down);
         }
         dueHead_ = (dueHead_ + 1) % DueRing;
@@ -161,6 +175,7 @@ void HostInputHost::WaitForPlayer() {
 void HostInputHost::FrameShown() {
     inner_.FrameShown();
     ++frame_;
+    downThisFrame_.fill(false);
     session_.Flush();
     WaitForPlayer();
     const uint64_t now = inner_.MonotonicNanos();

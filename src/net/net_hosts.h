@@ -48,6 +48,7 @@ public:
 private:
     void TakeKeys();
     void PressDueKeys();
+    bool LetsGoOfAKeyJustPressed(const KeyMessage& keys) const;
     // The next place in player 2's ring, cleared; none when it is full.
     HostEvent* Queue();
     void Press(int position, bool down);
@@ -63,6 +64,8 @@ private:
     std::vector<KeyMessage> due_;
     size_t dueHead_ = 0, dueCount_ = 0;
     std::array<bool, PlayerControls> held_{};
+    // Player 2's keys pressed since the game's last frame: none of them is let go before the next.
+    std::array<bool, PlayerControls> downThisFrame_{};
     // Player 2's key events waiting for the game to take them, and the host's own keys held back
     // by the input delay with the moment each came; rings that never grow.
     struct Held {

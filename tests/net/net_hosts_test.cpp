@@ -173,6 +173,33 @@ TEST(NetHostsTest, TheHostPressesThePlayersKeysAsPlayerTwosAtTheirFrameAndLetsTh
     EXPECT_EQ(Drain(input), (std::vector<std::pair<int, bool>>{{Position("A"), true}}));
 }
 
+// In the window late keys count from when they come. Keys of several of the player's frames that
+// come together (a late packet, a link catching up) let a key go only after the game's next frame,
+// so a turn the player held for a frame of theirs is never pressed and let go before the game looks.
+TEST(NetHostsTest, KeysOfSeveralFramesThatComeTogetherLetAKeyGoOnlyAfterTheGamesNextFrame) {
+    Link link;
+    TestHost inner;
+    HostInputOptions options;
+    options.playerTwoKey = [](uint8_t control) { return int{DefaultKeys[6 + control]}; };
+    HostInputHost input(inner, link.host, options);
+    for (int f = 0; f < 5; ++f) input.FrameShown();
+    link.Send(2, {{3, true}});
+    link.Send(3, {{3, false}, {0, true}});
+    link.Send(4, {{0, false}, {1, true}, {1, false}});
+    ASSERT_TRUE(link.Until([&] {
+        uint64_t frame = 0;
+        return link.host.PlayerFrame(frame) && frame >= 4;
+    }));
+    using Seen = std::vector<std::pair<int, bool>>;
+    EXPECT_EQ(Drain(input), (Seen{{Position("D"), true}}));
+    EXPECT_TRUE(Drain(input).empty()) << "D stays down until the game's frame is over";
+    input.FrameShown();
+    EXPECT_EQ(Drain(input), (Seen{{Position("D"), false}, {Position("W"), true}}));
+    input.FrameShown();
+    EXPECT_EQ(Drain(input), (Seen{{Position("W"), false}, {Position("A"), true}, {Position("A"), false}}))
+        << "a key pressed and let go within one frame of the player's comes as it was";
+}
+
 TEST(NetHostsTest, TheHostsOwnKeysWaitForTheInputDelay) {
     Link link;
     TestHost inner;
