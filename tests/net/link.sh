@@ -20,7 +20,13 @@ case "$what" in
     tag="zl$$"
     printf 'host %s-h\njoin %s-j\nmid %s-m\n' "$tag" "$tag" "$tag" > "$names"
     h=$(ns host); j=$(ns join); m=$(ns mid)
-    for n in "$h" "$j" "$m"; do ip netns add "$n"; ip -n "$n" link set lo up; done
+    # A namespace of these names is left from a run that was killed before its `down` (they hold
+    # this script's process id, which no other running link has): it goes first.
+    for n in "$h" "$j" "$m"; do
+      ip netns del "$n" 2>/dev/null || true
+      ip netns add "$n"
+      ip -n "$n" link set lo up
+    done
     # Each machine's end of its veth in its own namespace, the other end on a bridge in the middle.
     ip link add zlh0 netns "$h" type veth peer name zlh1 netns "$m"
     ip link add zlj0 netns "$j" type veth peer name zlj1 netns "$m"
