@@ -384,6 +384,12 @@ int RecordOrHost(const zulan::CommandLineOptions& options, const zulan::Places& 
         in.playerTwoKey = [&game](uint8_t control) -> int {
             return game ? game->game.settings.keys[zulan::ControlKeysPerWorm + control] : 0;
         };
+        in.takes = [&game] {
+            using zulan::net::PlayerTwoKeys;
+            if (!game) return PlayerTwoKeys::None;
+            if (game->game.held.pauseShown) return PlayerTwoKeys::PauseOnly;
+            return game->machine.RoundIsInPlay() ? PlayerTwoKeys::All : PlayerTwoKeys::None;
+        };
         in.lines = SayNetLine;
         in.status = [&host, port = session->Port()](bool joined, uint32_t roundTripMs) {
             WindowTitle(*host, "Zulan - hosting on UDP port " + std::to_string(port) +

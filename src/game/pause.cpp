@@ -54,7 +54,9 @@ void EndHold(Game& z) { ShiftTimers(z); }
 
 void PauseGame(Game& z) {
     BeginHold(z);
+    z.game.held.pauseShown = true;
     PauseScreen(z);
+    z.game.held.pauseShown = false;
     EndHold(z);
 }
 

@@ -118,6 +118,8 @@ struct GameSettings {
 struct HeldTime {
     int32_t heldSince = 0;
     float angle = 0;
+    // The pause screen is up (a player at another machine may end it with their Pause).
+    bool pauseShown = false;
 };
 
 // The effects pass's own 200-unit tick.

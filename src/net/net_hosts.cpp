@@ -81,6 +81,10 @@ bool HostInputHost::LetsGoOfAKeyJustPressed(const KeyMessage& keys) const {
 }
 
 void HostInputHost::PressDueKeys() {
+    const PlayerTwoKeys takes = options_.takes ? options_.takes() : PlayerTwoKeys::All;
+    // A round that ends lets go of the player's keys, so no screen after it finds one held.
+    if (steering_ && takes != PlayerTwoKeys::All) ReleasePlayerTwo();
+    steering_ = takes == PlayerTwoKeys::All;
     while (dueCount_ > 0 && due_[dueHead_].frame <= frame_) {
         const KeyMessage& keys = due_[dueHead_];
         // The game sees a key only as it stands when it looks, once a frame. Keys of several of
@@ -92,10 +96,14 @@ void HostInputHost::PressDueKeys() {
             const KeyEvent& e = keys.events[i];
             if (e.control == PauseControl) {
                 // Pause is a press and a release on the keyboard, which sends its bytes on the press.
-                Press(PausePosition(), true);
-                Press(PausePosition(), false);
+                if (takes != PlayerTwoKeys::None) {
+                    Press(PausePosition(), true);
+                    Press(PausePosition(), false);
+                }
                 continue;
             }
+            // (A key that went down outside the round was never pressed, so its release is not either.)
+            if (!steering_ || (!e.down && !held_[e.control])) continue;
             const int code = options_.playerTwoKey ? options_.playerTwoKey(e.control) : 0;
             held_[e.control] = e.down;
             downThisFrame_[e.control] = downThisFrame_[e.control] || e.down;

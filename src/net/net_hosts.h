@@ -17,6 +17,11 @@ namespace zulan::net {
 
 using zulan::ForwardingHost;
 
+// Which of the joining player's keys the host's game takes now: in a round all of them; on its
+// pause screen only Pause (which ends it, as it began it); elsewhere none, as the menus, the
+// new-game screen and the tables belong to the host (the keys would type into the names there).
+enum class PlayerTwoKeys { None, PauseOnly, All };
+
 struct HostInputOptions {
     // Every frame waits until the joining player's keys for it have come, so that the game is
     // the same whatever the link does (the headless host, whose clock is its own). In the window
@@ -29,6 +34,8 @@ struct HostInputOptions {
     bool autoDelay = false;  // half the round trip to the joining player
     // The set-1 make code that steers player 2 with a control, as the host's game has it now.
     std::function<int(uint8_t control)> playerTwoKey;
+    // Which keys of the player the game takes now (all when not given).
+    std::function<PlayerTwoKeys()> takes;
     std::function<void(const std::string&)> lines;
     // Told about once a second while the game goes on: whether a player has joined, and the round
     // trip to it (for the window's title).
@@ -64,6 +71,7 @@ private:
     std::vector<KeyMessage> due_;
     size_t dueHead_ = 0, dueCount_ = 0;
     std::array<bool, PlayerControls> held_{};
+    bool steering_ = true;  // the player's worm keys were pressed at the last look
     // Player 2's keys pressed since the game's last frame: none of them is let go before the next.
     std::array<bool, PlayerControls> downThisFrame_{};
     // Player 2's key events waiting for the game to take them, and the host's own keys held back

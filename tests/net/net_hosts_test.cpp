@@ -200,6 +200,40 @@ TEST(NetHostsTest, KeysOfSeveralFramesThatComeTogetherLetAKeyGoOnlyAfterTheGames
         << "a key pressed and let go within one frame of the player's comes as it was";
 }
 
+// The menus, the new-game screen and the tables are the host's: there the joining player's keys
+// press nothing (they would type into the names); on the pause screen only their Pause counts.
+TEST(NetHostsTest, ThePlayersKeysSteerOnlyInARoundAndOnlyPauseEndsItsPause) {
+    Link link;
+    TestHost inner;
+    HostInputOptions options;
+    options.playerTwoKey = [](uint8_t control) { return int{DefaultKeys[6 + control]}; };
+    PlayerTwoKeys takes = PlayerTwoKeys::None;
+    options.takes = [&] { return takes; };
+    HostInputHost input(inner, link.host, options);
+    using Seen = std::vector<std::pair<int, bool>>;
+    const auto arrive = [&](uint64_t frame, std::vector<KeyEvent> keys) {
+        link.Send(frame, std::move(keys));
+        EXPECT_TRUE(link.Until([&] {
+            uint64_t got = 0;
+            return link.host.PlayerFrame(got) && got >= frame;
+        }));
+        input.FrameShown();
+        return Drain(input);
+    };
+    EXPECT_EQ(arrive(1, {{3, true}, {PauseControl, true}}), Seen{}) << "on the new-game screen";
+    takes = PlayerTwoKeys::All;
+    EXPECT_EQ(arrive(2, {{3, false}, {0, true}, {PauseControl, true}}),
+              (Seen{{Position("W"), true}, {Position("Pause"), true}, {Position("Pause"), false}}));
+    takes = PlayerTwoKeys::PauseOnly;
+    EXPECT_EQ(arrive(3, {{1, true}, {PauseControl, true}}),
+              (Seen{{Position("W"), false}, {Position("Pause"), true}, {Position("Pause"), false}}))
+        << "the pause screen lets W go and takes only Pause";
+    takes = PlayerTwoKeys::All;
+    EXPECT_EQ(arrive(4, {{1, false}, {2, true}}), (Seen{{Position("S"), true}})) << "A never went down";
+    takes = PlayerTwoKeys::None;
+    EXPECT_EQ(arrive(5, {{2, false}, {3, true}}), (Seen{{Position("S"), false}})) << "the round's end lets S go";
+}
+
 TEST(NetHostsTest, TheHostsOwnKeysWaitForTheInputDelay) {
     Link link;
     TestHost inner;
