@@ -219,6 +219,20 @@ export async function turnSeen(what, attempt, tries = 3) {
   throw new Error(`${what}, not seen in ${tries} tries: ${seen.join("; ")}`);
 }
 
+// Where the game's green text stands in a box of the picture (x1..x2, y1..y2), as a string to
+// compare: the new-game screen's names and Player: rows are drawn in it.
+export async function greenText(page, x1, x2, y1, y2) {
+  const q = await canvasPixels(page);
+  let marks = "";
+  for (let y = y1; y <= y2; ++y) {
+    for (let x = x1; x <= x2; ++x) {
+      const i = 4 * (y * 320 + x);
+      marks += q.rgba[i] < 40 && q.rgba[i + 2] < 40 && q.rgba[i + 1] > 90 ? "1" : "0";
+    }
+  }
+  return marks;
+}
+
 // A point of the 320 x 200 picture in the page's coordinates.
 export async function pagePoint(page, x, y) {
   const r = await page.evaluate(() => {

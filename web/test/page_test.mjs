@@ -12,7 +12,7 @@ import path from "node:path";
 import { test } from "node:test";
 
 import { serve } from "./browser.mjs";
-import { canvasPixels, heading, keyTap, launch, menuUp, movedSince, pagePoint, setupUp, sleep, startRound,
+import { greenText, heading, keyTap, launch, menuUp, movedSince, pagePoint, setupUp, sleep, startRound,
   survivalClockPixels, turnSeen, turnedWay, waitFor, waitForGraphics, walkToSetup } from "./driver.mjs";
 
 const here = path.dirname(new URL(import.meta.url).pathname);
@@ -215,8 +215,18 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       await started(page);
       await walkToSetup(page);
       await waitFor("the setup screen", () => setupUp(page));
+      const name = () => greenText(page, 40, 150, 48, 58);
+      const untyped = await waitFor("player 1's name on the setup screen", async () => {
+        const marks = await name();
+        return { ok: marks.includes("1"), marks };
+      });
       for (const code of ["KeyC", "KeyI", "KeyD"]) await keyTap(page, code);
-      await sleep(200);
+      // (More than the blinking cursor's few pixels: letters in the place of others.)
+      const differ = (a, b) => [...a].filter((m, i) => m !== b[i]).length;
+      await waitFor("the typed name on the setup screen", async () => {
+        const changed = differ(await name(), untyped.marks);
+        return { ok: changed >= 20, why: `${changed} pixels changed` };
+      });
       await page.reload();
       await started(page);
       const config = Buffer.from((await gameFile(page, "zulan.cfg")) || []).toString("latin1");
@@ -227,24 +237,16 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
     await t.test("who plays each worm outlasts a reload; --computer in the address gives one for that visit", async () => {
       const { page, ctx, problems: p } = await openPage(browser, url);
       problems.push(p);
-      // The green text of the second worm's "Player:" row on the setup screen.
-      const playerRow = async () => {
-        const q = await canvasPixels(page);
-        const row = [];
-        for (let y = 70; y <= 78; ++y) {
-          for (let x = 218; x <= 308; ++x) {
-            const i = 4 * (y * 320 + x);
-            row.push(q.rgba[i] < 40 && q.rgba[i + 2] < 40 && q.rgba[i + 1] > 90 ? 1 : 0);
-          }
-        }
-        return row;
-      };
+      // The green text of the second worm's "Player:" row on the setup screen, once it is drawn.
+      const playerRow = () => greenText(page, 218, 308, 70, 78);
       const rowOnSetup = async () => {
         await waitFor("the setup screen", () => setupUp(page));
-        await sleep(300);
-        return playerRow();
+        const { row } = await waitFor("the second worm's Player: row", async () => {
+          const marks = await playerRow();
+          return { ok: marks.includes("1"), row: marks };
+        });
+        return row;
       };
-      const same = (a, b) => a.every((v, i) => v === b[i]);
       const settingsWord = async () => {
         const text = Buffer.from((await gameFile(page, "zulan.settings")) || []).toString("latin1");
         const m = /^player2 = (\w+)/m.exec(text);
@@ -261,20 +263,21 @@ test("the page in Debian's chromium", { timeout: 400000 }, async (t) => {
       }
       const { row: hard } = await waitFor("the row to show another player after Left", async () => {
         const row = await playerRow();
-        return { ok: !same(row, human), row };
+        return { ok: row !== human, row };
       });
       await page.reload();
       await started(page);
       assert.equal(await settingsWord(), "hard", "zulan.settings after the reload");
       await walkToSetup(page);
-      assert.ok(same(await rowOnSetup(), hard), "the row after the reload does not show Computer (hard)");
+      await rowOnSetup();
+      await waitFor("the row to show Computer (hard) after the reload", async () => ({ ok: (await playerRow()) === hard }), 5000);
 
       // One visit with the computer at easy: the row shows it, and the file keeps the player's own choice.
       await page.goto(url + "?--computer=2=easy");
       await started(page);
       await walkToSetup(page);
       const easy = await rowOnSetup();
-      assert.ok(!same(easy, hard) && !same(easy, human), "the row does not show the address's Computer (easy)");
+      assert.ok(easy !== hard && easy !== human, "the row does not show the address's Computer (easy)");
       await page.reload();
       await started(page);
       assert.equal(await settingsWord(), "hard", "zulan.settings after the visit with --computer");
