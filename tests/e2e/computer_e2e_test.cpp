@@ -12,6 +12,7 @@
 
 #include "support/files.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 #include "support/program_test.h"
 
 namespace zulan {
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::WriteBytes;
 
-const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
+const std::string Game = test::GameProgram();
 
 uint64_t Fnv(const std::string& bytes) {
     uint64_t h = 0xCBF29CE484222325ull;

@@ -26,7 +26,7 @@ using test::ReadBytes;
 using test::ScreenShot;
 using test::WriteBytes;
 
-const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
+const std::string Game = test::GameProgram();
 
 struct Row {
     std::string name;

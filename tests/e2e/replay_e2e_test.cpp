@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::WriteBytes;
 
-const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
+const std::string Game = test::GameProgram();
 
 // Worm 0 turns clockwise about once a step (worm 1 with its own keys), so it runs into its own
 // body within a few steps.

@@ -22,6 +22,7 @@
 #include "services/high_scores.h"
 #include "support/files.h"
 #include "support/menu_path.h"
+#include "support/program_run.h"
 
 namespace zulan {
 namespace {
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 using test::WriteBytes;
 
-const std::string Game = std::string(ZULAN_BINARY_DIR) + "/zulan";
+const std::string Game = test::GameProgram();
 
 // A table whose rows every result beats (scores of -1), so that both players' rows enter.
 std::string BeatenTable() {

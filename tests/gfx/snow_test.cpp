@@ -13,11 +13,16 @@
 namespace zulan {
 namespace {
 
-TEST(ScatterSpeckles, WritesPairsOfBaseColours) {
+// A page with room past its end for the last pair, and a generator from state 0.
+class ScatterSpecklesOnAPage : public ::testing::Test {
+protected:
+    ScatterSpecklesOnAPage() { random.Seed(0); }
     TestMachine machine;
     RandomGenerator random{machine};
-    random.Seed(0);
     std::array<uint8_t, 64006> page{};
+};
+
+TEST_F(ScatterSpecklesOnAPage, WritesPairsOfBaseColours) {
     ScatterSpeckles(random, page.data(), 4804, 64000, 40, 178);
     int written = 0;
     for (size_t i = 0; i < page.size(); ++i) {
@@ -31,20 +36,12 @@ TEST(ScatterSpeckles, WritesPairsOfBaseColours) {
     EXPECT_GT(written, 1000);
 }
 
-TEST(ScatterSpeckles, StartPastEndWritesNothing) {
-    TestMachine machine;
-    RandomGenerator random{machine};
-    random.Seed(0);
-    std::array<uint8_t, 64006> page{};
+TEST_F(ScatterSpecklesOnAPage, StartPastEndWritesNothing) {
     ScatterSpeckles(random, page.data(), 100, 50, 5, 178);
     for (uint8_t b : page) ASSERT_EQ(b, 0);
 }
 
-TEST(ScatterSpeckles, StartAtEndWritesOnePairWhenTheGapIsZero) {
-    TestMachine machine;
-    RandomGenerator random{machine};
-    random.Seed(0);
-    std::array<uint8_t, 64006> page{};
+TEST_F(ScatterSpecklesOnAPage, StartAtEndWritesOnePairWhenTheGapIsZero) {
     // From state 0 the first gap drawn is 13849 mod 2 = 1, landing exactly on the end.
     ScatterSpeckles(random, page.data(), 63999, 64000, 1, 178);
     EXPECT_GE(page[64000], 178);
